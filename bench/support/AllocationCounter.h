@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+// Heap accounting for the benchmarks: the executable that links this gets a
+// global operator new and delete that count the bytes currently allocated
+// and the highest count since the last reset. Single-threaded use only.
+namespace AllocationCounter {
+
+void ResetPeak();
+std::size_t CurrentBytes();
+std::size_t PeakBytes();
+
+} // namespace AllocationCounter

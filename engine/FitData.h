@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// The plain record exchanged between the caller and the engine. The same type
+// serves as the request (read by Solve) and as the result (written by Solve
+// only when the adjustment succeeds).
+struct FitData {
+    // Request: the number of points in `points`. Result: n, the points used.
+    std::int32_t pointCount = 0;
+
+    // Request: 2 * pointCount values, x and y interleaved, owned by the caller
+    // and only read. Result: a caller-owned buffer of 2 * n doubles that
+    // receives the adjusted points when `wantAdjusted` is set.
+    double* points = nullptr;
+
+    // Request: the report detail level. Result: the level that was used.
+    std::int32_t verbosity = 1;
+
+    // Result: u, the number of unknowns of the model.
+    std::int32_t unknownCount = 0;
+
+    // Result: the first u entries hold the adjusted unknowns in the model's
+    // order. Five is the largest u of any model.
+    double solution[5] = {0, 0, 0, 0, 0};
+
+    // Result flags set by the caller: write the adjusted points into
+    // `points`, and allocate and fill `residuals`.
+    std::uint8_t wantAdjusted = 0;
+    std::uint8_t wantResiduals = 0;
+
+    // Result: one residual per point, allocated by the engine on success.
+    std::unique_ptr<double[]> residuals;
+};

@@ -1,0 +1,227 @@
+// The generic driver: input checks, the iteration limit, the checks and the
+// result record, independent of any particular figure.
+#include "engine/BestFit.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/ReportTestSupport.h"
+
+namespace {
+
+// One unknown with a unit design row and unit weights: the increment is the
+// mean of l. l is 1 until the target iteration forms its equations, then 0,
+// so the run converges on exactly that iteration.
+class CountdownModel : public BestFit {
+public:
+    CountdownModel(std::ostream& report, int convergingIteration)
+        : BestFit(report, 1)
+        , convergingIteration_(convergingIteration)
+    {
+    }
+
+protected:
+    double Misclosure(double, double) override { return misclosure; }
+    void SetProvisionals() override { unknownVector(0, 0) = 0; }
+    void FormEquations() override
+    {
+        ++formed_;
+        for (std::size_t i = 0; i < std::size_t(pointCount); ++i) {
+            designMatrix(i, 0) = scale * (1 + ramp * double(i));
+            weightMatrix(i, i) = 1;
+            lMatrix(i, 0) = formed_ < convergingIteration_ ? 1.0 : lastL[i % 3];
+        }
+    }
+    void PrintSolution(std::ostream& stream) override { stream << "Solution" << std::endl; }
+
+public:
+    double misclosure = 0;
+    double scale = 1;
+    double ramp = 0;
+    double lastL[3] = {0, 0, 0};
+
+private:
+    int convergingIteration_;
+    int formed_ = 0;
+};
+
+struct ModelRun {
+    bool solved;
+    std::vector<std::string> lines;
+    FitData result;
+};
+
+ModelRun RunModel(CountdownModel& model, std::ostringstream& report, int verbosity = 1)
+{
+    std::vector<double> points = {0, 0, 1, 1, 2, 2};
+    std::vector<double> adjusted(points.size());
+    FitData request;
+    request.pointCount = 3;
+    request.points = points.data();
+    request.verbosity = verbosity;
+    ModelRun run;
+    run.result.points = adjusted.data();
+    run.result.wantAdjusted = 1;
+    run.result.wantResiduals = 1;
+    run.solved = model.Solve(request, run.result);
+    run.lines = SplitLines(report.str());
+    return run;
+}
+
+TEST(BestFitDriver, InputChecksWriteOneLineAtEveryVerbosity)
+{
+    struct Case {
+        FitShape shape;
+        std::vector<double> points;
+        bool nullPoints;
+        std::string line;
+    };
+    const Case cases[] = {
+        {Line, {}, true, "No solution. No input points."},
+        {Line, {1, 2, 3, 4}, true, "No solution. No input points."},
+        {Line, {}, false, "No solution. No input points."},
+        {Line, {1, 1}, false, "No solution. Too few input points, need 2 or more."},
+        {Line, {1, 1, 2, 2}, false, "No solution. Too few input points, need 1 or more."},
+        {Circle, {1, 1, 2, 2}, false, "No solution. Too few input points, need 2 or more."},
+        {Ellipse, {1, 1, 2, 2, 3, 3, 4, 5, 6, 7}, false,
+         "No solution. Too few input points, need 1 or more."},
+    };
+    for (const auto& c : cases) {
+        for (int verbosity : {-1, 0, 1, 2, 3, 4}) {
+            std::ostringstream report;
+            auto engine = CreateBestFit(c.shape, report);
+            std::vector<double> points = c.points;
+            FitData request;
+            request.pointCount = std::int32_t(points.size() / 2);
+            request.points = c.nullPoints ? nullptr : points.data();
+            request.verbosity = verbosity;
+
+            double buffer[4] = {-7, -7, -7, -7};
+            FitData result;
+            result.points = buffer;
+            result.wantAdjusted = 1;
+            result.wantResiduals = 1;
+
+            EXPECT_FALSE(engine->Solve(request, result));
+            EXPECT_EQ(report.str(), c.line + "\n") << "verbosity " << verbosity;
+            EXPECT_EQ(result.pointCount, 0);
+            EXPECT_EQ(result.unknownCount, 0);
+            EXPECT_EQ(result.verbosity, 1);
+            EXPECT_EQ(result.residuals, nullptr);
+            EXPECT_EQ(buffer[0], -7);
+        }
+    }
+}
+
+TEST(BestFitDriver, NegativeCountDoesNotOverflowTheMissingNumber)
+{
+    std::ostringstream report;
+    auto engine = CreateBestFit(Line, report);
+    double points[2] = {0, 0};
+    FitData request;
+    request.points = points;
+    request.pointCount = -2147483647 - 1;
+    FitData result;
+    EXPECT_FALSE(engine->Solve(request, result));
+    EXPECT_EQ(report.str(), "No solution. Too few input points, need 2147483651 or more.\n");
+}
+
+TEST(BestFitDriver, ExactlyUPlusOnePointsGiveOneDegreeOfFreedom)
+{
+    const auto line = RunFit(Line, {0, 0, 1, 0, 2, 3});
+    ASSERT_TRUE(line.solved);
+    EXPECT_EQ(ValueAfter(line.lines, "Degrees of freedom                 "), "1");
+
+    const auto circle = RunFit(Circle, {12, 5, 10, 7, 8, 5, 10, 3});
+    ASSERT_TRUE(circle.solved);
+    EXPECT_EQ(ValueAfter(circle.lines, "Degrees of freedom                 "), "1");
+}
+
+TEST(BestFitDriver, ConvergingOnTheFiftiethIterationSucceeds)
+{
+    std::ostringstream report;
+    CountdownModel model(report, 50);
+    const auto run = RunModel(model, report);
+    ASSERT_TRUE(run.solved);
+    EXPECT_EQ(ValueAfter(run.lines, "Iterations until convergence       "), "50");
+    EXPECT_EQ(run.result.solution[0], 49);
+}
+
+TEST(BestFitDriver, NeedingAFiftyFirstIterationFails)
+{
+    std::ostringstream report;
+    CountdownModel model(report, 51);
+    const auto run = RunModel(model, report, 3);
+    EXPECT_FALSE(run.solved);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "No solution. Does not converge.");
+    // Observations, then per iteration provisionals, l-matrix, increment and
+    // improved unknowns, for 50 iterations, then the failure line.
+    EXPECT_EQ(run.lines.size(), 1u + 50u * 4u + 1u);
+    EXPECT_EQ(run.lines[run.lines.size() - 2], "Iter adj unknowns[1,1]((50))");
+    EXPECT_EQ(run.result.pointCount, 0);
+    EXPECT_EQ(run.result.residuals, nullptr);
+}
+
+TEST(BestFitDriver, BothChecksMayFailWhileSolveSucceeds)
+{
+    std::ostringstream report;
+    CountdownModel model(report, 1);
+    // A^T l is almost nothing, so the first increment is below 1e-9, but the
+    // elements are huge: rounding in v = A delta - l leaves (A^T P) v far
+    // above 1e-9.
+    model.scale = 1e9;
+    model.ramp = 1;
+    model.lastL[0] = 1e8 + 0.5;
+    model.lastL[1] = 1e8;
+    model.lastL[2] = -1e8;
+    model.misclosure = 0.01;
+    const auto run = RunModel(model, report, 2);
+    ASSERT_TRUE(run.solved);
+    EXPECT_EQ(ValueAfter(run.lines, "Global check of the adjustment     ***"), "FAILS***");
+    EXPECT_EQ(ValueAfter(run.lines, "Check of the evaluated unknowns    ***"), "FAILS***");
+    EXPECT_NE(ValueAfter(run.lines, "aTPv             "), "<missing: aTPv             >");
+    EXPECT_EQ(run.result.pointCount, 3);
+}
+
+TEST(BestFitDriver, ResultRecordIsFilledOnSuccess)
+{
+    const auto run = RunFit(Line, {0, 0, 1, 0, 2, 3}, 0);
+    ASSERT_TRUE(run.solved);
+    EXPECT_EQ(run.result.pointCount, 3);
+    EXPECT_EQ(run.result.unknownCount, 2);
+    EXPECT_EQ(run.result.verbosity, 0);
+    ASSERT_NE(run.result.residuals, nullptr);
+}
+
+TEST(BestFitDriver, FlagsOffLeaveBufferAndResidualsAlone)
+{
+    std::ostringstream report;
+    auto engine = CreateBestFit(Line, report);
+    std::vector<double> points = {0, 0, 1, 0, 2, 3};
+    FitData request;
+    request.pointCount = 3;
+    request.points = points.data();
+    double buffer[6] = {9, 9, 9, 9, 9, 9};
+    FitData result;
+    result.points = buffer;
+    ASSERT_TRUE(engine->Solve(request, result));
+    EXPECT_EQ(buffer[1], 9);
+    EXPECT_EQ(result.residuals, nullptr);
+    EXPECT_DOUBLE_EQ(result.solution[0], 1.5);
+}
+
+TEST(CreateBestFit, MakesTheThreeModelsAndNothingElse)
+{
+    std::ostringstream report;
+    EXPECT_NE(CreateBestFit(Line, report), nullptr);
+    EXPECT_NE(CreateBestFit(Circle, report), nullptr);
+    EXPECT_NE(CreateBestFit(Ellipse, report), nullptr);
+    EXPECT_EQ(CreateBestFit(static_cast<FitShape>(3), report), nullptr);
+    EXPECT_EQ(CreateBestFit(static_cast<FitShape>(-1), report), nullptr);
+}
+
+} // namespace
