@@ -13,6 +13,14 @@ if(HALVEMORRIN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# libFuzzer targets: everything instrumented for coverage and checked by the
+# sanitizers; only the fuzzer executables link the fuzzer's main.
+if(HALVEMORRIN_BUILD_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Every project library is a static library named halvemorrin_<subsystem>.
 function(halvemorrin_library name)
     add_library(halvemorrin_${name} STATIC ${ARGN})

@@ -1,0 +1,211 @@
+#include "document/TestPoints.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Degrees to radians, as the similarity rules have always applied it.
+constexpr double kDegreesToRadians = 0.017453292519944444;
+
+// Fixed notation with ten decimals, as "%.10f" writes it, but never with the
+// global locale's decimal comma.
+void AppendFixed10(std::string& out, double value)
+{
+    // The widest: sign, 309 integer digits, point, ten decimals.
+    char text[330];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 10);
+    out.append(text, written.ptr);
+}
+
+} // namespace
+
+TestPoints::~TestPoints() = default;
+
+bool TestPoints::IsSimilar(const TestPoints&) const
+{
+    return false;
+}
+
+void TestPoints::ClampRange(double&, double&) const
+{
+}
+
+void TestPoints::Rotate(double&, double&) const
+{
+}
+
+void TestPoints::Translate(double&, double&) const
+{
+}
+
+double TestPoints::RandomHalfError()
+{
+    const double h = randomError * 0.5;
+    return NextRandom() * kRandomScale * (h - -h) + -h;
+}
+
+double TestPoints::RandomSign()
+{
+    return RandomHalfError() >= 0 ? 1.0 : -1.0;
+}
+
+void TestPoints::Generate(std::int32_t count, std::ostream& stream)
+{
+    std::string text = std::to_string(count);
+    text += '\n';
+
+    m_lastSeed = m_fixedSeed ? *m_fixedSeed : std::uint32_t(std::time(nullptr));
+    m_random.Seed(m_lastSeed);
+    stream.setf(std::ios::fixed, std::ios::floatfield);
+    stream.precision(10);
+
+    for (std::int32_t i = 0; i < count; ++i) {
+        double x = NextRandom() * kRandomScale * (xRangeMax - xRangeMin) + xRangeMin;
+        double y = YForX(x);
+        y = RandomHalfError() + y;
+        Rotate(x, y);
+        Translate(x, y);
+        AppendFixed10(text, x);
+        text += ',';
+        AppendFixed10(text, y);
+        text += '\n';
+        if (text.size() >= 1 << 16) {
+            stream.write(text.data(), std::streamsize(text.size()));
+            text.clear();
+        }
+    }
+    stream.write(text.data(), std::streamsize(text.size()));
+}
+
+TestPointsLine::TestPointsLine(double gradient, double intercept)
+    : gradient(gradient), intercept(intercept)
+{
+}
+
+bool TestPointsLine::IsSimilar(const TestPoints& other) const
+{
+    const auto* line = dynamic_cast<const TestPointsLine*>(&other);
+    if (!line)
+        return false;
+    return std::fabs(std::atan(gradient) * kDegreesToRadians - std::atan(line->gradient) * kDegreesToRadians) < 1 &&
+           randomError > std::fabs(intercept - line->intercept);
+}
+
+double TestPointsLine::YForX(double x)
+{
+    return gradient * x + intercept;
+}
+
+TestPointsCircle::TestPointsCircle(double centreX, double centreY, double radius)
+    : centreX(centreX), centreY(centreY), radius(radius), radiusSquared(radius * radius)
+{
+    xRangeMin = -radius;
+    xRangeMax = radius;
+}
+
+bool TestPointsCircle::IsSimilar(const TestPoints& other) const
+{
+    const auto* circle = dynamic_cast<const TestPointsCircle*>(&other);
+    if (!circle)
+        return false;
+    const double e = randomError;
+    return e > std::fabs((centreY - radius) - (circle->centreY - circle->radius)) &&
+           e > std::fabs((centreX + radius) - (circle->centreX + circle->radius)) &&
+           e > std::fabs((centreX - radius) - (circle->centreX - circle->radius)) &&
+           e > std::fabs((centreY + radius) - (circle->centreY + circle->radius));
+}
+
+double TestPointsCircle::YForX(double x)
+{
+    const double sign = RandomSign();
+    return sign * std::sqrt(radiusSquared - x * x);
+}
+
+void TestPointsCircle::ClampRange(double& low, double& high) const
+{
+    low = std::max(low, -radius);
+    high = std::min(high, radius);
+}
+
+void TestPointsCircle::Translate(double& x, double& y) const
+{
+    x += centreX;
+    y += centreY;
+}
+
+TestPointsEllipse::TestPointsEllipse(double centreX, double centreY, double semiMajorAxis, double semiMinorAxis,
+                                     double rotation)
+    : centreX(centreX),
+      centreY(centreY),
+      semiMajorAxis(semiMajorAxis),
+      semiMinorAxis(semiMinorAxis),
+      rotation(NormaliseRotation(rotation)),
+      semiMajorSquared(semiMajorAxis * semiMajorAxis),
+      semiMinorSquared(semiMinorAxis * semiMinorAxis),
+      sinRotation(std::sin(this->rotation)),
+      cosRotation(std::cos(this->rotation))
+{
+    xRangeMin = -semiMajorAxis;
+    xRangeMax = semiMajorAxis;
+}
+
+double TestPointsEllipse::NormaliseRotation(double theta)
+{
+    double t = std::fabs(theta);
+    // Whole turns come off one at a time, which fixes the exact values; a
+    // rotation of millions of turns would keep that loop busy for ages (for
+    // ever once t no longer changes), so it is cut down first.
+    if (t >= kFullTurn * 1e6)
+        t = std::fmod(t, kFullTurn);
+    while (t >= kFullTurn)
+        t -= kFullTurn;
+    if (theta < 0)
+        t = kFullTurn - t;
+    return t;
+}
+
+bool TestPointsEllipse::IsSimilar(const TestPoints& other) const
+{
+    const auto* ellipse = dynamic_cast<const TestPointsEllipse*>(&other);
+    if (!ellipse)
+        return false;
+    const double e = randomError;
+    return e > std::fabs(centreX - ellipse->centreX) && e > std::fabs(centreY - ellipse->centreY) &&
+           std::fabs(rotation * kDegreesToRadians - ellipse->rotation * kDegreesToRadians) < 1;
+}
+
+double TestPointsEllipse::YForX(double x)
+{
+    const double sign = RandomSign();
+    // With a semi-major axis of 0 every x is 0 too, and 0 / 0 would write
+    // "nan" into the text; the point then lies at the end of the b-axis.
+    const double xSquared = x * x;
+    const double ratio = xSquared == 0 ? 0 : xSquared / semiMajorSquared;
+    return sign * std::sqrt((1 - ratio) * semiMinorSquared);
+}
+
+void TestPointsEllipse::ClampRange(double& low, double& high) const
+{
+    low = std::max(low, -semiMajorAxis);
+    high = std::min(high, semiMajorAxis);
+}
+
+void TestPointsEllipse::Rotate(double& x, double& y) const
+{
+    const double rotatedX = cosRotation * x - sinRotation * y;
+    const double rotatedY = cosRotation * y + sinRotation * x;
+    x = rotatedX;
+    y = rotatedY;
+}
+
+void TestPointsEllipse::Translate(double& x, double& y) const
+{
+    x += centreX;
+    y += centreY;
+}
