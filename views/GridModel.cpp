@@ -193,6 +193,7 @@ void GridModel::ResetCells()
     std::fill(m_cells.begin() + std::ptrdiff_t(stride), m_cells.end(), StoredCell());
     m_deadChars = m_pool.size();
     CompactPool();
+    m_pool.shrink_to_fit();
     m_order.clear();
     m_order.shrink_to_fit();
     MarkDirty();
@@ -440,10 +441,16 @@ void GridModel::Relayout(int rows, int columns)
         }
         m_cells = std::move(cells);
     }
+    // A grid that held a million points and now holds ten should not keep
+    // the room for a million.
+    if (m_cells.size() < m_cells.capacity() / 4)
+        m_cells.shrink_to_fit();
     m_rows = rows;
     m_columns = columns;
     if (m_deadChars > m_pool.size() / 2)
         CompactPool();
+    if (m_pool.size() < m_pool.capacity() / 4)
+        m_pool.shrink_to_fit();
 }
 
 void GridModel::MarkDirty()

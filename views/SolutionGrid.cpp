@@ -1,5 +1,8 @@
 #include "views/SolutionGrid.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QStringList>
 
 #include <algorithm>
@@ -28,8 +31,28 @@ void SolutionGrid::OnSetup()
 {
     SetColumnCount(1);
     SetText(0, -1, tr("Solution"));
-    SetRowHeadingWidth(kLabelWidth);
+    FitLabelWidth();
     ShowEmpty();
+}
+
+void SolutionGrid::FitLabelWidth()
+{
+    // 160 pixels hold the longest label in the small dialog font the layout
+    // was made for; a larger font widens the column rather than cutting off
+    // "(radians)".
+    const QFontMetrics metrics(verticalHeader()->font());
+    int widest = 0;
+    for (FitShape figure : {Line, Circle, Ellipse})
+        for (const QString& label : Labels(figure))
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+    SetRowHeadingWidth(std::max(kLabelWidth, widest + 2 * metrics.averageCharWidth()));
+}
+
+void SolutionGrid::changeEvent(QEvent* event)
+{
+    GridCtrl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitLabelWidth();
 }
 
 void SolutionGrid::SetData(FitShape figure, int decimals, const std::vector<double>& solution)

@@ -12,6 +12,7 @@ class SolutionGrid : public GridCtrl {
     Q_OBJECT
 
 public:
+    // The width of the label column, unless the labels need more.
     static constexpr int kLabelWidth = 160;
 
     explicit SolutionGrid(QWidget* parent = nullptr);
@@ -28,7 +29,9 @@ public:
 protected:
     void OnSetup() override;
     QColor OnDefaultBackground(int section) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void FitLabelWidth();
     void ShowEmpty();
 };

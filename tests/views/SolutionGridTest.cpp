@@ -38,7 +38,7 @@ TEST_F(SolutionGridTest, StartsWithOneEmptyRowUnderItsHeading)
     EXPECT_EQ(grid.ColumnCount(), 1);
     EXPECT_EQ(grid.DisplayText(0, -1), QStringLiteral("Solution"));
     EXPECT_EQ(Shown(), kEmpty);
-    EXPECT_EQ(grid.verticalHeader()->width(), SolutionGrid::kLabelWidth);
+    EXPECT_GE(grid.verticalHeader()->width(), SolutionGrid::kLabelWidth);
     EXPECT_EQ(grid.columnWidth(0), 75);
     EXPECT_FALSE(grid.ContextMenuEnabled());
 }
@@ -87,12 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SolutionGridTest, FollowsTheFigureFromEllipseBackToCircle)
 {
+    const int labelWidth = grid.verticalHeader()->width();
     grid.SetData(Ellipse, 6, {1, 2, 5, 3, 0.25});
     ASSERT_EQ(grid.RowCount(), 5);
     grid.SetData(Circle, 6, {1, 2, 3});
     EXPECT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.DisplayText(-1, 2), QStringLiteral("Circle radius"));
-    EXPECT_EQ(grid.verticalHeader()->width(), SolutionGrid::kLabelWidth);
+    EXPECT_EQ(grid.verticalHeader()->width(), labelWidth);
 }
 
 struct ValueCase {
@@ -124,6 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"ClampedDecimals", 40, 0.25, "0.25000000000000000",
                                 "0,25000000000000000"}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
+
+TEST_F(SolutionGridTest, WidensTheLabelColumnForALargeFont)
+{
+    QFont font = grid.font();
+    font.setPointSize(6);
+    grid.setFont(font);
+    EXPECT_EQ(grid.verticalHeader()->width(), SolutionGrid::kLabelWidth);
+
+    font.setPointSize(16);
+    grid.setFont(font);
+    const QFontMetrics metrics(grid.verticalHeader()->font());
+    EXPECT_GT(grid.verticalHeader()->width(),
+              metrics.horizontalAdvance(QStringLiteral("Ellipse rotation (radians)")));
+}
 
 TEST_F(SolutionGridTest, PaintsTheUncoveredAreaInTheDarkPaletteColour)
 {
