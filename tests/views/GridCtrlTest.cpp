@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
@@ -126,6 +128,9 @@ struct PressCase {
                  BelowRowHeadings, Corner } where;
     RecordingGrid::Press expected;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 
 class GridCtrlPress : public GridCtrlTest, public ::testing::WithParamInterface<PressCase> {};
 

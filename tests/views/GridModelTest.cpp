@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 
@@ -124,6 +126,9 @@ struct SortCase {
     std::vector<int> expected;    // row headings from top to bottom
 };
 
+// Listed under its name rather than as raw bytes.
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
 class GridModelSort : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(GridModelSort, MovesWholeRowsAndKeepsTiesInInputOrder)
@@ -162,6 +167,29 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"AllBlankKeepsOrder", {kBlank, kBlank, kBlank}, true, {1, 2, 3}},
         SortCase{"NumbersNotTheirText", {10, 9, 100}, true, {2, 1, 3}}),
     [](const ::testing::TestParamInfo<SortCase>& info) { return info.param.name; });
+
+// Small inputs come out stable from almost any sort; this one needs the
+// guarantee.
+TEST(GridModelSort, KeepsInputOrderAmongManyTies)
+{
+    for (const bool ascending : {true, false}) {
+        std::vector<double> values;
+        for (int i = 0; i < 300; ++i)
+            values.push_back((i * 7) % 5);
+        GridModel model;
+        FillColumn(model, values);
+        ASSERT_TRUE(model.SortRows(0, ascending));
+        for (int row = 1; row < model.Rows(); ++row) {
+            const double previous = *model.Number(0, row - 1);
+            const double current = *model.Number(0, row);
+            ASSERT_TRUE(ascending ? previous <= current : previous >= current) << "row " << row;
+            if (previous == current) {
+                ASSERT_LT(model.DisplayText(-1, row - 1).toInt(), model.DisplayText(-1, row).toInt())
+                    << "row " << row << (ascending ? " ascending" : " descending");
+            }
+        }
+    }
+}
 
 TEST(GridModelSort, OrdersNaNAfterEveryNumber)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QLocale>
 
 #include <clocale>
@@ -23,6 +25,9 @@ struct FormatCase {
     QLocale locale;
     const char16_t* expected;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class FormatNumberTable : public ::testing::TestWithParam<FormatCase> {};
 

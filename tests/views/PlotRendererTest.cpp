@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QImage>
 #include <QPainter>
 
@@ -177,6 +179,9 @@ struct MappingCase {
     QPoint expected;
 };
 
+// Listed under its name rather than as raw bytes.
+void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
+
 class PlotRendererWorldToClient : public ::testing::TestWithParam<MappingCase> {};
 
 // After Reset on 400 x 300 the scale is 150 and the world origin is the
@@ -207,6 +212,9 @@ struct ClickCase {
     double x;
     double y;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class PlotRendererClientToWorld : public ::testing::TestWithParam<ClickCase> {};
 
@@ -318,6 +326,9 @@ struct EllipseCase {
     double theta;
     bool firstAxisHorizontal;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const EllipseCase& c, std::ostream* os) { *os << c.name; }
 
 class PlotRendererEllipse : public ::testing::TestWithParam<EllipseCase> {};
 

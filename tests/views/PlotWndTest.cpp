@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +46,9 @@ struct ClickCase {
     int adds;
     int removes;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class PlotWndClick : public PlotWndTest, public ::testing::WithParamInterface<ClickCase> {};
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -117,6 +120,9 @@ struct DecimalsCase {
     const char* expected;
 };
 
+// Listed under its name rather than as raw bytes.
+void PrintTo(const DecimalsCase& c, std::ostream* os) { *os << c.name; }
+
 class PointsGridDecimals : public PointsGridTest,
                            public ::testing::WithParamInterface<DecimalsCase> {};
 
@@ -176,6 +182,9 @@ struct MenuCase {
     int index;
     QStringList expected;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 class PointsGridMenu : public PointsGridTest, public ::testing::WithParamInterface<MenuCase> {};
 
@@ -294,6 +303,22 @@ TEST_F(PointsGridTest, SurvivesBeingRefilledFromInsideTheRemovalRequest)
     PressCell(0, 2, QStringLiteral("Remove row from adjustment"));
     ASSERT_EQ(removals.size(), 1u);
     EXPECT_EQ(Shown(), (std::vector<QStringList>{{"1", "", "", "", "", ""}}));
+}
+
+TEST_F(PointsGridTest, KeepsItsModelConsistentThroughFillsSortsAndRemovals)
+{
+    WarningCollector warnings;
+    QAbstractItemModelTester tester(grid.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    grid.SetData(2, {1, 5, 3, 4, 2, 6}, {1, 5, 3, 4, 2, 6}, {0.1, 0.2, 0.3});
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    PressHeading(PointsGrid::Residual, QStringLiteral("Sort descending"));
+    QObject::connect(&grid, &PointsGrid::removeObservationRequested,
+                     [this](double, double) { grid.SetData(2, {1, 5, 2, 6}, {}, {}); });
+    PressCell(0, 0, QStringLiteral("Remove row from adjustment"));
+    grid.SetData(2, {}, {}, {});
+    QApplication::processEvents();
+    EXPECT_TRUE(warnings.Messages().isEmpty()) << warnings.Messages().join('\n').toStdString();
 }
 
 TEST_F(PointsGridTest, PaintsTheUncoveredAreaInTheDarkPaletteColour)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QHeaderView>
 
 #include <vector>
@@ -49,6 +51,9 @@ struct FigureCase {
     std::vector<double> solution;
     std::vector<QStringList> expected;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const FigureCase& c, std::ostream* os) { *os << c.name; }
 
 class SolutionGridFigures : public SolutionGridTest,
                             public ::testing::WithParamInterface<FigureCase> {};
@@ -103,6 +108,9 @@ struct ValueCase {
     const char* english;
     const char* german;
 };
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
 class SolutionGridValues : public SolutionGridTest,
                            public ::testing::WithParamInterface<ValueCase> {};
