@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "views/PlotRenderer.h"
+
+namespace {
+
+const QRect kClient(0, 0, 400, 300);
+constexpr double kPi = 3.14159265358979323846;
+
+bool IsWhite(QRgb p) { return p == qRgb(255, 255, 255); }
+bool IsGrey(QRgb p) { return p == qRgb(230, 230, 230); }
+bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }
+bool IsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; }
+// The black figure, antialiased over white or grey.
+bool IsInk(QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) < 200; }
+
+QImage Render(const PlotRenderer& plot, const QRect& client = kClient, QColor base = Qt::white)
+{
+    QImage image(kClient.size(), QImage::Format_RGB32);
+    image.fill(base);
+    QPainter painter(&image);
+    plot.Paint(painter, client);
+    return image;
+}
+
+int Count(const QImage& image, const std::function<bool(QRgb)>& test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool Near(const QImage& image, QPoint at, int radius, const std::function<bool(QRgb)>& test)
+{
+    for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+        for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+            if (image.valid(x, y) && test(image.pixel(x, y)))
+                return true;
+    return false;
+}
+
+PlotRenderer Fitted(FitShape figure, const std::vector<double>& parameters,
+                    const std::vector<double>& points = {-5, -5, 5, 5})
+{
+    PlotRenderer plot;
+    plot.SetData(figure, points, points, parameters, kClient);
+    return plot;
+}
+
+TEST(PlotRendererPicture, FreshPlotShowsOnlyTheGreyCentreLines)
+{
+    PlotRenderer plot;
+    plot.Reset(kClient);
+    const QImage image = Render(plot);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const bool onLine = x == 200 || y == 150;
+            ASSERT_TRUE(onLine ? IsGrey(image.pixel(x, y)) : IsWhite(image.pixel(x, y)))
+                << "pixel " << x << ", " << y;
+        }
+}
+
+TEST(PlotRendererPicture, DrawsOnlyTheCentreLinesWithoutInputPoints)
+{
+    PlotRenderer plot;
+    plot.SetData(Line, {}, {1, 2, 3, 4}, {1, 0}, kClient);
+    const QImage image = Render(plot);
+    EXPECT_EQ(Count(image, [](QRgb p) { return !IsWhite(p) && !IsGrey(p); }), 0);
+}
+
+TEST(PlotRendererPicture, FailedAdjustmentKeepsTheUnitSquareInView)
+{
+    PlotRenderer plot;
+    plot.SetData(Line, {999, 999, 1001, 1001, 1000, 1000.5}, {}, {}, kClient);
+    EXPECT_LT(plot.XMin(), -1.0);
+    EXPECT_LT(plot.YMin(), -1.0);
+    EXPECT_GT(plot.XMax(), 1001.0);
+    EXPECT_TRUE(kClient.contains(plot.WorldToClient(0, 0)));
+    EXPECT_TRUE(kClient.contains(plot.WorldToClient(-1, -1)));
+
+    const QImage image = Render(plot);
+    EXPECT_GT(Count(image, IsRed), 0);
+    EXPECT_EQ(Count(image, IsBlue), 0);
+    EXPECT_EQ(Count(image, IsInk), 0);
+    // The points sit in the upper-right corner, away from the origin.
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (IsRed(image.pixel(x, y))) {
+                ASSERT_GT(x, 300);
+                ASSERT_LT(y, 50);
+            }
+}
+
+TEST(PlotRendererExtent, AddsFivePercentAroundAllPoints)
+{
+    PlotRenderer plot;
+    plot.SetData(Line, {0, 10, 100, 20}, {50, 15, 60, 16}, {0.1, 10}, kClient);
+    EXPECT_DOUBLE_EQ(plot.XMin(), -2.5);
+    EXPECT_DOUBLE_EQ(plot.XMax(), 102.5);
+    EXPECT_DOUBLE_EQ(plot.YMin(), 9.75);
+    EXPECT_DOUBLE_EQ(plot.YMax(), 20.25);
+}
+
+TEST(PlotRendererExtent, FitsTheLimitingDimensionAndCentres)
+{
+    const double span = 10.0 / 1.05;
+    PlotRenderer plot;
+    plot.SetData(Circle, {0, 0, span, span}, {0, 0, span, span}, {1, 1, 1}, kClient);
+    ASSERT_NEAR(plot.XMax() - plot.XMin(), 10.0, 1e-12);
+    EXPECT_NEAR(plot.Scale(), 30.0, 1e-9);
+    EXPECT_EQ(plot.WorldToClient((plot.XMin() + plot.XMax()) / 2, (plot.YMin() + plot.YMax()) / 2),
+              QPoint(200, 150));
+
+    // A tall extent is limited by the width instead.
+    plot.SetData(Circle, {0, 0, 1, 20}, {0, 0, 1, 20}, {1, 1, 1}, QRect(0, 0, 300, 300));
+    EXPECT_DOUBLE_EQ(plot.Scale(), 300.0 / (plot.YMax() - plot.YMin()));
+}
+
+TEST(PlotRendererExtent, WidensCoincidentPointsToAUnitSquare)
+{
+    PlotRenderer plot;
+    plot.SetData(Circle, {7, -3, 7, -3}, {7, -3, 7, -3}, {}, kClient);
+    EXPECT_DOUBLE_EQ(plot.XMin(), 6.5);
+    EXPECT_DOUBLE_EQ(plot.XMax(), 7.5);
+    EXPECT_DOUBLE_EQ(plot.YMin(), -3.5);
+    EXPECT_DOUBLE_EQ(plot.YMax(), -2.5);
+    EXPECT_DOUBLE_EQ(plot.Scale(), 300.0);
+    EXPECT_EQ(plot.WorldToClient(7, -3), QPoint(200, 150));
+}
+
+TEST(PlotRendererExtent, KeepsAZeroWidthExtentThatStillHasAHeight)
+{
+    PlotRenderer plot;
+    plot.SetData(Line, {2, 0, 2, 1}, {2, 0, 2, 1}, {}, kClient);
+    EXPECT_DOUBLE_EQ(plot.XMin(), 2.0);
+    EXPECT_DOUBLE_EQ(plot.Scale(), 300.0 / 1.05);
+}
+
+TEST(PlotRendererExtent, IgnoresValuesThatAreNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    PlotRenderer plot;
+    plot.SetData(Line, {nan, 1, 3, inf, 3, 4}, {3, 4, -inf, 1}, {1, 0}, kClient);
+    EXPECT_DOUBLE_EQ(plot.XMin(), 3.0);
+    EXPECT_DOUBLE_EQ(plot.XMax(), 3.0);
+    EXPECT_TRUE(std::isfinite(plot.Scale()));
+    const QImage image = Render(plot);
+    EXPECT_GT(Count(image, IsBlue), 0);
+}
+
+TEST(PlotRendererExtent, ResizeKeepsTheExtentAndRecentres)
+{
+    PlotRenderer plot;
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0}, kClient);
+    const double xMin = plot.XMin();
+    plot.Resize(QRect(0, 0, 200, 300));
+    EXPECT_EQ(plot.XMin(), xMin);
+    EXPECT_DOUBLE_EQ(plot.Scale(), 200.0 / 10.5);
+    EXPECT_EQ(plot.WorldToClient(5, 5), QPoint(100, 150));
+}
+
+struct MappingCase {
+    const char* name;
+    double x;
+    double y;
+    QPoint expected;
+};
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotRendererWorldToClient : public ::testing::TestWithParam<MappingCase> {};
+
+// After Reset on 400 x 300 the scale is 150 and the world origin is the
+// client centre; offsets truncate toward zero, not down.
+TEST_P(PlotRendererWorldToClient, TruncatesTowardZero)
+{
+    PlotRenderer plot;
+    plot.Reset(kClient);
+    ASSERT_EQ(plot.Scale(), 150.0);
+    EXPECT_EQ(plot.WorldToClient(GetParam().x, GetParam().y), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotRendererWorldToClient,
+    ::testing::Values(MappingCase{"Origin", 0, 0, {200, 150}},
+                      MappingCase{"SmallNegativeX", -0.004, 0.004, {200, 150}},
+                      MappingCase{"SmallPositiveX", 0.004, -0.004, {200, 150}},
+                      MappingCase{"HalfPixelsLeftUp", -0.01, 0.01, {199, 149}},
+                      MappingCase{"HalfPixelsRightDown", 0.01, -0.01, {201, 151}},
+                      MappingCase{"UpperRight", 1, 1, {350, 0}},
+                      MappingCase{"LowerLeft", -1, -1, {50, 300}},
+                      MappingCase{"FarAwayStaysAnInt", 1e300, -1e300, {200 + (1 << 30), 150 + (1 << 30)}}),
+    [](const ::testing::TestParamInfo<MappingCase>& info) { return info.param.name; });
+
+struct ClickCase {
+    const char* name;
+    QPoint pixel;
+    double x;
+    double y;
+};
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotRendererClientToWorld : public ::testing::TestWithParam<ClickCase> {};
+
+TEST_P(PlotRendererClientToWorld, MapsAPixelBackToTheWorld)
+{
+    PlotRenderer plot;
+    plot.Reset(kClient);
+    const QPointF world = plot.ClientToWorld(GetParam().pixel);
+    EXPECT_DOUBLE_EQ(world.x(), GetParam().x);
+    EXPECT_DOUBLE_EQ(world.y(), GetParam().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotRendererClientToWorld,
+    ::testing::Values(ClickCase{"Centre", {200, 150}, 0, 0},
+                      ClickCase{"Right", {350, 150}, 1, 0},
+                      ClickCase{"Top", {200, 0}, 0, 1},
+                      ClickCase{"LowerLeft", {50, 300}, -1, -1},
+                      ClickCase{"OnePixel", {201, 151}, 1.0 / 150, -1.0 / 150}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
+
+TEST(PlotRendererClientToWorldAfterData, CentreGivesTheCentreOfTheExtent)
+{
+    PlotRenderer plot;
+    plot.SetData(Circle, {3, 7, 10, 9}, {3, 7, 10, 9}, {1, 1, 1}, QRect(0, 0, 259, 245));
+    const QPointF world = plot.ClientToWorld(QPoint(129, 122));
+    EXPECT_DOUBLE_EQ(world.x(), (plot.XMin() + plot.XMax()) / 2);
+    EXPECT_DOUBLE_EQ(world.y(), (plot.YMin() + plot.YMax()) / 2);
+}
+
+TEST(PlotRendererClientToWorldAfterData, AnAreaWithoutSizeGivesTheCentre)
+{
+    PlotRenderer plot;
+    plot.Reset(QRect());
+    const QPointF world = plot.ClientToWorld(QPoint(10, 10));
+    EXPECT_EQ(world, QPointF(0, 0));
+}
+
+TEST(PlotRendererPicture, DrawsNoMarksForAnIncompletePair)
+{
+    PlotRenderer plot;
+    plot.SetData(Line, {1, 1, 2}, {1, 1, 2, 2, 3}, {1, 0}, kClient);
+    const QImage image = Render(plot);
+    EXPECT_EQ(Count(image, IsRed), 0);
+    EXPECT_EQ(Count(image, IsBlue), 0);
+    EXPECT_GT(Count(image, IsInk), 0) << "the figure is still drawn";
+}
+
+TEST(PlotRendererPicture, DrawsNoFigureForAnUnknownFigureValue)
+{
+    const QImage image = Render(Fitted(FitShape(3), {0, 0, 1}));
+    EXPECT_EQ(Count(image, IsInk), 0);
+    EXPECT_GT(Count(image, IsRed) + Count(image, IsBlue), 0);
+}
+
+TEST(PlotRendererPicture, DrawsEachPointAsADotAboutFourPixelsAcross)
+{
+    PlotRenderer plot;
+    plot.SetData(Line, {0.5, 0.5}, {}, {}, kClient);
+    const QImage image = Render(plot);
+    const QPoint at = plot.WorldToClient(0.5, 0.5);
+    EXPECT_TRUE(IsRed(image.pixel(at)));
+    EXPECT_TRUE(IsRed(image.pixel(at + QPoint(1, 0))));
+    const int red = Count(image, IsRed);
+    EXPECT_GE(red, 10);
+    EXPECT_LE(red, 20);
+}
+
+TEST(PlotRendererPicture, LayersAdjustedPointsOverTheFigureAndTheInput)
+{
+    // The line y = x runs through both points; the adjusted points sit on
+    // the provisional ones.
+    const QImage image = Render(Fitted(Line, {1, 0}, {-5, -5, 5, 5, 1, 1}));
+    PlotRenderer plot = Fitted(Line, {1, 0}, {-5, -5, 5, 5, 1, 1});
+    EXPECT_TRUE(IsBlue(image.pixel(plot.WorldToClient(1, 1))));
+    EXPECT_EQ(Count(image, IsRed), 0);
+}
+
+TEST(PlotRendererPicture, DrawsTheLineAcrossTheWidenedExtentOnly)
+{
+    // A tall extent: x from -1.05 to 1.05 maps to 200 -/+ 30 pixels.
+    const std::vector<double> points{-1, -5, 1, 5};
+    PlotRenderer plot;
+    plot.SetData(Line, points, points, {0.5, 1}, kClient);
+    const QImage image = Render(plot);
+    const QPoint left = plot.WorldToClient(plot.XMin(), 0.5 * plot.XMin() + 1);
+    const QPoint right = plot.WorldToClient(plot.XMax(), 0.5 * plot.XMax() + 1);
+    EXPECT_TRUE(Near(image, left + QPoint(2, 0), 1, IsInk));
+    EXPECT_TRUE(Near(image, right - QPoint(2, 0), 1, IsInk));
+    for (int y = 0; y < 300; ++y) {
+        ASSERT_FALSE(IsInk(image.pixel(left.x() - 3, y))) << "left of the extent, y " << y;
+        ASSERT_FALSE(IsInk(image.pixel(right.x() + 3, y))) << "right of the extent, y " << y;
+    }
+}
+
+TEST(PlotRendererPicture, DrawsACircleThroughItsRadius)
+{
+    PlotRenderer plot = Fitted(Circle, {1, 1, 3});
+    const QImage image = Render(plot);
+    const QPoint points[] = {plot.WorldToClient(4, 1), plot.WorldToClient(-2, 1),
+                             plot.WorldToClient(1, 4), plot.WorldToClient(1, -2)};
+    for (const QPoint& at : points)
+        EXPECT_TRUE(Near(image, at, 2, IsInk)) << at.x() << ", " << at.y();
+    EXPECT_FALSE(Near(image, plot.WorldToClient(1, 1), 20, IsInk)) << "an outline, not filled";
+}
+
+struct EllipseCase {
+    const char* name;
+    double theta;
+    bool firstAxisHorizontal;
+};
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const EllipseCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotRendererEllipse : public ::testing::TestWithParam<EllipseCase> {};
+
+TEST_P(PlotRendererEllipse, TurnsTheFirstAxisCounterClockwise)
+{
+    PlotRenderer plot = Fitted(Ellipse, {0, 0, 4, 1, GetParam().theta});
+    const QImage image = Render(plot);
+    const QPoint alongX[] = {plot.WorldToClient(4, 0), plot.WorldToClient(-4, 0)};
+    const QPoint alongY[] = {plot.WorldToClient(0, 4), plot.WorldToClient(0, -4)};
+    for (const QPoint& at : alongX)
+        EXPECT_EQ(Near(image, at, 2, IsInk), GetParam().firstAxisHorizontal) << at.x() << ", " << at.y();
+    for (const QPoint& at : alongY)
+        EXPECT_EQ(Near(image, at, 2, IsInk), !GetParam().firstAxisHorizontal) << at.x() << ", " << at.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlotRendererEllipse,
+                         ::testing::Values(EllipseCase{"Zero", 0.0, true},
+                                           EllipseCase{"QuarterTurn", kPi / 2, false},
+                                           EllipseCase{"HalfTurn", kPi, true}),
+                         [](const ::testing::TestParamInfo<EllipseCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(PlotRendererEllipseDirection, AnEighthTurnPointsTheFirstAxisUpRight)
+{
+    PlotRenderer plot = Fitted(Ellipse, {0, 0, 4, 1, kPi / 4});
+    const QImage image = Render(plot);
+    const double d = 4 / std::sqrt(2.0);
+    EXPECT_TRUE(Near(image, plot.WorldToClient(d, d), 2, IsInk));
+    EXPECT_FALSE(Near(image, plot.WorldToClient(-d, d), 2, IsInk));
+}
+
+TEST(PlotRendererPicture, StaysInsideTheClientRectangle)
+{
+    const QRect inner(2, 2, 396, 296);
+    PlotRenderer plot;
+    plot.SetData(Line, {-1, -5, 1, 5, 400, 0}, {-1, -5, 1, 5, 400, 0}, {1000, 0}, inner);
+    const QImage image = Render(plot, inner, Qt::green);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (!inner.contains(x, y)) {
+                ASSERT_EQ(image.pixel(x, y), QColor(Qt::green).rgb()) << x << ", " << y;
+            }
+    // The centre lines follow the rectangle: (2 + 398) / 2 and (2 + 298) / 2.
+    EXPECT_TRUE(IsGrey(image.pixel(200, 3)));
+    EXPECT_TRUE(IsGrey(image.pixel(3, 150)));
+}
+
+TEST(PlotRendererPicture, DrawsAHugeCircleAsItsVisibleArc)
+{
+    // A radius a billion times the view: only a nearly straight arc shows.
+    PlotRenderer plot = Fitted(Circle, {0, -1e9 + 3, 1e9});
+    const QImage image = Render(plot);
+    EXPECT_TRUE(Near(image, plot.WorldToClient(0, 3), 2, IsInk));
+}
+
+} // namespace

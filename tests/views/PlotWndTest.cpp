@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <vector>
+
+#include "tests/views/ViewsTestSupport.h"
+#include "views/PlotWnd.h"
+
+namespace {
+
+class PlotWndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plot.resize(259, 245);
+        plot.show();
+        QApplication::processEvents();
+        plot.Reset();
+    }
+
+    QPoint ClientCentre() const
+    {
+        const QRect r = plot.contentsRect();
+        return QPoint((r.left() + r.left() + r.width()) / 2, (r.top() + r.top() + r.height()) / 2);
+    }
+
+    PlotWnd plot;
+};
+
+TEST_F(PlotWndTest, ClickOnTheCentreBeforeAnyDataGivesTheOrigin)
+{
+    QSignalSpy adds(&plot, &PlotWnd::addObservationRequested);
+    QTest::mouseClick(&plot, Qt::LeftButton, {}, ClientCentre());
+    ASSERT_EQ(adds.count(), 1);
+    EXPECT_DOUBLE_EQ(adds[0][0].toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(adds[0][1].toDouble(), 0.0);
+}
+
+struct ClickCase {
+    const char* name;
+    Qt::MouseButton button;
+    int adds;
+    int removes;
+};
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotWndClick : public PlotWndTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(PlotWndClick, ReportsTheCentreOfTheExtent)
+{
+    plot.SetData(Circle, {10, 20, 30, 25}, {10, 20, 30, 25}, {20, 22, 10});
+    QSignalSpy adds(&plot, &PlotWnd::addObservationRequested);
+    QSignalSpy removes(&plot, &PlotWnd::removeObservationRequested);
+    QTest::mouseClick(&plot, GetParam().button, {}, ClientCentre());
+    EXPECT_EQ(adds.count(), GetParam().adds);
+    EXPECT_EQ(removes.count(), GetParam().removes);
+    const PlotRenderer& r = plot.Renderer();
+    for (const QSignalSpy* spy : {&adds, &removes})
+        if (!spy->isEmpty()) {
+            EXPECT_DOUBLE_EQ(spy->at(0).at(0).toDouble(), (r.XMin() + r.XMax()) / 2);
+            EXPECT_DOUBLE_EQ(spy->at(0).at(1).toDouble(), (r.YMin() + r.YMax()) / 2);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlotWndClick,
+                         ::testing::Values(ClickCase{"Left", Qt::LeftButton, 1, 0},
+                                           ClickCase{"Right", Qt::RightButton, 0, 1},
+                                           ClickCase{"Middle", Qt::MiddleButton, 0, 0}),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(PlotWndTest, ClicksAwayFromTheCentreFollowTheScale)
+{
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0});
+    QSignalSpy adds(&plot, &PlotWnd::addObservationRequested);
+    const double scale = plot.Renderer().Scale();
+    QTest::mouseClick(&plot, Qt::LeftButton, {}, ClientCentre() + QPoint(20, -10));
+    ASSERT_EQ(adds.count(), 1);
+    EXPECT_DOUBLE_EQ(adds[0][0].toDouble(), 5.0 + 20 / scale);
+    EXPECT_DOUBLE_EQ(adds[0][1].toDouble(), 5.0 + 10 / scale);
+}
+
+TEST_F(PlotWndTest, RefitsTheExtentWhenResized)
+{
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0});
+    const double xMin = plot.Renderer().XMin();
+    plot.resize(500, 245);
+    QApplication::processEvents();
+    EXPECT_EQ(plot.Renderer().XMin(), xMin);
+    EXPECT_EQ(plot.Renderer().ClientRect().right, plot.contentsRect().left() + plot.contentsRect().width());
+    EXPECT_EQ(plot.Renderer().WorldToClient(5, 5), ClientCentre());
+}
+
+// The form answers a click by refilling the plot before the signal returns.
+TEST_F(PlotWndTest, SurvivesBeingRefilledFromInsideTheClick)
+{
+    std::vector<double> points;
+    QObject::connect(&plot, &PlotWnd::addObservationRequested, [&](double x, double y) {
+        points.push_back(x);
+        points.push_back(y);
+        plot.SetData(Line, points, {}, {});
+    });
+    QTest::mouseClick(&plot, Qt::LeftButton, {}, ClientCentre());
+    QTest::mouseClick(&plot, Qt::LeftButton, {}, ClientCentre() + QPoint(30, 30));
+    EXPECT_EQ(plot.Renderer().Provisional().size(), 4u);
+    EXPECT_TRUE(plot.Renderer().HasPoints());
+}
+
+TEST_F(PlotWndTest, PaintsThePictureInsideItsFrame)
+{
+    plot.SetData(Line, {0, 0, 1, 1}, {}, {});
+    const QImage image = plot.grab().toImage();
+    const QPoint at = plot.Renderer().WorldToClient(1, 1);
+    const QRgb pixel = image.pixel(at);
+    EXPECT_GT(qRed(pixel), 200);
+    EXPECT_LT(qGreen(pixel), 80);
+    EXPECT_EQ(image.pixel(ClientCentre() + QPoint(0, 10)), qRgb(230, 230, 230));
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+
+#include <vector>
+
+#include "tests/views/ViewsTestSupport.h"
+#include "views/PointsGrid.h"
+
+namespace {
+
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+class PointsGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grid.resize(520, 260);
+        grid.Attach();
+        grid.show();
+        QApplication::processEvents();
+        QObject::connect(&grid, &PointsGrid::removeObservationRequested,
+                         [this](double x, double y) { removals.push_back({x, y}); });
+        // The menu never opens on screen: the runner records what it offers
+        // and picks the item named in `choice`.
+        grid.SetMenuRunner([this](QMenu& menu, const QPoint&) -> QAction* {
+            offered.clear();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu.actions()) {
+                offered << action->text();
+                if (action->text() == choice)
+                    chosen = action;
+            }
+            return chosen;
+        });
+    }
+
+    // What the grid shows, row by row: the row heading, then the five cells.
+    std::vector<QStringList> Shown() const
+    {
+        std::vector<QStringList> rows;
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            QStringList cells{grid.DisplayText(-1, row)};
+            for (int column = 0; column < PointsGrid::kColumnCount; ++column)
+                cells << grid.DisplayText(column, row);
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+
+    QStringList RowHeadings() const
+    {
+        QStringList headings;
+        for (int row = 0; row < grid.RowCount(); ++row)
+            headings << grid.DisplayText(-1, row);
+        return headings;
+    }
+
+    void PressCell(int column, int row, const QString& item)
+    {
+        choice = item;
+        SendContextMenu(grid.viewport(),
+                        grid.visualRect(grid.model()->index(row, column)).center());
+    }
+
+    void PressHeading(int column, const QString& item)
+    {
+        choice = item;
+        QHeaderView* top = grid.horizontalHeader();
+        SendContextMenu(top->viewport(), QPoint(top->sectionViewportPosition(column) + 5, 10));
+    }
+
+    PointsGrid grid;
+    std::vector<std::pair<double, double>> removals;
+    QStringList offered;
+    QString choice;
+};
+
+TEST_F(PointsGridTest, StartsWithOneEmptyRowNumberedOne)
+{
+    const QStringList headings{"Prov. X", "Prov. Y", "Adj. X", "Adj. Y", "Residual"};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(grid.DisplayText(column, -1), headings[column]);
+    ASSERT_EQ(Shown(), (std::vector<QStringList>{{"1", "", "", "", "", ""}}));
+}
+
+TEST_F(PointsGridTest, ShowsNoPointsAsTheSingleEmptyRow)
+{
+    grid.SetData(6, {1, 2, 3, 4}, {}, {});
+    grid.SetData(6, {}, {}, {});
+    EXPECT_EQ(Shown(), (std::vector<QStringList>{{"1", "", "", "", "", ""}}));
+}
+
+TEST_F(PointsGridTest, LeavesTheResultColumnsEmptyAfterAFailedAdjustment)
+{
+    grid.SetData(2, {1, 2, 3.5, -4}, {}, {});
+    EXPECT_EQ(Shown(), (std::vector<QStringList>{{"1", "1.00", "2.00", "", "", ""},
+                                                 {"2", "3.50", "-4.00", "", "", ""}}));
+}
+
+TEST_F(PointsGridTest, ShowsEveryColumnOfASuccessfulAdjustment)
+{
+    grid.SetData(3, {1, 2, 3, 4}, {1.1, 2.2, 3.3, 4.4}, {0.01, -0.02});
+    EXPECT_EQ(Shown(), (std::vector<QStringList>{{"1", "1.000", "2.000", "1.100", "2.200", "0.010"},
+                                                 {"2", "3.000", "4.000", "3.300", "4.400", "-0.020"}}));
+    EXPECT_EQ(grid.Cell(0, 0).alignment, CellAlignment::Right);
+    EXPECT_EQ(grid.Cell(-1, 0).alignment, CellAlignment::Centre);
+}
+
+struct DecimalsCase {
+    const char* name;
+    QLocale locale;
+    int decimals;
+    double value;
+    const char* expected;
+};
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const DecimalsCase& c, std::ostream* os) { *os << c.name; }
+
+class PointsGridDecimals : public PointsGridTest,
+                           public ::testing::WithParamInterface<DecimalsCase> {};
+
+TEST_P(PointsGridDecimals, FormatsInTheUsersLocale)
+{
+    const DecimalsCase& c = GetParam();
+    LocaleScope locale(c.locale);
+    grid.SetData(c.decimals, {c.value, 0.0}, {c.value, 0.0}, {c.value});
+    EXPECT_EQ(grid.DisplayText(PointsGrid::ProvisionalX, 0), QString::fromUtf8(c.expected));
+    EXPECT_EQ(grid.DisplayText(PointsGrid::AdjustedX, 0), QString::fromUtf8(c.expected));
+    EXPECT_EQ(grid.DisplayText(PointsGrid::Residual, 0), QString::fromUtf8(c.expected));
+    // Only the text is rounded; the cell keeps the full value.
+    EXPECT_EQ(grid.Number(PointsGrid::ProvisionalX, 0), c.value);
+}
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointsGridDecimals,
+    ::testing::Values(
+        DecimalsCase{"TwoEnglish", kEnglish, 2, 0.126, "0.13"},
+        DecimalsCase{"TwoEnglishNegative", kEnglish, 2, -1234.567, "-1,234.57"},
+        DecimalsCase{"TwoGerman", kGerman, 2, 0.126, "0,13"},
+        DecimalsCase{"TwoGermanNegative", kGerman, 2, -1234.567, "-1.234,57"},
+        DecimalsCase{"NoneEnglish", kEnglish, 0, 1234.567, "1,235"},
+        DecimalsCase{"NoneGerman", kGerman, 0, 0.126, "0"},
+        DecimalsCase{"SixEnglish", kEnglish, 6, 1234.5, "1,234.500000"},
+        DecimalsCase{"NegativeDecimalsClampToNone", kEnglish, -5, 2.4, "2"},
+        DecimalsCase{"HugeDecimalsClampToSeventeen", kEnglish, 1000, 0.5, "0.50000000000000000"}),
+    [](const ::testing::TestParamInfo<DecimalsCase>& info) { return info.param.name; });
+
+TEST_F(PointsGridTest, FollowsALocaleChangeOnTheNextRedraw)
+{
+    grid.SetData(1, {1.5, 0}, {}, {});
+    LocaleScope german(kGerman);
+    EXPECT_EQ(grid.DisplayText(0, 0), QStringLiteral("1,5"));
+}
+
+TEST_F(PointsGridTest, LeavesCellsEmptyForResultsShorterThanThePoints)
+{
+    grid.SetData(1, {1, 2, 3, 4}, {1, 2}, {0.5});
+    EXPECT_EQ(Shown(), (std::vector<QStringList>{{"1", "1.0", "2.0", "1.0", "2.0", "0.5"},
+                                                 {"2", "3.0", "4.0", "", "", ""}}));
+}
+
+TEST_F(PointsGridTest, DropsAnIncompleteLastPair)
+{
+    grid.SetData(0, {1, 2, 3}, {}, {});
+    EXPECT_EQ(RowHeadings(), QStringList{"1"});
+    grid.SetData(0, {7}, {}, {});
+    EXPECT_EQ(Shown(), (std::vector<QStringList>{{"1", "", "", "", "", ""}}));
+}
+
+struct MenuCase {
+    const char* name;
+    enum Where { Cell, RowHeading, ColumnHeading, BelowRows, Corner } where;
+    int index;
+    QStringList expected;
+};
+
+// Listed under its name rather than as raw bytes.
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
+class PointsGridMenu : public PointsGridTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(PointsGridMenu, OffersTheItemsOfTheSection)
+{
+    const MenuCase& c = GetParam();
+    grid.SetData(2, {1, 5, 3, 4}, {}, {});
+    offered = QStringList{"not asked"};
+    switch (c.where) {
+    case MenuCase::Cell:
+        PressCell(c.index, 1, QString());
+        break;
+    case MenuCase::RowHeading: {
+        QHeaderView* side = grid.verticalHeader();
+        SendContextMenu(side->viewport(), QPoint(5, side->sectionViewportPosition(c.index) + 5));
+        break;
+    }
+    case MenuCase::ColumnHeading:
+        PressHeading(c.index, QString());
+        break;
+    case MenuCase::BelowRows:
+        SendContextMenu(grid.viewport(), QPoint(20, grid.viewport()->height() - 5));
+        break;
+    case MenuCase::Corner:
+        grid.OpenContextMenu(-1, -1, GridCtrl::CornerButton, QPoint());
+        break;
+    }
+    EXPECT_EQ(offered, c.expected);
+}
+
+const QStringList kRemove{"Remove row from adjustment"};
+const QStringList kSort{"Sort ascending", "Sort descending"};
+const QStringList kNone{"not asked"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointsGridMenu,
+    ::testing::Values(MenuCase{"CellFirstColumn", MenuCase::Cell, 0, kRemove},
+                      MenuCase{"CellResidual", MenuCase::Cell, 4, kRemove},
+                      MenuCase{"RowNumber", MenuCase::RowHeading, 1, kRemove},
+                      MenuCase{"HeadingProvX", MenuCase::ColumnHeading, 0, kSort},
+                      MenuCase{"HeadingResidual", MenuCase::ColumnHeading, 4, kSort},
+                      MenuCase{"BelowLastRow", MenuCase::BelowRows, 0, kNone},
+                      MenuCase{"CornerButton", MenuCase::Corner, 0, kNone}),
+    [](const ::testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
+
+TEST_F(PointsGridTest, SortsDescendingByProvisionalX)
+{
+    grid.SetData(0, {1, 5, 3, 4, 2, 6}, {}, {});
+    PressHeading(PointsGrid::ProvisionalX, QStringLiteral("Sort descending"));
+    EXPECT_EQ(Shown(), (std::vector<QStringList>{{"2", "3", "4", "", "", ""},
+                                                 {"3", "2", "6", "", "", ""},
+                                                 {"1", "1", "5", "", "", ""}}));
+}
+
+TEST_F(PointsGridTest, SortsAscendingByResidualValueNotText)
+{
+    grid.SetData(0, {1, 1, 2, 2, 3, 3}, {1, 1, 2, 2, 3, 3}, {10, -2, 9});
+    PressHeading(PointsGrid::Residual, QStringLiteral("Sort ascending"));
+    EXPECT_EQ(RowHeadings(), (QStringList{"2", "3", "1"}));
+}
+
+TEST_F(PointsGridTest, SortsAnEmptyColumnAsAllEqual)
+{
+    grid.SetData(0, {3, 1, 1, 2, 2, 3}, {}, {});
+    PressHeading(PointsGrid::AdjustedX, QStringLiteral("Sort descending"));
+    EXPECT_EQ(RowHeadings(), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(PointsGridTest, RefillsInInputOrderAfterASort)
+{
+    grid.SetData(0, {1, 5, 3, 4, 2, 6}, {}, {});
+    PressHeading(PointsGrid::ProvisionalY, QStringLiteral("Sort ascending"));
+    ASSERT_EQ(RowHeadings(), (QStringList{"2", "1", "3"}));
+    grid.SetData(0, {1, 5, 3, 4, 2, 6, 0, 0}, {}, {});
+    EXPECT_EQ(RowHeadings(), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(grid.DisplayText(0, 0), QStringLiteral("1"));
+}
+
+TEST_F(PointsGridTest, RequestsRemovalWithTheStoredFullPrecisionValues)
+{
+    const double x = 0.12345678901234567;
+    const double y = -9876.543210987654;
+    grid.SetData(2, {5, 5, x, y}, {}, {});
+    PressCell(PointsGrid::Residual, 1, QStringLiteral("Remove row from adjustment"));
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(removals[0].first, x);
+    EXPECT_EQ(removals[0].second, y);
+}
+
+TEST_F(PointsGridTest, RequestsRemovalOfTheSortedRowsOwnPoint)
+{
+    grid.SetData(0, {1, 5, 3, 4, 2, 6}, {}, {});
+    PressHeading(PointsGrid::ProvisionalX, QStringLiteral("Sort descending"));
+    QHeaderView* side = grid.verticalHeader();
+    choice = QStringLiteral("Remove row from adjustment");
+    SendContextMenu(side->viewport(), QPoint(5, side->sectionViewportPosition(1) + 5));
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(removals[0], (std::pair<double, double>{2, 6}));
+}
+
+TEST_F(PointsGridTest, RequestsNothingForTheEmptyRow)
+{
+    PressCell(0, 0, QStringLiteral("Remove row from adjustment"));
+    EXPECT_EQ(offered, kRemove);
+    EXPECT_TRUE(removals.empty());
+}
+
+// The form answers a removal by refilling the grid before the signal
+// returns; the grid must not touch the old rows afterwards.
+TEST_F(PointsGridTest, SurvivesBeingRefilledFromInsideTheRemovalRequest)
+{
+    grid.SetData(1, {1, 2, 3, 4, 5, 6}, {}, {});
+    QObject::connect(&grid, &PointsGrid::removeObservationRequested, [this](double, double) {
+        grid.SetData(1, {}, {}, {});
+    });
+    PressCell(0, 2, QStringLiteral("Remove row from adjustment"));
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(Shown(), (std::vector<QStringList>{{"1", "", "", "", "", ""}}));
+}
+
+TEST_F(PointsGridTest, KeepsItsModelConsistentThroughFillsSortsAndRemovals)
+{
+    WarningCollector warnings;
+    QAbstractItemModelTester tester(grid.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    grid.SetData(2, {1, 5, 3, 4, 2, 6}, {1, 5, 3, 4, 2, 6}, {0.1, 0.2, 0.3});
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    PressHeading(PointsGrid::Residual, QStringLiteral("Sort descending"));
+    QObject::connect(&grid, &PointsGrid::removeObservationRequested,
+                     [this](double, double) { grid.SetData(2, {1, 5, 2, 6}, {}, {}); });
+    PressCell(0, 0, QStringLiteral("Remove row from adjustment"));
+    grid.SetData(2, {}, {}, {});
+    QApplication::processEvents();
+    EXPECT_TRUE(warnings.Messages().isEmpty()) << warnings.Messages().join('\n').toStdString();
+}
+
+TEST_F(PointsGridTest, PaintsTheUncoveredAreaInTheDarkPaletteColour)
+{
+    EXPECT_EQ(grid.DefaultBackground(GridCtrl::CellArea), grid.palette().color(QPalette::Dark));
+    EXPECT_EQ(grid.DefaultBackground(GridCtrl::ColumnHeadings), grid.palette().color(QPalette::Dark));
+}
+
+TEST_F(PointsGridTest, KeepsAllRowsOfALargeSet)
+{
+    const int count = 20000;
+    std::vector<double> points;
+    for (int i = 0; i < count; ++i) {
+        points.push_back(count - i);
+        points.push_back(i * 0.5);
+    }
+    grid.SetData(1, points, {}, {});
+    ASSERT_EQ(grid.RowCount(), count);
+    EXPECT_EQ(grid.DisplayText(-1, count - 1), QStringLiteral("20000"));
+    EXPECT_EQ(grid.DisplayText(1, count - 1), QStringLiteral("9,999.5"));
+    ASSERT_TRUE(grid.SortRows(PointsGrid::ProvisionalX, true));
+    EXPECT_EQ(grid.DisplayText(-1, 0), QStringLiteral("20000"));
+    EXPECT_EQ(grid.DisplayText(0, 0), QStringLiteral("1.0"));
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Sets the default locale for the lifetime of a test and puts the previous
+// one back.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) : m_previous(QLocale())
+    {
+        QLocale::setDefault(locale);
+    }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+// Collects the Qt warnings issued while it lives (QAbstractItemModelTester
+// reports what it finds as warnings).
+class WarningCollector {
+public:
+    WarningCollector() { s_active = this; m_previous = qInstallMessageHandler(&Handle); }
+    ~WarningCollector()
+    {
+        qInstallMessageHandler(m_previous);
+        s_active = nullptr;
+    }
+
+    WarningCollector(const WarningCollector&) = delete;
+    WarningCollector& operator=(const WarningCollector&) = delete;
+
+    const QStringList& Messages() const { return m_messages; }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (s_active != nullptr && type != QtDebugMsg && type != QtInfoMsg)
+            s_active->m_messages.push_back(message);
+    }
+
+    inline static WarningCollector* s_active = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_messages;
+};
+
+// A right-button press as the window system reports it: a context-menu
+// event at `pos` in `target`'s coordinates.
+inline void SendContextMenu(QWidget* target, const QPoint& pos)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+    QApplication::sendEvent(target, &event);
+}

@@ -1,0 +1,323 @@
+#include "views/PlotRenderer.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+const QColor kGrey(230, 230, 230);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+const QColor kBlue(0, 0, 255);
+
+// Truncation toward zero into an int, saturating far outside any screen so
+// that a wild value can never overflow the conversion.
+int Truncate(double value)
+{
+    constexpr double kLimit = 1 << 30;
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(value, -kLimit, kLimit));
+}
+
+// Cuts the segment a-b to `box` (Liang-Barsky); false when nothing is left.
+bool ClipSegment(QPointF& a, QPointF& b, const QRectF& box)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(),
+                         box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF start = a;
+    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    return true;
+}
+
+} // namespace
+
+void PlotRenderer::Reset(const QRect& client)
+{
+    m_clientRect = PlotRect::From(client);
+    m_xMin = m_yMin = -1.0;
+    m_xMax = m_yMax = 1.0;
+    ApplyScaleRule();
+}
+
+void PlotRenderer::SetData(FitShape figure, const std::vector<double>& provisional,
+                           const std::vector<double>& adjusted,
+                           const std::vector<double>& parameters, const QRect& client)
+{
+    m_figure = figure;
+    m_provisional = provisional;
+    m_adjusted = adjusted;
+    m_parameters = parameters;
+    m_hasPoints = !m_provisional.empty();
+
+    // Without an adjustment the unit square stays in view, so a few points
+    // far from the origin still show where the origin is.
+    if (m_adjusted.empty()) {
+        m_xMin = m_yMin = -1.0;
+        m_xMax = m_yMax = 1.0;
+    } else {
+        m_xMin = m_yMin = DBL_MAX;
+        m_xMax = m_yMax = -DBL_MAX;
+    }
+    auto widen = [](const std::vector<double>& values, double& xMin, double& xMax,
+                    double& yMin, double& yMax) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double value = values[i];
+            // A value that is not finite cannot be drawn, nor may it stretch
+            // the extent to infinity.
+            if (!std::isfinite(value))
+                continue;
+            double& low = (i % 2 == 0) ? xMin : yMin;
+            double& high = (i % 2 == 0) ? xMax : yMax;
+            if (value < low)
+                low = value;
+            if (value > high)
+                high = value;
+        }
+    };
+    widen(m_provisional, m_xMin, m_xMax, m_yMin, m_yMax);
+    widen(m_adjusted, m_xMin, m_xMax, m_yMin, m_yMax);
+
+    auto addMargin = [](double& low, double& high) {
+        if (low > high) {
+            // No finite value on this axis.
+            low = -1.0;
+            high = 1.0;
+            return;
+        }
+        const double centre = (low + high) * 0.5;
+        const double half = (high - low) * 105.0 / 200.0;
+        low = centre - half;
+        high = centre + half;
+    };
+    addMargin(m_xMin, m_xMax);
+    addMargin(m_yMin, m_yMax);
+
+    // All points in one place: there is no size to fit, so show the unit
+    // square around them instead of dividing zero by zero.
+    if (!(m_xMax > m_xMin) && !(m_yMax > m_yMin)) {
+        const double x = m_xMin;
+        const double y = m_yMin;
+        m_xMin = x - 0.5;
+        m_xMax = x + 0.5;
+        m_yMin = y - 0.5;
+        m_yMax = y + 0.5;
+    }
+
+    m_clientRect = PlotRect::From(client);
+    ApplyScaleRule();
+}
+
+void PlotRenderer::Resize(const QRect& client)
+{
+    m_clientRect = PlotRect::From(client);
+    ApplyScaleRule();
+}
+
+void PlotRenderer::ApplyScaleRule()
+{
+    const double dataW = m_xMax - m_xMin;
+    const double dataH = m_yMax - m_yMin;
+    const double clientW = m_clientRect.Width();
+    const double clientH = m_clientRect.Height();
+    if (dataH / dataW > clientH / clientW)
+        m_scale = clientH / dataH;
+    else
+        m_scale = clientW / dataW;
+}
+
+QPointF PlotRenderer::Map(double x, double y) const
+{
+    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
+    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    return QPointF(cx + (x - (m_xMin + m_xMax) * 0.5) * m_scale,
+                   cy + ((m_yMin + m_yMax) * 0.5 - y) * m_scale);
+}
+
+QPointF PlotRenderer::MapTruncated(double x, double y) const
+{
+    const QPointF exact = Map(x, y);
+    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
+    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    return QPointF(cx + std::trunc(exact.x() - cx), cy + std::trunc(exact.y() - cy));
+}
+
+QPoint PlotRenderer::WorldToClient(double x, double y) const
+{
+    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
+    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    return QPoint(cx + Truncate((x - (m_xMin + m_xMax) * 0.5) * m_scale),
+                  cy + Truncate(((m_yMin + m_yMax) * 0.5 - y) * m_scale));
+}
+
+QPointF PlotRenderer::ClientToWorld(const QPoint& position) const
+{
+    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
+    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    const double x = (m_xMin + m_xMax) * 0.5;
+    const double y = (m_yMin + m_yMax) * 0.5;
+    // An area without size has no scale; every pixel of it is the centre.
+    if (!(m_scale > 0.0) || !std::isfinite(m_scale))
+        return QPointF(x, y);
+    return QPointF(x + double(position.x() - cx) / m_scale,
+                   y - double(position.y() - cy) / m_scale);
+}
+
+void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
+{
+    painter.save();
+    painter.setClipRect(client, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(client, Qt::white);
+
+    // They mark the centre of the extent, not the world axes.
+    const PlotRect area = PlotRect::From(client);
+    const int centreX = (area.left + area.right) / 2;
+    const int centreY = (area.top + area.bottom) / 2;
+    painter.setPen(QPen(kGrey, 1));
+    painter.drawLine(centreX, area.top, centreX, area.bottom - 1);
+    painter.drawLine(area.left, centreY, area.right - 1, centreY);
+
+    if (m_hasPoints) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kRed);
+        DrawMarks(painter, m_provisional, client);
+        DrawFigure(painter);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kBlue);
+        DrawMarks(painter, m_adjusted, client);
+    }
+    painter.restore();
+}
+
+void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& points,
+                             const QRect& clip) const
+{
+    // An incomplete pair means the sequence is not what it claims to be.
+    if (points.empty() || points.size() % 2 != 0)
+        return;
+
+    // A dot is about 4 pixels across around its point. Dots that land on
+    // the same pixel are drawn once: with a million points most of them do.
+    const QRect reach = clip.adjusted(-2, -2, 2, 2);
+    const int width = reach.width();
+    std::vector<std::uint8_t> drawn(std::size_t(width) * std::size_t(reach.height()));
+    std::vector<QRect> rects;
+    constexpr std::size_t kBatch = 8192;
+    rects.reserve(kBatch);
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+        const double x = points[i];
+        const double y = points[i + 1];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const QPoint at = WorldToClient(x, y);
+        if (!reach.contains(at))
+            continue;
+        std::uint8_t& seen =
+            drawn[std::size_t(at.y() - reach.top()) * std::size_t(width) + std::size_t(at.x() - reach.left())];
+        if (seen != 0)
+            continue;
+        seen = 1;
+        // A 4 x 4 square without its corners.
+        rects.emplace_back(at.x() - 1, at.y(), 4, 2);
+        rects.emplace_back(at.x(), at.y() - 1, 2, 4);
+        if (rects.size() >= kBatch) {
+            painter.drawRects(rects.data(), int(rects.size()));
+            rects.clear();
+        }
+    }
+    if (!rects.empty())
+        painter.drawRects(rects.data(), int(rects.size()));
+}
+
+void PlotRenderer::DrawFigure(QPainter& painter) const
+{
+    if (m_parameters.empty())
+        return;
+    for (const double value : m_parameters)
+        if (!std::isfinite(value))
+            return;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(kBlack, 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // Antialiased one-pixel strokes at whole coordinates would straddle two
+    // pixels; half a pixel puts them on the pixel centres.
+    painter.translate(0.5, 0.5);
+
+    const std::vector<double>& p = m_parameters;
+    switch (m_figure) {
+    case Line:
+        if (p.size() >= 2) {
+            // Across the full width of the extent; the clip cuts what leaves
+            // the client area. The ends are cut first to a box a little
+            // larger than the client area, so a nearly vertical line keeps
+            // its ends within reach of integer pixels.
+            QPointF a = Map(m_xMin, p[0] * m_xMin + p[1]);
+            QPointF b = Map(m_xMax, p[0] * m_xMax + p[1]);
+            const QRectF box(m_clientRect.left - 4096.0, m_clientRect.top - 4096.0,
+                             m_clientRect.Width() + 8192.0, m_clientRect.Height() + 8192.0);
+            const int cx = (m_clientRect.left + m_clientRect.right) / 2;
+            const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+            if (ClipSegment(a, b, box))
+                painter.drawLine(QPoint(cx + Truncate(a.x() - cx), cy + Truncate(a.y() - cy)),
+                                 QPoint(cx + Truncate(b.x() - cx), cy + Truncate(b.y() - cy)));
+        }
+        break;
+    case Circle:
+        if (p.size() >= 3) {
+            const double r = p[2];
+            const QPointF corner1 = MapTruncated(p[0] - r, p[1] - r);
+            const QPointF corner2 = MapTruncated(p[0] + r, p[1] + r);
+            painter.drawEllipse(QRectF(corner1, corner2).normalized());
+        }
+        break;
+    case Ellipse:
+        if (p.size() >= 5) {
+            const QPointF centre = MapTruncated(p[0], p[1]);
+            const QPointF corner1 = MapTruncated(p[0] - p[2], p[1] - p[3]);
+            const QPointF corner2 = MapTruncated(p[0] + p[2], p[1] + p[3]);
+            // Rotating client coordinates by -theta about the mapped centre
+            // turns the first axis by theta counter-clockwise in the world,
+            // where y grows upward.
+            const double t = -p[4];
+            const double c = std::cos(t);
+            const double s = std::sin(t);
+            const double xc = centre.x();
+            const double yc = centre.y();
+            painter.setTransform(
+                QTransform(c, s, -s, c, xc - xc * c + yc * s, yc - yc * c - xc * s), true);
+            painter.drawEllipse(QRectF(corner1, corner2).normalized());
+        }
+        break;
+    }
+    painter.restore();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+
+#include <vector>
+
+#include "engine/FitShape.h"
+
+class QPainter;
+
+// A client rectangle the way the plot's coordinate rules count: right and
+// bottom lie one past the last pixel, so a 400 x 300 area is (0, 0, 400, 300)
+// and its centre (200, 150).
+struct PlotRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    static PlotRect From(const QRect& rect)
+    {
+        return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    }
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// The picture of the plot without a widget: the provisional points in red,
+// the fitted figure in black and the adjusted points in blue over two grey
+// centre lines, on one scale for both axes so that circles stay round. The
+// plot window draws it on screen; the command-line front end into an image.
+//
+// World y grows upward, client y downward; the centre of the world extent
+// lands on the centre of the client rectangle.
+class PlotRenderer {
+public:
+    // Extent (-1, -1) ... (1, 1) on `client`.
+    void Reset(const QRect& client);
+
+    // Takes copies of the points (x and y interleaved) and of the figure's
+    // parameters, in the order the adjustment produces them: line gradient
+    // and y-intercept; circle centre and radius; ellipse centre, semi-axes
+    // and rotation in radians. Empty `adjusted` and `parameters` mean no
+    // successful adjustment. The extent becomes the box around all points
+    // (around them and the square (-1, -1) ... (1, 1) when `adjusted` is
+    // empty), widened by 5 %.
+    void SetData(FitShape figure, const std::vector<double>& provisional,
+                 const std::vector<double>& adjusted, const std::vector<double>& parameters,
+                 const QRect& client);
+
+    // Keeps the extent and fits it to a new client size.
+    void Resize(const QRect& client);
+
+    // The integer client position of a world point, truncating toward zero.
+    QPoint WorldToClient(double x, double y) const;
+    // The world position of a client pixel.
+    QPointF ClientToWorld(const QPoint& position) const;
+
+    // Draws the whole picture into `client`, which is also the clip.
+    void Paint(QPainter& painter, const QRect& client) const;
+
+    FitShape Figure() const { return m_figure; }
+    const std::vector<double>& Provisional() const { return m_provisional; }
+    const std::vector<double>& Adjusted() const { return m_adjusted; }
+    const std::vector<double>& Parameters() const { return m_parameters; }
+    double XMin() const { return m_xMin; }
+    double YMin() const { return m_yMin; }
+    double XMax() const { return m_xMax; }
+    double YMax() const { return m_yMax; }
+    const PlotRect& ClientRect() const { return m_clientRect; }
+    double Scale() const { return m_scale; }
+    bool HasPoints() const { return m_hasPoints; }
+
+private:
+    void ApplyScaleRule();
+    // Client position as doubles, before truncation.
+    QPointF Map(double x, double y) const;
+    // The truncated client position without the int range: a huge circle's
+    // bounding box reaches far beyond any screen but must keep its shape.
+    QPointF MapTruncated(double x, double y) const;
+    void DrawMarks(QPainter& painter, const std::vector<double>& points, const QRect& clip) const;
+    void DrawFigure(QPainter& painter) const;
+
+    FitShape m_figure = Line;
+    std::vector<double> m_provisional;
+    std::vector<double> m_adjusted;
+    std::vector<double> m_parameters;
+    double m_xMin = -1.0;
+    double m_yMin = -1.0;
+    double m_xMax = 1.0;
+    double m_yMax = 1.0;
+    PlotRect m_clientRect;
+    double m_scale = 1.0;
+    bool m_hasPoints = false;
+};

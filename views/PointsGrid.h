@@ -1,0 +1,56 @@
+#pragma once
+
+#include <vector>
+
+#include "views/GridCtrl.h"
+
+// The table of the points: one row per point in input order with its
+// provisional coordinates, its adjusted coordinates and its residual, the
+// rows numbered from 1. The user can sort by any column and ask for a
+// point's removal through the context menu; the grid itself never changes
+// the points.
+class PointsGrid : public GridCtrl {
+    Q_OBJECT
+
+public:
+    // Context-menu commands.
+    enum Command {
+        SortAscending = 3024,
+        SortDescending = 3025,
+        RemoveRow = 3026,
+    };
+
+    enum Column {
+        ProvisionalX = 0,
+        ProvisionalY = 1,
+        AdjustedX = 2,
+        AdjustedY = 3,
+        Residual = 4,
+        kColumnCount = 5,
+    };
+
+    explicit PointsGrid(QWidget* parent = nullptr);
+
+    // Replaces the whole content. `provisional` and `adjusted` hold x and y
+    // interleaved; `adjusted` and `residuals` are empty when there is no
+    // adjustment, and their columns then stay empty. Numbers show with
+    // `decimals` decimals (clamped to 0 ... 17). Any earlier sort is undone.
+    void SetData(int decimals, const std::vector<double>& provisional,
+                 const std::vector<double>& adjusted, const std::vector<double>& residuals);
+
+signals:
+    // "Remove row from adjustment": the row's stored coordinates, at full
+    // precision. Emitted synchronously; the receiver may refill this grid
+    // before it returns.
+    void removeObservationRequested(double x, double y);
+
+protected:
+    void OnSetup() override;
+    bool OnMenuStart(int column, int row, int section) override;
+    void OnMenuCommand(int column, int row, int section, int command) override;
+    QColor OnDefaultBackground(int section) override;
+
+private:
+    void SetRowNumber(int row);
+    void ShowEmpty();
+};

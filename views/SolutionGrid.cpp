@@ -1,0 +1,93 @@
+#include "views/SolutionGrid.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStringList>
+
+#include <algorithm>
+
+#include "views/NumberFormat.h"
+
+SolutionGrid::SolutionGrid(QWidget* parent) : GridCtrl(parent)
+{
+}
+
+QStringList SolutionGrid::Labels(FitShape figure)
+{
+    switch (figure) {
+    case Line:
+        return {tr("Line gradient"), tr("Y-intercept")};
+    case Circle:
+        return {tr("Centre X"), tr("Centre Y"), tr("Circle radius")};
+    case Ellipse:
+        return {tr("Centre X"), tr("Centre Y"), tr("Major axis"), tr("Minor axis"),
+                tr("Ellipse rotation (radians)")};
+    }
+    return {};
+}
+
+void SolutionGrid::OnSetup()
+{
+    SetColumnCount(1);
+    SetText(0, -1, tr("Solution"));
+    FitLabelWidth();
+    ShowEmpty();
+}
+
+void SolutionGrid::FitLabelWidth()
+{
+    // 160 pixels hold the longest label in the small dialog font the layout
+    // was made for; a larger font widens the column rather than cutting off
+    // "(radians)".
+    const QFontMetrics metrics(verticalHeader()->font());
+    int widest = 0;
+    for (FitShape figure : {Line, Circle, Ellipse})
+        for (const QString& label : Labels(figure))
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+    SetRowHeadingWidth(std::max(kLabelWidth, widest + 2 * metrics.averageCharWidth()));
+}
+
+void SolutionGrid::changeEvent(QEvent* event)
+{
+    GridCtrl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitLabelWidth();
+}
+
+void SolutionGrid::SetData(FitShape figure, int decimals, const std::vector<double>& solution)
+{
+    ResetCells();
+    SetColumnCount(1);
+    if (solution.empty()) {
+        ShowEmpty();
+        RedrawAll();
+        return;
+    }
+
+    const int places = std::clamp(decimals, 0, kMaxDecimals);
+    const QStringList labels = Labels(figure);
+    SetRowCount(int(labels.size()));
+    for (int row = 0; row < int(labels.size()); ++row) {
+        SetText(-1, row, labels[row], CellAlignment::Left);
+        // The document always sends all of a figure's values; a short
+        // sequence leaves the rest of the rows without a value.
+        if (std::size_t(row) < solution.size())
+            Model().SetNumber(0, row, solution[std::size_t(row)], places, CellAlignment::Right);
+        else
+            SetText(0, row, QStringView(), CellAlignment::Right);
+    }
+    RedrawAll();
+}
+
+QColor SolutionGrid::OnDefaultBackground(int)
+{
+    return palette().color(QPalette::Dark);
+}
+
+void SolutionGrid::ShowEmpty()
+{
+    SetRowCount(1);
+    SetText(-1, 0, u"1", CellAlignment::Left);
+    SetText(0, 0, QStringView(), CellAlignment::Right);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/FitShape.h"
+#include "views/GridCtrl.h"
+
+// The table of the solved parameters of the latest adjustment, one row per
+// parameter, labelled with its name for the figure. Display only: no
+// context menu, no sorting.
+class SolutionGrid : public GridCtrl {
+    Q_OBJECT
+
+public:
+    // The width of the label column, unless the labels need more.
+    static constexpr int kLabelWidth = 160;
+
+    explicit SolutionGrid(QWidget* parent = nullptr);
+
+    // Replaces the whole content: one row per parameter of `figure`, the
+    // i-th showing solution[i] with `decimals` decimals (clamped to
+    // 0 ... 17). An empty solution (no points, or a failed adjustment)
+    // shows the single row "1" with no value.
+    void SetData(FitShape figure, int decimals, const std::vector<double>& solution);
+
+    // The row labels of a figure, top to bottom; none for an unknown one.
+    static QStringList Labels(FitShape figure);
+
+protected:
+    void OnSetup() override;
+    QColor OnDefaultBackground(int section) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitLabelWidth();
+    void ShowEmpty();
+};
