@@ -90,7 +90,7 @@ TEST(FormatPointsNumber, MatchesTheDefinitionOnManyValues)
 {
     std::mt19937_64 random(20240611);
     std::vector<double> values;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const std::uint64_t bits = random();
         double value;
         std::memcpy(&value, &bits, sizeof value);
@@ -99,6 +99,15 @@ TEST(FormatPointsNumber, MatchesTheDefinitionOnManyValues)
         values.push_back(double(std::int64_t(random() % 2000000001) - 1000000000) / 1000);  // millimetres
         values.push_back(std::ldexp(1.0, int(random() % 2098) - 1074));                     // powers of two
         values.push_back(std::uniform_real_distribution<double>(-1e4, 1e4)(random));
+    }
+    // Doubles exactly half way between two decimals of the shortest length,
+    // where rounding has to go to the even digit: 2^50 + 0.25 is as near to
+    // ...624.2 as to ...624.3.
+    for (int j = 1; j < 2000; ++j) {
+        values.push_back(std::ldexp(1.0, 50) + 0.25 * j);
+        values.push_back(std::ldexp(1.0, 49) + 0.125 * j);
+        values.push_back(-(std::ldexp(1.0, 53) - 2.0 * j));
+        values.push_back(std::ldexp(1.0, 60) + 256.0 * j);
     }
     for (double value : values) {
         const std::string text = FormatPointsNumber(value);
