@@ -624,6 +624,10 @@ bool WritePoints(const std::string& path, const std::vector<double>& points, std
     const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
     if (targetExists && S_ISDIR(targetStatus.st_mode))
         return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(EISDIR));
+    // The rename could replace a file its owner made read-only; that is
+    // taken as a wish not to have it overwritten.
+    if (targetExists && ::access(target.c_str(), W_OK) != 0)
+        return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(errno));
 
     std::string temporaryPath;
     const int fd = CreateTemporaryFile(target, temporaryPath);
