@@ -58,7 +58,8 @@ protected:
     // The corrections to point i's coordinates. The default moves the point
     // along the gradient of its condition (the first two unknowns are the
     // centre, so A(i,0) and A(i,1) are also the derivatives with respect to
-    // the point's own x and y).
+    // the point's own x and y). A model with fewer than two unknowns must
+    // override it.
     virtual void ObservationCorrection(std::int32_t i, double& cx, double& cy);
 
     // Writes the model's labelled adjusted unknowns.

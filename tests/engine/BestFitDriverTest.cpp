@@ -35,6 +35,8 @@ protected:
             lMatrix(i, 0) = formed_ < convergingIteration_ ? 1.0 : lastL[i % 3];
         }
     }
+    // The default correction reads two design columns; this model has one.
+    void ObservationCorrection(std::int32_t, double& cx, double& cy) override { cx = cy = 0; }
     void PrintSolution(std::ostream& stream) override { stream << "Solution" << std::endl; }
 
 public:

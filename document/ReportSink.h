@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where the document sends the adjustment report: the output pane's report
+// list implements it. The document works without one (no main window), and
+// then simply shows no report.
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+
+    // Empties the report list.
+    virtual void ClearReport() = 0;
+
+    // Appends one line to the end of the report list and scrolls it towards
+    // that line.
+    virtual void AppendReportLine(const std::string& line) = 0;
+
+    // Appends several lines in order, as one change of the list. The default
+    // appends them one at a time.
+    virtual void AppendReportLines(const std::vector<std::string>& lines)
+    {
+        for (const auto& line : lines)
+            AppendReportLine(line);
+    }
+};
