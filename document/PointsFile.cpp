@@ -516,7 +516,7 @@ bool CheckPointsFile(const std::string& path, PointsFileError* error)
     const auto failure = [error](int code) {
         if (error) {
             *error = PointsFileError{};
-            error->reason = SystemText(code);
+            error->reason = code == ENODEV ? "not a regular file" : SystemText(code);
         }
         return false;
     };
