@@ -248,10 +248,61 @@ bool IsIgnoredLine(std::string_view line)
 // The longest "%g" text of a double: sign, 17 digits, point, "e-308".
 constexpr std::size_t kMaxNumberText = 32;
 
+// Lays out the digits of value in "%.Pg" form: scientific when the decimal
+// exponent is below -4 or not below P, else fixed; no trailing zeros.
+char* LayOutGeneral(char* out, bool negative, const char* digits, int count, int exponent, int precision)
+{
+    if (negative)
+        *out++ = '-';
+    if (exponent < -4 || exponent >= precision) {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + 1, std::size_t(count - 1));
+            out += count - 1;
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude >= 100)
+            *out++ = char('0' + magnitude / 100);
+        *out++ = char('0' + magnitude / 10 % 10);
+        *out++ = char('0' + magnitude % 10);
+        return out;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, digits, std::size_t(count));
+        return out + count;
+    }
+    for (int i = 0; i <= exponent; ++i)
+        *out++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *out++ = '.';
+        std::memcpy(out, digits + exponent + 1, std::size_t(count - exponent - 1));
+        out += count - exponent - 1;
+    }
+    return out;
+}
+
 // The smallest precision P >= 6 whose "%.Pg" reads back as value, written to
-// out. Only P >= the digits of the shortest round-trip form can read back (a
-// shorter "%.Pg" reading back would be a shorter round-trip form), so the
-// search starts there; it normally ends there too.
+// out. Only P >= D, the digits of the shortest round-trip form, can read back
+// (a shorter "%.Pg" reading back would be a shorter round-trip form).
+//
+// Usually "%.Pg" with P = max(6, D) is the shortest form itself: "%.Dg" is
+// the nearest D-digit decimal, and when the doubles next to value are equally
+// far on both sides that nearest one reads back whenever the shortest does,
+// and is then the one the shortest form picks; below six digits the shortest
+// form is far from any point where six digits would round differently. So
+// the shortest digits are laid out directly, which is several times faster
+// than printing with a precision. The search is left for a power of two,
+// whose lower neighbour is nearer than its upper one (2^-44 has a 16-digit
+// shortest form, yet "%.16g" does not read back), and for subnormals, whose
+// neighbours are so far apart that six digits round differently ("5e-324" is
+// the shortest form of the smallest double, "%.6g" gives 4.94066e-324).
 char* FormatNumberTo(char* out, double value)
 {
     if (!std::isfinite(value)) {
@@ -260,17 +311,35 @@ char* FormatNumberTo(char* out, double value)
         std::memcpy(out, text, length);
         return out + length;
     }
+    char shortest[kMaxNumberText];
+    const std::to_chars_result written =
+        std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value), std::chars_format::scientific);
+    // d[.ddd]e(+|-)xx
+    char digits[20];
+    int count = 0;
+    const char* p = shortest;
+    for (; p != written.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), written.ptr, exponent);
+
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
+    const unsigned biasedExponent = unsigned(bits >> 52) & 0x7FF;
+    const bool powerOfTwo = fraction == 0 && biasedExponent > 1;
+    const bool subnormal = biasedExponent == 0 && fraction != 0;
+    if (!powerOfTwo && !subnormal)
+        return LayOutGeneral(out, std::signbit(value), digits, count, exponent, std::max(6, count));
+
     char* const last = out + kMaxNumberText;
-    const std::to_chars_result shortest = std::to_chars(out, last, value, std::chars_format::scientific);
-    int digits = 0;
-    for (const char* p = out; p != shortest.ptr && *p != 'e'; ++p)
-        digits += IsDigit(*p);
-    for (int precision = std::max(6, digits); precision <= 17; ++precision) {
-        const std::to_chars_result written = std::to_chars(out, last, value, std::chars_format::general, precision);
+    for (int precision = std::max(6, count); precision <= 17; ++precision) {
+        const std::to_chars_result printed = std::to_chars(out, last, value, std::chars_format::general, precision);
         double back = 0;
-        const std::from_chars_result read = std::from_chars(out, written.ptr, back);
+        const std::from_chars_result read = std::from_chars(out, printed.ptr, back);
         if (precision == 17 || (read.ec == std::errc() && back == value))
-            return written.ptr;
+            return printed.ptr;
     }
     return out;  // not reached: 17 digits always read back
 }
@@ -447,7 +516,7 @@ bool CheckPointsFile(const std::string& path, PointsFileError* error)
     const auto failure = [error](int code) {
         if (error) {
             *error = PointsFileError{};
-            error->reason = SystemText(code);
+            error->reason = code == ENODEV ? "not a regular file" : SystemText(code);
         }
         return false;
     };
@@ -555,6 +624,10 @@ bool WritePoints(const std::string& path, const std::vector<double>& points, std
     const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
     if (targetExists && S_ISDIR(targetStatus.st_mode))
         return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(EISDIR));
+    // The rename could replace a file its owner made read-only; that is
+    // taken as a wish not to have it overwritten.
+    if (targetExists && ::access(target.c_str(), W_OK) != 0)
+        return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(errno));
 
     std::string temporaryPath;
     const int fd = CreateTemporaryFile(target, temporaryPath);

@@ -390,7 +390,7 @@ TEST(CheckPointsFile, FilesThatCannotBeReadAreNamedAsSuch)
     // A device would be read for ever; it is refused at once.
     EXPECT_FALSE(CheckPointsFile("/dev/zero", &error));
     EXPECT_EQ(error.lineNumber, 0);
-    EXPECT_FALSE(error.reason.empty());
+    EXPECT_EQ(error.reason, "not a regular file");
 
     // A pipe nobody writes to is an empty text, not a hang.
     const std::string fifo = folder.File("pipe");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -90,7 +91,7 @@ TEST(FormatPointsNumber, MatchesTheDefinitionOnManyValues)
 {
     std::mt19937_64 random(20240611);
     std::vector<double> values;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const std::uint64_t bits = random();
         double value;
         std::memcpy(&value, &bits, sizeof value);
@@ -100,6 +101,15 @@ TEST(FormatPointsNumber, MatchesTheDefinitionOnManyValues)
         values.push_back(std::ldexp(1.0, int(random() % 2098) - 1074));                     // powers of two
         values.push_back(std::uniform_real_distribution<double>(-1e4, 1e4)(random));
     }
+    // Doubles exactly half way between two decimals of the shortest length,
+    // where rounding has to go to the even digit: 2^50 + 0.25 is as near to
+    // ...624.2 as to ...624.3.
+    for (int j = 1; j < 2000; ++j) {
+        values.push_back(std::ldexp(1.0, 50) + 0.25 * j);
+        values.push_back(std::ldexp(1.0, 49) + 0.125 * j);
+        values.push_back(-(std::ldexp(1.0, 53) - 2.0 * j));
+        values.push_back(std::ldexp(1.0, 60) + 256.0 * j);
+    }
     for (double value : values) {
         const std::string text = FormatPointsNumber(value);
         ASSERT_EQ(text, ShortestPrintf(value)) << std::hexfloat << value;
@@ -107,6 +117,35 @@ TEST(FormatPointsNumber, MatchesTheDefinitionOnManyValues)
         ASSERT_TRUE(ExtractDouble(text, back));
         ASSERT_TRUE(SameBits(back, value)) << text;
     }
+}
+
+// Permissions do not bind root, so as root the save runs in a child process
+// that has become nobody; anyone else saves as themselves.
+bool SaveAsOrdinaryUser(const std::function<bool()>& save)
+{
+    if (::geteuid() != 0)
+        return save();
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) {
+        ADD_FAILURE() << "no user nobody";
+        return true;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork";
+        return true;
+    }
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(2);
+        ::_exit(save() ? 1 : 0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
+        ADD_FAILURE() << "the save as nobody did not run";
+        return true;
+    }
+    return WEXITSTATUS(status) == 1;
 }
 
 class WritePointsTest : public testing::Test {
@@ -253,30 +292,22 @@ TEST_F(WritePointsTest, ReadOnlyFolder)
     ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
 
-    // Folder permissions do not bind root, so root tries as nobody.
-    bool written = true;
-    if (::geteuid() == 0) {
-        const passwd* nobody = ::getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-                ::_exit(2);
-            ::_exit(WritePoints(target, {1, 2}) ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_NE(WEXITSTATUS(status), 2) << "cannot become nobody";
-        written = WEXITSTATUS(status) == 1;
-    } else {
-        written = WritePoints(target, {1, 2});
-    }
+    const bool written = SaveAsOrdinaryUser([&] { return WritePoints(target, {1, 2}); });
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile(target), "old");
     ::chmod(readOnly.c_str(), 0755);
     EXPECT_EQ(FolderNames(readOnly), std::vector<std::string>{"points.txt"});
+}
+
+TEST_F(WritePointsTest, ReadOnlyFileIsNotReplaced)
+{
+    // In a folder anyone may write to, a rename could replace the file.
+    WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    EXPECT_FALSE(SaveAsOrdinaryUser([&] { return WritePoints(path, {1, 2}); }));
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"points.txt"});
 }
 
 // A disk that fills up half way: the old file stays, no temporary remains.

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <ctime>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +32,30 @@ std::string Fixed10(double value)
     char text[400];
     std::snprintf(text, sizeof text, "%.10f", value);
     return text;
+}
+
+// The generators' point line: number "," number, each with an optional
+// minus, digits, a point and exactly ten decimals; no exponent, no blanks.
+bool IsFixedTenPointLine(const std::string& line)
+{
+    const auto number = [&line](std::size_t& at) {
+        if (at < line.size() && line[at] == '-')
+            ++at;
+        const std::size_t digits = at;
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])))
+            ++at;
+        if (at == digits || at >= line.size() || line[at] != '.')
+            return false;
+        const std::size_t decimals = ++at;
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at])))
+            ++at;
+        return at - decimals == 10;
+    };
+    std::size_t at = 0;
+    if (!number(at) || at >= line.size() || line[at] != ',')
+        return false;
+    ++at;
+    return number(at) && at == line.size();
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -230,12 +254,11 @@ TEST_P(TestPointsFigure, WithoutErrorThePointsLieOnTheUpperHalfAndLoad)
 
     // The text is what the points file holds: count, then number "," number
     // with ten decimals and no exponent.
-    const std::regex pointLine(R"(-?[0-9]+\.[0-9]{10},-?[0-9]+\.[0-9]{10})");
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 501u);
     EXPECT_EQ(lines[0], "500");
     for (std::size_t i = 1; i < lines.size(); ++i)
-        ASSERT_TRUE(std::regex_match(lines[i], pointLine)) << lines[i];
+        ASSERT_TRUE(IsFixedTenPointLine(lines[i])) << lines[i];
 }
 
 TEST_P(TestPointsFigure, ErrorStaysWithinHalfTheLevelAndTakesBothSigns)
@@ -461,9 +484,8 @@ TEST_F(UnderAGermanLocale, GeneratedTextKeepsItsDecimalPoint)
     const std::string text = Generated(line, 1500);
     const std::vector<std::string> lines = Lines(text);
     EXPECT_EQ(lines[0], "1500");
-    const std::regex pointLine(R"(-?[0-9]+\.[0-9]{10},-?[0-9]+\.[0-9]{10})");
     for (std::size_t i = 1; i < lines.size(); ++i)
-        ASSERT_TRUE(std::regex_match(lines[i], pointLine)) << lines[i];
+        ASSERT_TRUE(IsFixedTenPointLine(lines[i])) << lines[i];
     EXPECT_EQ(ReadPointsText(text).size(), 3000u);
 }
 

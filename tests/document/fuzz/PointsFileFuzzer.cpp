@@ -60,6 +60,30 @@ void CompareLines(const std::string& text)
     }
 }
 
+// The writer's number form by its definition: the smallest "%.Pg", P from 6
+// to 17, that reads back.
+std::string ShortestPrintf(double value)
+{
+    char text[64];
+    for (int precision = 6; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+// The first bytes taken as doubles, for the number writer.
+void CompareNumberForms(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t at = 0; at + 8 <= size && at < 32; at += 8) {
+        double value = 0;
+        std::memcpy(&value, data + at, sizeof value);
+        if (std::isfinite(value))
+            Require(FormatPointsNumber(value) == ShortestPrintf(value), "number form differs from %g");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -101,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     CompareLines(text);
+    CompareNumberForms(data, size);
     return 0;
 }
