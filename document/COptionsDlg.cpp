@@ -7,18 +7,8 @@
 #include <QVBoxLayout>
 
 #include "document/DialogInput.h"
+#include "document/DialogLayout.h"
 #include "document/IntegerUpDownEdit.h"
-
-namespace {
-
-// Dialog units of the classic desktop dialog font, about 1.5 pixels each at
-// 96 dpi; sizes are minimums, so a larger font widens instead of clipping.
-int Dlu(int units)
-{
-    return (units * 3 + 1) / 2;
-}
-
-} // namespace
 
 COptionsDlg::COptionsDlg(std::int32_t* verbosity, std::int32_t* decimals, QWidget* parent)
     : QDialog(parent)
@@ -41,13 +31,7 @@ COptionsDlg::COptionsDlg(std::int32_t* verbosity, std::int32_t* decimals, QWidge
     m_decimalsEdit->setFixedWidth(Dlu(40));
     decimalsLabel->setBuddy(m_decimalsEdit);
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_okButton->setDefault(true);
-    m_okButton->setMinimumSize(Dlu(50), Dlu(14));
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelButton->setMinimumSize(Dlu(50), Dlu(14));
+    CreateOkCancelButtons(this, m_okButton, m_cancelButton);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(Dlu(4));
@@ -74,8 +58,6 @@ COptionsDlg::COptionsDlg(std::int32_t* verbosity, std::int32_t* decimals, QWidge
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_okButton, &QPushButton::clicked, this, &COptionsDlg::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &COptionsDlg::reject);
 
     m_verbosityEdit->setValue(*m_verbosity);
     m_decimalsEdit->setValue(*m_decimals);

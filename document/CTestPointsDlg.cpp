@@ -15,16 +15,9 @@
 #include <algorithm>
 
 #include "document/DialogInput.h"
+#include "document/DialogLayout.h"
 
 namespace {
-
-// The arrangement is drawn in dialog units of the classic desktop dialog
-// font, about 1.5 pixels each at 96 dpi. Sizes are minimums: a larger font
-// widens the columns instead of clipping the texts.
-int Dlu(int units)
-{
-    return (units * 3 + 1) / 2;
-}
 
 // Wide enough for the default parameters in six decimals ("100.000000") and
 // a sign, whatever the font: 40 dialog units hold them only in the classic
@@ -113,13 +106,7 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
     m_errorSlider->setMinimumHeight(Dlu(21));
     errorLabel->setBuddy(m_errorSlider);
 
-    m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setObjectName(QStringLiteral("okButton"));
-    m_okButton->setDefault(true);
-    m_okButton->setMinimumSize(Dlu(50), Dlu(14));
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    m_cancelButton->setMinimumSize(Dlu(50), Dlu(14));
+    CreateOkCancelButtons(this, m_okButton, m_cancelButton);
 
     // Columns: figure and error label | count label, slider start | edits |
     // "points.". The parameter labels span the first two, right-aligned up
@@ -167,8 +154,6 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
     // The reason for refusing a count is only worth showing until the count
     // is changed.
     connect(m_countEdit, &QLineEdit::textEdited, this, [this] { m_countEdit->setToolTip(QString()); });
-    connect(m_okButton, &QPushButton::clicked, this, &CTestPointsDlg::accept);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CTestPointsDlg::reject);
 
     // A figure outside the three leaves every radio button unchecked and the
     // placeholders in place; OK then waits for a figure to be chosen.
