@@ -222,6 +222,8 @@ void BestFit::CheckAdjustment()
     for (std::size_t j = 0; j < w.size1(); ++j)
         if (!(std::fabs(w(j, 0)) <= 1e-9))
             unknownsPass = false;
+    globalCheckPassed_ = globalPasses;
+    unknownsCheckPassed_ = unknownsPass;
     if (verbosity >= 2 && !unknownsPass)
         report << "aTPv             " << w << std::endl;
     if (verbosity >= 1)
@@ -236,6 +238,9 @@ void BestFit::WriteStatistics(std::int32_t iterations)
     const std::int32_t degreesOfFreedom = pointCount - unknownCount;
     const double variance = omega(0, 0) / degreesOfFreedom;
     const double stdDev = std::sqrt(variance);
+    iterations_ = iterations;
+    variance_ = variance;
+    stdDev_ = stdDev;
 
     if (verbosity < 1)
         return;
@@ -265,6 +270,12 @@ void BestFit::FillResult(FitData& result) const
     result.pointCount = pointCount;
     result.unknownCount = unknownCount;
     result.verbosity = verbosity;
+    result.iterations = iterations_;
+    result.degreesOfFreedom = pointCount - unknownCount;
+    result.variance = variance_;
+    result.stdDev = stdDev_;
+    result.globalCheckPassed = globalCheckPassed_ ? 1 : 0;
+    result.unknownsCheckPassed = unknownsCheckPassed_ ? 1 : 0;
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
         result.solution[j] = unknownVector(j, 0);
     if (result.wantResiduals) {

@@ -102,8 +102,14 @@ private:
     void WriteUnknownList();
     void FillResult(FitData& result) const;
 
-
     std::string rejection_;
+
+    // Kept from the checks and the statistics for FillResult.
+    std::int32_t iterations_ = 0;
+    double variance_ = 0;
+    double stdDev_ = 0;
+    bool globalCheckPassed_ = false;
+    bool unknownsCheckPassed_ = false;
 };
 
 // Makes the engine for `shape` writing into `report`, which must outlive it:

@@ -32,4 +32,14 @@ struct FitData {
 
     // Result: one residual per point, allocated by the engine on success.
     std::unique_ptr<double[]> residuals;
+
+    // Result: what the report's verdict lines and statistics block state,
+    // filled at every verbosity (the report shows them only from 1 up), so
+    // that a caller need not read them back from six-decimal text.
+    std::int32_t iterations = 0;
+    std::int32_t degreesOfFreedom = 0;
+    double variance = 0;
+    double stdDev = 0;
+    std::uint8_t globalCheckPassed = 0;
+    std::uint8_t unknownsCheckPassed = 0;
 };

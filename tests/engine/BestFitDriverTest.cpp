@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -224,6 +226,92 @@ TEST(CreateBestFit, MakesTheThreeModelsAndNothingElse)
     EXPECT_NE(CreateBestFit(Ellipse, report), nullptr);
     EXPECT_EQ(CreateBestFit(static_cast<FitShape>(3), report), nullptr);
     EXPECT_EQ(CreateBestFit(static_cast<FitShape>(-1), report), nullptr);
+}
+
+// The statistics in the result record are the numbers the report prints, at
+// full precision and also when the verbosity prints none of them.
+TEST(BestFitDriver, ResultCarriesTheReportedStatistics)
+{
+    struct Case {
+        FitShape shape;
+        std::vector<double> points;
+    };
+    const Case cases[] = {
+        {Line, {0, 1, 1, 3, 2, 5, 3, 7, 4, 9}},
+        {Line, {0, 0.1, 1, 2.9, 2, 5.2, 3, 6.8, 4, 9.3}},
+        {Circle, {60, 0.2, 0, 59.9, -60.1, 0, 0.3, -60, 42.4, 42.5}},
+        {Ellipse, {10.1, 0, 0, 5.2, -9.9, 0, 0.1, -4.9, 7.1, 3.5, -7, 3.6, 7, -3.4}},
+    };
+    for (const auto& c : cases) {
+        const auto full = RunFit(c.shape, c.points, 1);
+        const auto quiet = RunFit(c.shape, c.points, 0);
+        ASSERT_TRUE(full.solved) << c.shape;
+        ASSERT_TRUE(quiet.solved) << c.shape;
+
+        const FitData& r = full.result;
+        const std::int32_t n = std::int32_t(c.points.size() / 2);
+        EXPECT_EQ(r.degreesOfFreedom, n - r.unknownCount);
+        EXPECT_EQ(std::to_string(r.iterations),
+                  ValueAfter(full.lines, "Iterations until convergence       "));
+        EXPECT_EQ(std::to_string(r.degreesOfFreedom),
+                  ValueAfter(full.lines, "Degrees of freedom                 "));
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f", r.variance);
+        EXPECT_EQ(text, ValueAfter(full.lines, "Variance                           "));
+        std::snprintf(text, sizeof text, "%.6f", r.stdDev);
+        EXPECT_EQ(text, ValueAfter(full.lines, "Std. dev. observation unit weight  "));
+        EXPECT_EQ(r.stdDev, std::sqrt(r.variance));
+        EXPECT_EQ(r.globalCheckPassed ? "PASSES***" : "FAILS***",
+                  ValueAfter(full.lines, "Global check of the adjustment     ***"));
+        EXPECT_EQ(r.unknownsCheckPassed ? "PASSES***" : "FAILS***",
+                  ValueAfter(full.lines, "Check of the evaluated unknowns    ***"));
+
+        const FitData& q = quiet.result;
+        EXPECT_EQ(q.iterations, r.iterations);
+        EXPECT_EQ(q.degreesOfFreedom, r.degreesOfFreedom);
+        EXPECT_EQ(q.variance, r.variance);
+        EXPECT_EQ(q.stdDev, r.stdDev);
+        EXPECT_EQ(q.globalCheckPassed, r.globalCheckPassed);
+        EXPECT_EQ(q.unknownsCheckPassed, r.unknownsCheckPassed);
+    }
+}
+
+TEST(BestFitDriver, ResultCarriesFailedChecksAndTheIterationCount)
+{
+    {
+        std::ostringstream report;
+        CountdownModel model(report, 7);
+        const auto run = RunModel(model, report, 0);
+        ASSERT_TRUE(run.solved);
+        EXPECT_EQ(run.result.iterations, 7);
+        EXPECT_EQ(run.result.degreesOfFreedom, 2);
+        EXPECT_EQ(run.result.globalCheckPassed, 1);
+        EXPECT_EQ(run.result.unknownsCheckPassed, 1);
+    }
+    std::ostringstream report;
+    CountdownModel model(report, 1);
+    model.scale = 1e9;
+    model.ramp = 1;
+    model.lastL[0] = 1e8 + 0.5;
+    model.lastL[1] = 1e8;
+    model.lastL[2] = -1e8;
+    model.misclosure = 0.01;
+    const auto run = RunModel(model, report, 0);
+    ASSERT_TRUE(run.solved);
+    EXPECT_EQ(run.result.globalCheckPassed, 0);
+    EXPECT_EQ(run.result.unknownsCheckPassed, 0);
+}
+
+TEST(BestFitDriver, FailureLeavesTheStatisticsAsPrepared)
+{
+    std::ostringstream report;
+    CountdownModel model(report, 51);
+    const auto run = RunModel(model, report);
+    ASSERT_FALSE(run.solved);
+    EXPECT_EQ(run.result.iterations, 0);
+    EXPECT_EQ(run.result.degreesOfFreedom, 0);
+    EXPECT_EQ(run.result.variance, 0);
+    EXPECT_EQ(run.result.globalCheckPassed, 0);
 }
 
 } // namespace
