@@ -1,0 +1,329 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string_view>
+
+namespace {
+
+std::string Lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// A whole argument as a decimal integer in [low, high]; no blanks, no "0x",
+// an optional sign.
+template <typename Integer>
+bool ParseInteger(std::string_view text, Integer low, Integer high, Integer& value)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return false;
+    long long parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return false;
+    if (parsed < static_cast<long long>(low) || parsed > static_cast<long long>(high))
+        return false;
+    value = Integer(parsed);
+    return true;
+}
+
+// A whole argument as a finite double, "." as the decimal point whatever the
+// locale.
+bool ParseNumber(std::string_view text, double& value)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(value);
+}
+
+enum class Option {
+    Shape, Verbosity, Json, Plot,
+    Generate, Count, Params, Error, Seed, Out,
+    Help, Version,
+};
+
+struct OptionInfo {
+    Option option;
+    bool takesValue;
+    // Used only with --generate (true) or only without it (false); neither
+    // for --help and --version.
+    enum { FitOnly, GenerateOnly, Either } use;
+};
+
+const std::map<std::string, OptionInfo, std::less<>>& Options()
+{
+    static const std::map<std::string, OptionInfo, std::less<>> options = {
+        {"shape", {Option::Shape, true, OptionInfo::FitOnly}},
+        {"verbosity", {Option::Verbosity, true, OptionInfo::FitOnly}},
+        {"json", {Option::Json, false, OptionInfo::FitOnly}},
+        {"plot", {Option::Plot, true, OptionInfo::FitOnly}},
+        {"generate", {Option::Generate, true, OptionInfo::Either}},
+        {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
+        {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
+        {"error", {Option::Error, true, OptionInfo::GenerateOnly}},
+        {"seed", {Option::Seed, true, OptionInfo::GenerateOnly}},
+        {"out", {Option::Out, true, OptionInfo::GenerateOnly}},
+        {"help", {Option::Help, false, OptionInfo::Either}},
+        {"version", {Option::Version, false, OptionInfo::Either}},
+    };
+    return options;
+}
+
+bool Fail(std::string& error, std::string message)
+{
+    error = std::move(message);
+    return false;
+}
+
+bool ParseParameters(const std::string& text, double (&parameters)[5], std::string& error)
+{
+    const std::string problem =
+        "--params takes 1 to 5 numbers separated by commas, e.g. 0,100,50,25,0.5; got \"" + text + "\"";
+    std::size_t start = 0;
+    int index = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item =
+            std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (index == 5 || !ParseNumber(item, parameters[index]))
+            return Fail(error, problem);
+        ++index;
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+bool ApplyValue(Option option, const std::string& name, const std::string& value, CommandLine& command,
+                std::string& error)
+{
+    FitRequest& fit = command.fit;
+    GenerateRequest& generate = command.generate;
+    switch (option) {
+    case Option::Shape:
+    case Option::Generate: {
+        const auto shape = ShapeFromName(value);
+        if (!shape)
+            return Fail(error, "--" + name + " takes line, circle or ellipse, not \"" + value + "\"");
+        if (option == Option::Shape)
+            fit.shape = *shape;
+        else
+            generate.settings.figure = *shape;
+        return true;
+    }
+    case Option::Verbosity:
+        if (!ParseInteger<std::int32_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max(), fit.verbosity))
+            return Fail(error, "--verbosity takes a whole number, not \"" + value + "\"");
+        return true;
+    case Option::Plot: {
+        const std::string lower = Lowercase(value);
+        const auto endsWith = [&lower](std::string_view suffix) {
+            return lower.size() > suffix.size() &&
+                   lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+        };
+        if (endsWith(".png"))
+            fit.plotFormat = PlotFormat::Png;
+        else if (endsWith(".svg"))
+            fit.plotFormat = PlotFormat::Svg;
+        else
+            return Fail(error, "--plot needs a file name ending in .png or .svg, not \"" + value + "\"");
+        fit.plotPath = value;
+        return true;
+    }
+    case Option::Count:
+        if (!ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max(),
+                                        generate.settings.count))
+            return Fail(error, "--count takes a whole number of points, 0 or more, not \"" + value + "\"");
+        return true;
+    case Option::Params:
+        return ParseParameters(value, generate.settings.parameters, error);
+    case Option::Error:
+        if (!ParseNumber(value, generate.randomError) || generate.randomError < 0)
+            return Fail(error, "--error takes a number, 0 or more, not \"" + value + "\"");
+        return true;
+    case Option::Seed: {
+        std::uint32_t seed = 0;
+        if (!ParseInteger<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max(), seed))
+            return Fail(error, "--seed takes a whole number from 0 to 4294967295, not \"" + value + "\"");
+        generate.seed = seed;
+        return true;
+    }
+    case Option::Out:
+        if (value.empty())
+            return Fail(error, "--out needs a file name");
+        generate.outPath = value;
+        return true;
+    case Option::Json:
+    case Option::Help:
+    case Option::Version:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<FitShape> ShapeFromName(const std::string& name)
+{
+    const std::string lower = Lowercase(name);
+    if (lower == "line")
+        return Line;
+    if (lower == "circle")
+        return Circle;
+    if (lower == "ellipse")
+        return Ellipse;
+    return std::nullopt;
+}
+
+const char* ShapeName(FitShape shape)
+{
+    switch (shape) {
+    case Line:
+        return "line";
+    case Circle:
+        return "circle";
+    case Ellipse:
+        return "ellipse";
+    }
+    return "unknown";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& command, std::string& error)
+{
+    command = CommandLine();
+
+    // --help and --version answer whatever else was given.
+    for (const std::string& argument : arguments) {
+        if (argument == "--")
+            break;
+        if (argument == "--help") {
+            command.mode = CommandMode::Help;
+            return true;
+        }
+        if (argument == "--version") {
+            command.mode = CommandMode::Version;
+            return true;
+        }
+    }
+
+    std::vector<std::string> files;
+    std::string fitOnly;       // the first option that needs fit mode
+    std::string generateOnly;  // the first option that needs --generate
+    bool generate = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            files.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.compare(0, 2, "--") != 0)
+            return Fail(error, "unknown option \"" + argument + "\"");
+
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const auto found = Options().find(name);
+        if (found == Options().end())
+            return Fail(error, "unknown option \"--" + name + "\"");
+        const OptionInfo& info = found->second;
+
+        std::string value;
+        if (info.takesValue) {
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return Fail(error, "--" + name + " needs a value");
+            }
+        } else if (equals != std::string::npos) {
+            return Fail(error, "--" + name + " takes no value");
+        }
+
+        if (info.option == Option::Json)
+            command.fit.json = true;
+        if (info.option == Option::Generate)
+            generate = true;
+        if (info.use == OptionInfo::FitOnly && fitOnly.empty())
+            fitOnly = "--" + name;
+        if (info.use == OptionInfo::GenerateOnly && generateOnly.empty())
+            generateOnly = "--" + name;
+        if (!ApplyValue(info.option, name, value, command, error))
+            return false;
+    }
+
+    if (generate) {
+        command.mode = CommandMode::Generate;
+        if (!fitOnly.empty())
+            return Fail(error, fitOnly + " cannot be used with --generate");
+        if (!files.empty())
+            return Fail(error, "--generate reads no points file (\"" + files.front() +
+                                   "\"); use --out to name the file to write");
+        return true;
+    }
+
+    command.mode = CommandMode::Fit;
+    if (!generateOnly.empty())
+        return Fail(error, generateOnly + " can only be used with --generate");
+    if (files.empty())
+        return Fail(error, "no points file given (use - for standard input)");
+    if (files.size() > 1)
+        return Fail(error, "one points file at a time: \"" + files[0] + "\" and \"" + files[1] + "\" were given");
+    command.fit.file = files.front();
+    return true;
+}
+
+const std::string& UsageText()
+{
+    static const std::string text =
+        "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
+        "                       [--plot OUT.png|OUT.svg] FILE\n"
+        "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
+        "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S] [--out FILE]\n"
+        "       halvemorrin-fit --help | --version\n"
+        "\n"
+        "Fits a line, a circle or an ellipse to the points in FILE (a points file, or -\n"
+        "for standard input) by least-squares adjustment and writes the adjustment\n"
+        "report to standard output.\n"
+        "\n"
+        "  --shape S        the figure to fit: line (the default), circle or ellipse\n"
+        "  --verbosity N    report detail: 0 the unknowns only, 1 (the default) the\n"
+        "                   checks, statistics and solution, 2 and 3 more of the\n"
+        "                   iterations\n"
+        "  --json           write one JSON object with the solution, the statistics,\n"
+        "                   residuals, adjusted points and the report lines instead\n"
+        "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG or SVG\n"
+        "\n"
+        "  --generate S     write test points around a line, circle or ellipse instead\n"
+        "  --count N        how many points (default 20)\n"
+        "  --params P,...   up to five figure parameters (default 0,100,50,25,0.5):\n"
+        "                   line: gradient, Y-intercept; circle: centre x, centre y,\n"
+        "                   radius; ellipse: centre x, centre y, semi-major axis,\n"
+        "                   semi-minor axis, rotation in radians\n"
+        "  --error E        the random error: y gets noise in [-E/2, E/2) (default 1)\n"
+        "  --seed S         start the random numbers from S, so the points repeat\n"
+        "                   (default: the time in seconds)\n"
+        "  --out FILE       write the points to FILE instead of standard output\n"
+        "\n"
+        "Exit status: 0 a solution was found (or the points were written), 1 \"No\n"
+        "solution.\", 2 a usage error or a file that cannot be read, written or is\n"
+        "not a points file.\n";
+    return text;
+}

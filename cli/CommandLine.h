@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/TestPointsSettings.h"
+#include "engine/FitShape.h"
+
+// What halvemorrin-fit was asked to do, read from its arguments.
+//
+//   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
+//                   [--plot OUT.png|OUT.svg] FILE
+//   halvemorrin-fit --generate line|circle|ellipse [--count N]
+//                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
+//   halvemorrin-fit --help | --version
+//
+// Options are long options only; a value follows as the next argument or
+// after "=" ("--shape=circle"). "--" ends the options, so that a file whose
+// name begins with "-" can still be given. A repeated option counts with its
+// last value.
+enum class CommandMode { Fit, Generate, Help, Version };
+
+enum class PlotFormat { None, Png, Svg };
+
+struct FitRequest {
+    FitShape shape = Line;
+    std::int32_t verbosity = 1;
+    bool json = false;
+    std::string plotPath;
+    PlotFormat plotFormat = PlotFormat::None;
+    // A points file, or "-" for standard input.
+    std::string file;
+};
+
+struct GenerateRequest {
+    // The Generate dialog's defaults: 20 points, parameters 0, 100, 50, 25,
+    // 0.5 and error 1. Only the figure differs: it is always given.
+    TestPointsSettings settings = TestPointsSettings::Defaults(Line);
+    // The generator's random error; the dialog's slider only reaches whole
+    // numbers 0 ... 10, here any finite E >= 0 will do.
+    double randomError = 1;
+    std::optional<std::uint32_t> seed;
+    // Empty for standard output.
+    std::string outPath;
+};
+
+struct CommandLine {
+    CommandMode mode = CommandMode::Fit;
+    FitRequest fit;
+    GenerateRequest generate;
+};
+
+// Fills `command` from the arguments (without the program name). False for
+// a usage error, with `error` saying what is wrong in one line.
+bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& command,
+                      std::string& error);
+
+// The text of --help.
+const std::string& UsageText();
+
+// The figure named "line", "circle" or "ellipse" (in any case).
+std::optional<FitShape> ShapeFromName(const std::string& name);
+
+// "line", "circle" or "ellipse".
+const char* ShapeName(FitShape shape);

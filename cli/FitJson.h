@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+struct FitOutcome;
+
+// Writes the outcome of one fit as one JSON object, keys in this order:
+//   shape                  "line", "circle" or "ellipse"
+//   converged              true when there is a solution
+//   message                null, or the "No solution." line
+//   iterations             null or the number of iterations made
+//   unknown_names          the solution grid's row labels
+//   solution               the unknowns in the model's order ([] on failure)
+//   degrees_of_freedom     null or n - u
+//   variance, std_dev      null or the variance of unit weight and its root
+//   global_check_passed, unknowns_check_passed    null or true/false
+//   residuals              one per point ([] on failure)
+//   adjusted               [x, y] per point ([] on failure)
+//   report                 the report lines
+// Every number reads back as the same double; a value that is not finite
+// (which a solution never holds) is written as null.
+void WriteFitJson(std::ostream& stream, const FitOutcome& outcome);
+
+// value as a JSON number, or null when it is not finite.
+std::string JsonNumber(double value);
+
+// text as a JSON string literal. Bytes that are not valid UTF-8 become
+// U+FFFD, so that the output is always valid JSON.
+std::string JsonString(std::string_view text);

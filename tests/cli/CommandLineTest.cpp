@@ -1,0 +1,185 @@
+// Reading the arguments: what each form means and what is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "tests/cli/CliTestSupport.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+CommandLine Parsed(const Args& arguments)
+{
+    CommandLine command;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(arguments, command, error)) << error;
+    return command;
+}
+
+TEST(CommandLine, FitOptionsInEveryForm)
+{
+    struct Case {
+        Args arguments;
+        FitShape shape;
+        int verbosity;
+        bool json;
+        PlotFormat plot;
+        std::string plotPath;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"points.txt"}, Line, 1, false, PlotFormat::None, "", "points.txt"},
+        {{"--shape", "circle", "--verbosity", "3", "--json", "p"}, Circle, 3, true, PlotFormat::None, "", "p"},
+        {{"--shape=Ellipse", "--verbosity=-1", "--plot", "a.PNG", "-"}, Ellipse, -1, false, PlotFormat::Png,
+         "a.PNG", "-"},
+        {{"p", "--plot=out/b.svg", "--verbosity", "+0"}, Line, 0, false, PlotFormat::Svg, "out/b.svg", "p"},
+        // The last of a repeated option counts.
+        {{"--shape", "circle", "--shape", "line", "p"}, Line, 1, false, PlotFormat::None, "", "p"},
+        // After "--" even a name that looks like an option is the file.
+        {{"--verbosity", "2", "--", "-odd"}, Line, 2, false, PlotFormat::None, "", "-odd"},
+        {{"--", "--help"}, Line, 1, false, PlotFormat::None, "", "--help"},
+        {{"--verbosity", "2147483647", "p"}, Line, 2147483647, false, PlotFormat::None, "", "p"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const CommandLine command = Parsed(c.arguments);
+        EXPECT_EQ(command.mode, CommandMode::Fit);
+        EXPECT_EQ(command.fit.shape, c.shape);
+        EXPECT_EQ(command.fit.verbosity, c.verbosity);
+        EXPECT_EQ(command.fit.json, c.json);
+        EXPECT_EQ(command.fit.plotFormat, c.plot);
+        EXPECT_EQ(command.fit.plotPath, c.plotPath);
+        EXPECT_EQ(command.fit.file, c.file);
+    }
+}
+
+TEST(CommandLine, GenerateTakesTheDialogDefaults)
+{
+    const CommandLine command = Parsed({"--generate", "ellipse"});
+    EXPECT_EQ(command.mode, CommandMode::Generate);
+    const TestPointsSettings& s = command.generate.settings;
+    EXPECT_EQ(s.figure, Ellipse);
+    EXPECT_EQ(s.count, 20);
+    const double defaults[5] = {0, 100, 50, 25, 0.5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(s.parameters[i], defaults[i]) << i;
+    EXPECT_EQ(command.generate.randomError, 1.0);
+    EXPECT_FALSE(command.generate.seed.has_value());
+    EXPECT_TRUE(command.generate.outPath.empty());
+}
+
+TEST(CommandLine, GenerateOptionsOverrideTheDefaults)
+{
+    const CommandLine command = Parsed({"--generate=circle", "--count", "1000000", "--params", "1,2.5,3e2",
+                                        "--error", "0.25", "--seed", "4294967295", "--out", "o.txt"});
+    EXPECT_EQ(command.mode, CommandMode::Generate);
+    const TestPointsSettings& s = command.generate.settings;
+    EXPECT_EQ(s.figure, Circle);
+    EXPECT_EQ(s.count, 1000000);
+    // Parameters not given keep their defaults.
+    const double expected[5] = {1, 2.5, 300, 25, 0.5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(s.parameters[i], expected[i]) << i;
+    EXPECT_EQ(command.generate.randomError, 0.25);
+    EXPECT_EQ(command.generate.seed, 4294967295u);
+    EXPECT_EQ(command.generate.outPath, "o.txt");
+
+    // A negative first parameter is a value, not an option.
+    const CommandLine negative = Parsed({"--params", "-1,-2", "--generate", "line", "--seed=0", "--count=0"});
+    EXPECT_EQ(negative.generate.settings.parameters[0], -1);
+    EXPECT_EQ(negative.generate.settings.parameters[1], -2);
+    EXPECT_EQ(negative.generate.seed, 0u);
+    EXPECT_EQ(negative.generate.settings.count, 0);
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven)
+{
+    EXPECT_EQ(Parsed({"--help"}).mode, CommandMode::Help);
+    EXPECT_EQ(Parsed({"--bogus", "--help"}).mode, CommandMode::Help);
+    EXPECT_EQ(Parsed({"points.txt", "--version"}).mode, CommandMode::Version);
+}
+
+TEST(CommandLine, UsageErrorsSayWhatIsWrong)
+{
+    struct Case {
+        Args arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "no points file given (use - for standard input)"},
+        {{"a", "b"}, "one points file at a time: \"a\" and \"b\" were given"},
+        {{"--shape", "square", "p"}, "--shape takes line, circle or ellipse, not \"square\""},
+        {{"--shape"}, "--shape needs a value"},
+        {{"p", "--verbosity"}, "--verbosity needs a value"},
+        {{"--verbosity", "1.5", "p"}, "--verbosity takes a whole number, not \"1.5\""},
+        {{"--verbosity", "", "p"}, "--verbosity takes a whole number, not \"\""},
+        {{"--verbosity", "2147483648", "p"}, "--verbosity takes a whole number, not \"2147483648\""},
+        {{"--verbosity", " 1", "p"}, "--verbosity takes a whole number, not \" 1\""},
+        {{"--plot", "out.jpg", "p"}, "--plot needs a file name ending in .png or .svg, not \"out.jpg\""},
+        {{"--plot", ".png", "p"}, "--plot needs a file name ending in .png or .svg, not \".png\""},
+        {{"--json=yes", "p"}, "--json takes no value"},
+        {{"-j", "p"}, "unknown option \"-j\""},
+        {{"--frobnicate", "p"}, "unknown option \"--frobnicate\""},
+        {{"--generate", "square"}, "--generate takes line, circle or ellipse, not \"square\""},
+        {{"--generate", "line", "p"},
+         "--generate reads no points file (\"p\"); use --out to name the file to write"},
+        {{"--generate", "line", "--json"}, "--json cannot be used with --generate"},
+        {{"--plot", "a.png", "--generate", "line"}, "--plot cannot be used with --generate"},
+        {{"--seed", "1", "p"}, "--seed can only be used with --generate"},
+        {{"p", "--out", "o"}, "--out can only be used with --generate"},
+        {{"--generate", "line", "--count", "-1"}, "--count takes a whole number of points, 0 or more, not \"-1\""},
+        {{"--generate", "line", "--count", "2147483648"},
+         "--count takes a whole number of points, 0 or more, not \"2147483648\""},
+        {{"--generate", "line", "--error", "-0.5"}, "--error takes a number, 0 or more, not \"-0.5\""},
+        {{"--generate", "line", "--error", "inf"}, "--error takes a number, 0 or more, not \"inf\""},
+        {{"--generate", "line", "--seed", "4294967296"},
+         "--seed takes a whole number from 0 to 4294967295, not \"4294967296\""},
+        {{"--generate", "line", "--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
+        {{"--generate", "line", "--out", ""}, "--out needs a file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        CommandLine command;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.arguments, command, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(CommandLine, ParametersMustBeOneToFiveNumbers)
+{
+    for (const std::string params : {"", "1,,2", ",1", "1,", "1,2,3,4,5,6", "nan", "1e999", "1;2", "0x10"}) {
+        CommandLine command;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine({"--generate", "line", "--params", params}, command, error)) << params;
+        EXPECT_EQ(error, "--params takes 1 to 5 numbers separated by commas, e.g. 0,100,50,25,0.5; got \"" +
+                             params + "\"");
+    }
+}
+
+TEST(CommandLine, UsageErrorExitsWithTwoAndAHint)
+{
+    const CommandRun run = RunCommand({"--shape", "square", "p"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "halvemorrin-fit: --shape takes line, circle or ellipse, not \"square\"\n"
+                       "Try 'halvemorrin-fit --help' for more information.\n");
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput)
+{
+    const CommandRun help = RunCommand({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, UsageText());
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("Usage: halvemorrin-fit [--shape line|circle|ellipse]"), std::string::npos);
+
+    const CommandRun version = RunCommand({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "halvemorrin-fit (Halvemorrin) " HALVEMORRIN_VERSION "\n");
+}
+
+} // namespace

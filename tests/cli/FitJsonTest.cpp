@@ -1,0 +1,199 @@
+// --json: one valid JSON object whose numbers read back to the engine's own
+// doubles, for a solution and for a failure.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cli/FitJson.h"
+#include "cli/FitRun.h"
+#include "tests/cli/CliTestSupport.h"
+
+namespace {
+
+QJsonObject ParseObject(const std::string& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_TRUE(document.isObject());
+    return document.object();
+}
+
+std::vector<std::string> Strings(const QJsonValue& value)
+{
+    std::vector<std::string> strings;
+    for (const QJsonValue& item : value.toArray()) {
+        EXPECT_TRUE(item.isString());
+        strings.push_back(item.toString().toStdString());
+    }
+    return strings;
+}
+
+TEST(FitJson, CircleSolution)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("circle.txt");
+    const std::string text = GeneratedText(TestPointsCircle(10, -20, 30), 25, 2, 5);
+    WriteFile(path, text);
+    const std::vector<double> points = ReadPointsText(text);
+    const FitOutcome expected = FitPoints(Circle, 1, points);
+    ASSERT_TRUE(expected.solved);
+
+    const CommandRun run = RunCommand({"--shape", "circle", "--json", path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const QJsonObject json = ParseObject(run.out);
+
+    const QStringList keys = {"shape", "converged", "message", "iterations", "unknown_names", "solution",
+                              "degrees_of_freedom", "variance", "std_dev", "global_check_passed",
+                              "unknowns_check_passed", "residuals", "adjusted", "report"};
+    for (const QString& key : keys)
+        EXPECT_TRUE(json.contains(key)) << key.toStdString();
+    EXPECT_EQ(json.size(), keys.size());
+
+    EXPECT_EQ(json["shape"].toString(), "circle");
+    EXPECT_EQ(json["converged"].toBool(false), true);
+    EXPECT_TRUE(json["message"].isNull());
+    EXPECT_EQ(json["iterations"].toInt(), expected.iterations);
+    EXPECT_EQ(Strings(json["unknown_names"]),
+              (std::vector<std::string>{"Centre X", "Centre Y", "Circle radius"}));
+
+    const QJsonArray solution = json["solution"].toArray();
+    ASSERT_EQ(solution.size(), 3);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(solution[j].toDouble(), expected.solution[std::size_t(j)]) << j;
+    EXPECT_EQ(json["degrees_of_freedom"].toInt(), 22);
+    EXPECT_EQ(json["variance"].toDouble(), expected.variance);
+    EXPECT_EQ(json["std_dev"].toDouble(), expected.stdDev);
+    EXPECT_GT(expected.variance, 0.0);
+    EXPECT_EQ(json["global_check_passed"].toBool(), expected.globalCheckPassed);
+    EXPECT_EQ(json["unknowns_check_passed"].toBool(), expected.unknownsCheckPassed);
+
+    const QJsonArray residuals = json["residuals"].toArray();
+    ASSERT_EQ(residuals.size(), 25);
+    const QJsonArray adjusted = json["adjusted"].toArray();
+    ASSERT_EQ(adjusted.size(), 25);
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(residuals[i].toDouble(), expected.residuals[std::size_t(i)]) << i;
+        const QJsonArray pair = adjusted[i].toArray();
+        ASSERT_EQ(pair.size(), 2);
+        EXPECT_EQ(pair[0].toDouble(), expected.adjusted[2 * std::size_t(i)]) << i;
+        EXPECT_EQ(pair[1].toDouble(), expected.adjusted[2 * std::size_t(i) + 1]) << i;
+    }
+
+    // The report is the text the command would have written.
+    EXPECT_EQ(Strings(json["report"]), Lines(RunCommand({"--shape", "circle", path}).out));
+}
+
+TEST(FitJson, FailureHasTheMessageAndNoSolution)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string text;
+        std::string shape;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--verbosity", "2"}, "3\n4,1\n4,2\n4,3\n", "line", "No solution. All points share one x value."},
+        {{"--shape", "ellipse"}, "3\n0,0\n1,1\n2,0\n", "ellipse", "No solution. Too few input points, need 3 or more."},
+        {{"--shape", "circle"}, "0\n", "circle", "No solution. No input points."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--json", "-"});
+        const CommandRun run = RunCommand(arguments, c.text);
+        EXPECT_EQ(run.status, 1);
+        const QJsonObject json = ParseObject(run.out);
+        EXPECT_EQ(json["shape"].toString().toStdString(), c.shape);
+        EXPECT_EQ(json["converged"].toBool(true), false);
+        EXPECT_EQ(json["message"].toString().toStdString(), c.message);
+        EXPECT_EQ(Strings(json["report"]).back(), c.message);
+        for (const char* key : {"iterations", "degrees_of_freedom", "variance", "std_dev", "global_check_passed",
+                                "unknowns_check_passed"})
+            EXPECT_TRUE(json[key].isNull()) << key;
+        for (const char* key : {"solution", "residuals", "adjusted"}) {
+            EXPECT_TRUE(json[key].isArray()) << key;
+            EXPECT_TRUE(json[key].toArray().isEmpty()) << key;
+        }
+        EXPECT_EQ(json["unknown_names"].toArray().size(), c.shape == "line" ? 2 : c.shape == "circle" ? 3 : 5);
+    }
+
+    // At verbosity 2 the report holds the observations before the failure.
+    const CommandRun run = RunCommand({"--verbosity", "2", "--json", "-"}, "3\n4,1\n4,2\n4,3\n");
+    EXPECT_EQ(Strings(ParseObject(run.out)["report"]),
+              (std::vector<std::string>{"Observations:    [3,2]((4,1),(4,2),(4,3))",
+                                        "No solution. All points share one x value."}));
+}
+
+TEST(FitJson, NumbersReadBackToTheSameDouble)
+{
+    const double cases[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -2.5,
+                            0.1 + 0.2,
+                            1.0 / 3.0,
+                            412345.678,
+                            1e-300,
+                            std::numeric_limits<double>::denorm_min(),
+                            std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::max(),
+                            -std::numeric_limits<double>::max(),
+                            std::ldexp(1.0, -44),
+                            123456789012345678.0};
+    for (const double value : cases) {
+        const std::string text = JsonNumber(value);
+        double back = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+        EXPECT_EQ(back, value) << text;
+        EXPECT_EQ(std::signbit(back), std::signbit(value)) << text;
+        // And a JSON reader takes it as a number.
+        const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString("[" + text + "]"));
+        ASSERT_TRUE(parsed.isArray()) << text;
+        EXPECT_TRUE(parsed.array()[0].isDouble()) << text;
+    }
+    EXPECT_EQ(JsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
+    EXPECT_EQ(JsonNumber(std::numeric_limits<double>::infinity()), "null");
+    EXPECT_EQ(JsonNumber(-std::numeric_limits<double>::infinity()), "null");
+}
+
+TEST(FitJson, StringsAreAlwaysValidJson)
+{
+    struct Case {
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"Centre X", "\"Centre X\""},
+        {"a \"quoted\" \\ b", "\"a \\\"quoted\\\" \\\\ b\""},
+        {"tab\tnew\nline\rcr", "\"tab\\tnew\\nline\\rcr\""},
+        {std::string("nul\0bell\a", 9), "\"nul\\u0000bell\\u0007\""},
+        {"\x1b[31m", "\"\\u001b[31m\""},
+        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "\"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+        // Not UTF-8: a lone continuation byte, a cut sequence, an overlong
+        // form, a surrogate.
+        {"a\x80z", "\"a\\ufffdz\""},
+        {"\xE2\x82", "\"\\ufffd\\ufffd\""},
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JsonString(c.text), c.json);
+        const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString("[" + c.json + "]"));
+        EXPECT_TRUE(parsed.isArray()) << c.json;
+    }
+}
+
+} // namespace

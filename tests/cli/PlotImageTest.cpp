@@ -1,0 +1,169 @@
+// --plot: the plot window's picture in an 800 x 600 PNG or SVG, the points
+// in red and the adjusted points in blue where they belong.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/FitRun.h"
+#include "cli/PlotImage.h"
+#include "tests/cli/CliTestSupport.h"
+#include "views/PlotRenderer.h"
+
+namespace {
+
+const QRect kImage(0, 0, 800, 600);
+
+bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }
+bool IsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; }
+bool IsWhite(QRgb p) { return p == qRgb(255, 255, 255); }
+bool IsInk(QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) < 160; }
+
+int Count(const QImage& image, const std::function<bool(QRgb)>& test)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+// A circle whose points lie well off it, so that every red dot shows beside
+// its blue one.
+struct PlotCase {
+    std::string text = GeneratedText(TestPointsCircle(20, -10, 40), 30, 8, 21);
+    std::vector<double> points = ReadPointsText(text);
+};
+
+// Where the plot puts the points of a fit.
+PlotRenderer Layout(const std::vector<double>& points, const FitOutcome& fit)
+{
+    PlotRenderer renderer;
+    renderer.SetData(fit.shape, points, fit.adjusted, fit.solution, kImage);
+    return renderer;
+}
+
+// Every point's dot in its colour; a red dot may lie under a blue one.
+void ExpectDots(const QImage& image, const std::vector<double>& points, const FitOutcome& fit)
+{
+    const PlotRenderer plot = Layout(points, fit);
+    const auto near = [](QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 3 && std::abs(a.y() - b.y()) <= 3; };
+    for (std::size_t i = 0; i + 1 < fit.adjusted.size(); i += 2) {
+        const QPoint at = plot.WorldToClient(fit.adjusted[i], fit.adjusted[i + 1]);
+        EXPECT_TRUE(IsBlue(image.pixel(at))) << "adjusted point " << i / 2 << " at " << at.x() << "," << at.y();
+    }
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+        const QPoint at = plot.WorldToClient(points[i], points[i + 1]);
+        bool covered = false;
+        for (std::size_t k = 0; k + 1 < fit.adjusted.size(); k += 2)
+            covered = covered || near(at, plot.WorldToClient(fit.adjusted[k], fit.adjusted[k + 1]));
+        if (!covered) {
+            EXPECT_TRUE(IsRed(image.pixel(at))) << "point " << i / 2 << " at " << at.x() << "," << at.y();
+        }
+    }
+}
+
+TEST(PlotImage, PngShowsTheFitAsThePlotWindowDoes)
+{
+    const PlotCase data;
+    TemporaryFolder folder;
+    const std::string path = folder.File("plot.png");
+    const CommandRun run = RunCommand({"--shape", "circle", "--plot", path, "-"}, data.text);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, RunCommand({"--shape", "circle", "-"}, data.text).out);
+
+    EXPECT_EQ(ReadFile(path).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const QImage image(QString::fromStdString(path), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(800, 600));
+
+    const FitOutcome fit = FitPoints(Circle, 1, data.points);
+    ASSERT_TRUE(fit.solved);
+    ExpectDots(image, data.points, fit);
+    EXPECT_GT(Count(image, IsInk), 500);  // the circle
+    EXPECT_TRUE(IsWhite(image.pixel(0, 0)));
+    EXPECT_EQ(image.pixel(400, 0), qRgb(230, 230, 230));  // the centre lines
+
+    // Pixel for pixel what the plot's renderer paints.
+    QImage expected(kImage.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    Layout(data.points, fit).Paint(painter, kImage);
+    painter.end();
+    EXPECT_TRUE(image.convertToFormat(QImage::Format_RGB32) == expected);
+}
+
+TEST(PlotImage, SvgOfEightHundredBySixHundredPixels)
+{
+    const PlotCase data;
+    TemporaryFolder folder;
+    const std::string path = folder.File("plot.SVG");
+    const CommandRun run = RunCommand({"--shape", "circle", "--json", "--plot", path, "-"}, data.text);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.front(), '{');
+
+    const std::string svg = ReadFile(path);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("viewBox=\"0 0 800 600\""), std::string::npos);
+    EXPECT_NE(svg.find("<svg width=\"800\" height=\"600\"\n viewBox=\"0 0 800 600\""), std::string::npos);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+
+    QSvgRenderer renderer(QByteArray::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.defaultSize(), QSize(800, 600));
+    QImage image(kImage.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(kImage));
+    painter.end();
+
+    const FitOutcome fit = FitPoints(Circle, 1, data.points);
+    ExpectDots(image, data.points, fit);
+    EXPECT_GT(Count(image, IsInk), 500);
+}
+
+TEST(PlotImage, WithoutSolutionOnlyThePointsShow)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("failed.png");
+    const std::string text = "4\n3,1\n3,5\n3,-2\n3,9\n";
+    const CommandRun run = RunCommand({"--plot", path, "-"}, text);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "No solution. All points share one x value.\n");
+    const QImage image(QString::fromStdString(path), "PNG");
+    ASSERT_EQ(image.size(), QSize(800, 600));
+    const std::vector<double> points = ReadPointsText(text);
+    ExpectDots(image, points, FitPoints(Line, 1, points));
+    EXPECT_EQ(Count(image, IsBlue), 0);
+    EXPECT_EQ(Count(image, IsInk), 0);
+    EXPECT_EQ(Count(image, IsRed), 4 * 12);  // four whole dots of 12 pixels
+}
+
+TEST(PlotImage, AnUnwritablePlotIsAnErrorAndLeavesNoFile)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("missing/plot.png");
+    const CommandRun run = RunCommand({"--plot", path, "-"}, "3\n0,0\n1,1\n2,2.5\n");
+    EXPECT_EQ(run.status, 2);
+    // The report came before the plot was attempted.
+    EXPECT_EQ(Lines(run.out).back(), "Adj. line Y-intercept              -0.083333");
+    EXPECT_EQ(run.err.rfind("halvemorrin-fit: " + path + ": cannot write the plot: ", 0), 0u) << run.err;
+    EXPECT_TRUE(folder.Names().empty());
+
+    // A plot that replaces a file replaces it whole.
+    const std::string existing = folder.File("plot.svg");
+    WriteFile(existing, "old");
+    EXPECT_EQ(RunCommand({"--plot", existing, "-"}, "3\n0,0\n1,1\n2,2.5\n").status, 0);
+    EXPECT_EQ(ReadFile(existing).rfind("<?xml", 0), 0u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"plot.svg"});
+}
+
+} // namespace
