@@ -4,35 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "document/Adjustment.h"
 #include "engine/FitShape.h"
-
-// One adjustment of a set of points, made exactly as the program's document
-// makes it, so that the report is the one its output pane shows.
-struct FitOutcome {
-    FitShape shape = Line;
-    bool solved = false;
-    // The engine's report, every line ended by "\n".
-    std::string report;
-
-    // Filled only when solved.
-    std::vector<double> solution;   // the unknowns in the model's order
-    std::vector<double> residuals;  // one per point
-    std::vector<double> adjusted;   // x and y interleaved, as the points
-    std::int32_t iterations = 0;
-    std::int32_t degreesOfFreedom = 0;
-    double variance = 0;
-    double stdDev = 0;
-    bool globalCheckPassed = false;
-    bool unknownsCheckPassed = false;
-};
-
-// Fits `shape` to points (x and y interleaved) at the report's verbosity.
-// Never throws for bad points: every failure, the line model's points that
-// all share one x among them, ends in a "No solution." line of the report.
-FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points);
-
-// The report's lines without their line ends, as the output pane lists them.
-std::vector<std::string> ReportLines(const std::string& report);
 
 // The line that says why there is no solution: the last one that begins
 // with "No solution."; empty when there is none.

@@ -6,14 +6,12 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <sstream>
-#include <stdexcept>
 
+#include "document/Adjustment.h"
 #include "document/PointsFile.h"
 #include "document/ReportSink.h"
 #include "document/TestPoints.h"
-#include "engine/BestFit.h"
 
 namespace {
 
@@ -187,46 +185,14 @@ void CHalvemorrinDoc::RunAdjustment()
         return;
     }
 
-    std::ostringstream report;
-    {
-        std::vector<double> adjusted(2 * n);
-
-        FitData request;
-        request.pointCount = std::int32_t(n);
-        request.points = m_points.data();
-        request.verbosity = m_verbosity;
-
-        FitData result;
-        result.points = adjusted.data();
-        result.wantAdjusted = 1;
-        result.wantResiduals = 1;
-
-        std::unique_ptr<BestFit> engine = CreateBestFit(m_shape, report);
-        bool solved = false;
-        if (engine == nullptr) {
-            report << "No solution. Unknown figure." << std::endl;
-        } else {
-            try {
-                solved = engine->Solve(request, result);
-            } catch (const std::out_of_range&) {
-                // The line model's only error: every point shares one x, so
-                // there is no provisional line. It is a failed adjustment
-                // like any other, reported after what was written so far.
-                report << "No solution. All points share one x value." << std::endl;
-            } catch (const std::bad_alloc&) {
-                report << "No solution. Not enough memory to adjust " << n << " points."
-                       << std::endl;
-            }
-        }
-
-        if (solved) {
-            m_adjustedPoints = std::move(adjusted);
-            m_solution.assign(result.solution, result.solution + result.unknownCount);
-            m_residuals.assign(result.residuals.get(), result.residuals.get() + n);
-        }
+    FitOutcome outcome = FitPoints(m_shape, m_verbosity, m_points);
+    if (outcome.solved) {
+        m_adjustedPoints = std::move(outcome.adjusted);
+        m_solution = std::move(outcome.solution);
+        m_residuals = std::move(outcome.residuals);
     }
 
-    ShowReport(report.str());
+    ShowReport(outcome.report);
     emit updateAllViews();
 }
 
@@ -234,21 +200,9 @@ void CHalvemorrinDoc::ShowReport(const std::string& text)
 {
     if (m_reportSink == nullptr)
         return;
-
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    std::vector<std::string> lines = ReportLines(text);
     if (lines.empty())
         return;
-
     lines.insert(lines.begin(), ReportSeparator());
     m_reportSink->AppendReportLines(lines);
 }

@@ -1,0 +1,77 @@
+#include "document/Adjustment.h"
+
+#include <memory>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/BestFit.h"
+
+FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points)
+{
+    FitOutcome outcome;
+    outcome.shape = shape;
+
+    const std::size_t n = points.size() / 2;
+    std::ostringstream report;
+    {
+        std::vector<double> adjusted(2 * n);
+
+        FitData request;
+        request.pointCount = std::int32_t(n);
+        // The record serves as result too, hence the non-const pointer; the
+        // engine only reads a request's points.
+        request.points = n == 0 ? nullptr : const_cast<double*>(points.data());
+        request.verbosity = verbosity;
+
+        FitData result;
+        result.points = adjusted.data();
+        result.wantAdjusted = 1;
+        result.wantResiduals = 1;
+
+        std::unique_ptr<BestFit> engine = CreateBestFit(shape, report);
+        if (engine == nullptr) {
+            report << "No solution. Unknown figure." << std::endl;
+        } else {
+            try {
+                outcome.solved = engine->Solve(request, result);
+            } catch (const std::out_of_range&) {
+                // The line model's only error, reported as the program's
+                // document reports it: after whatever was written so far.
+                report << "No solution. All points share one x value." << std::endl;
+            } catch (const std::bad_alloc&) {
+                report << "No solution. Not enough memory to adjust " << n << " points." << std::endl;
+            }
+        }
+
+        if (outcome.solved) {
+            outcome.adjusted = std::move(adjusted);
+            outcome.solution.assign(result.solution, result.solution + result.unknownCount);
+            outcome.residuals.assign(result.residuals.get(), result.residuals.get() + n);
+            outcome.iterations = result.iterations;
+            outcome.degreesOfFreedom = result.degreesOfFreedom;
+            outcome.variance = result.variance;
+            outcome.stdDev = result.stdDev;
+            outcome.globalCheckPassed = result.globalCheckPassed != 0;
+            outcome.unknownsCheckPassed = result.unknownsCheckPassed != 0;
+        }
+    }
+    outcome.report = report.str();
+    return outcome;
+}
+
+std::vector<std::string> ReportLines(const std::string& report)
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < report.size()) {
+        const auto end = report.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(report.substr(start));
+            break;
+        }
+        lines.push_back(report.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
