@@ -2,14 +2,28 @@
 
 #include <QScrollArea>
 
+#include <cstdint>
 #include <functional>
 
 class CHalvemorrinDoc;
+class PlotWnd;
+class PointsGrid;
+class QComboBox;
+class QFrame;
 class QString;
+class SolutionGrid;
 
 // The main form: the figure combo box, the points grid, the solution grid
-// and the plot, refilled from the document on every update. It scrolls when
-// its window is smaller than the form.
+// and the plot, refilled from the document on every update. It is the only
+// link between these four controls and the document: a new figure in the
+// combo box re-runs the adjustment, and a click in the plot or the points
+// grid's "Remove row from adjustment" adds or removes a point after the
+// user has confirmed it (or has told the view not to ask again).
+//
+// The form has a default size, 574 x 259 dialog units of the 8-point dialog
+// font (1.5 pixels a unit across, 1.625 down); it grows with the window,
+// the plot taking the extra width and height and the points grid the extra
+// height, and scrolls when its window is smaller.
 class CHalvemorrinView : public QScrollArea {
     Q_OBJECT
 
@@ -20,19 +34,72 @@ public:
     CHalvemorrinDoc* GetDocument() const { return m_document; }
 
     // Called by the shell at start-up and after every New and Open; the
-    // first call sets the form up.
+    // first call sets the form up. The first call also shrinks the window
+    // that holds the view to fit the form (a larger window would only show
+    // a larger plot), so restore a saved window geometry after it.
     void OnInitialUpdate();
-    // Refills the combo box selection, the grids and the plot.
+    // Refills the combo box selection, the grids and the plot from the
+    // document, without re-running anything. Does nothing before the first
+    // initial update.
     void OnUpdate();
 
     // The Yes/No question box with a "Don't ask me again" check box:
     // returns 6 (Yes) or 7 (No), plus 0x01000000 when the box was ticked.
-    // Tests replace it with canned answers.
+    // Tests replace it with canned answers; an empty function puts the
+    // real box back.
     using ConfirmationBox =
         std::function<int(QWidget* owner, const QString& text, const QString& caption)>;
-    void SetConfirmationBox(ConfirmationBox box) { m_confirm = std::move(box); }
+    void SetConfirmationBox(ConfirmationBox box);
+
+    // A new selection in the figure combo box: stores the figure in the
+    // document and, unless the view is setting the selection itself,
+    // re-runs the adjustment.
+    void OnShapeChange();
+    // A left click in the plot at (x, y), in point coordinates.
+    void OnAddObservation(double x, double y);
+    // A right click in the plot, or a row the points grid asks to remove:
+    // the point nearest to (x, y) goes.
+    void OnRemoveObservation(double x, double y);
+
+    QComboBox* ShapeCombo() const { return m_shapeCombo; }
+    PointsGrid* PointsGridCtrl() const { return m_pointsGrid; }
+    SolutionGrid* SolutionGridCtrl() const { return m_solutionGrid; }
+    PlotWnd* Plot() const { return m_plot; }
+    // The widget the view scrolls.
+    QWidget* Form() const { return m_form; }
+
+    // The form's default and smallest size (more if the font needs it),
+    // plus the view's frame: a window shown at its natural size fits it.
+    QSize sizeHint() const override;
 
 private:
+    // One confirmation state machine: while `ask` is true every request
+    // shows the box and its answer is remembered; a ticked "Don't ask me
+    // again" ends the asking for the rest of the run, and the remembered
+    // answer then decides alone. True when the request goes ahead.
+    bool Confirm(bool& ask, std::int32_t& answer, const QString& text, const QString& caption);
+    // Shrinks the window holding the view so that the view is no larger
+    // than the form; never enlarges it, and leaves maximised and full-screen
+    // windows alone.
+    void FitWindowToForm();
+
     CHalvemorrinDoc* m_document;
     ConfirmationBox m_confirm;
+
+    bool m_initialised = false;
+    bool m_notifyShapeChange = true;
+    bool m_askAdd = true;
+    bool m_askRemove = true;
+    std::int32_t m_addAnswer = 6;
+    std::int32_t m_removeAnswer = 6;
+    QComboBox* m_shapeCombo;
+    PointsGrid* m_pointsGrid;
+    SolutionGrid* m_solutionGrid;
+    PlotWnd* m_plot;
+
+    QWidget* m_form;
+    // Where the grids go when the first initial update attaches them; they
+    // are gone after it.
+    QFrame* m_pointsPlaceholder;
+    QFrame* m_solutionPlaceholder;
 };
