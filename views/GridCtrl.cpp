@@ -1,9 +1,12 @@
 #include "views/GridCtrl.h"
 
+#include "views/NumberFormat.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QStyle>
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
@@ -162,6 +165,20 @@ void GridCtrl::ResetCells()
     m_model->ResetCells();
     for (int column = 0; column < m_model->Columns(); ++column)
         horizontalHeader()->resizeSection(column, kDefaultColumnWidth);
+}
+
+void GridCtrl::FitColumnToNumbers(int column, double lowest, double highest, int decimals)
+{
+    if (!(lowest <= highest))
+        return;
+    const QFontMetrics metrics(font());
+    // Room for the cell's text margins and the grid line on either side.
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    const int needed = std::max(metrics.horizontalAdvance(FormatNumber(lowest, decimals)),
+                                metrics.horizontalAdvance(FormatNumber(highest, decimals))) +
+                       padding;
+    if (needed > horizontalHeader()->sectionSize(column))
+        horizontalHeader()->resizeSection(column, needed);
 }
 
 void GridCtrl::EnableContextMenu(bool enable)

@@ -72,6 +72,11 @@ public:
     // the columns back to their default width.
     void ResetCells();
 
+    // Widens the column, never below its default width, so that numbers
+    // between `lowest` and `highest` shown with `decimals` fit without being
+    // cut off: the widest of them is one of the two ends.
+    void FitColumnToNumbers(int column, double lowest, double highest, int decimals);
+
     void EnableContextMenu(bool enable);
     bool ContextMenuEnabled() const { return m_menuEnabled; }
     void ClearMenu();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 
 #include "views/NumberFormat.h"
 
@@ -64,6 +65,27 @@ void PointsGrid::SetData(int decimals, const std::vector<double>& provisional,
         else
             cells.SetText(Residual, row, QStringView(), CellAlignment::Right);
     }
+
+    // The columns keep their default width unless a number would not fit:
+    // a value cut off behind an ellipsis cannot be read or checked.
+    const auto fit = [&](int column, const std::vector<double>& values, std::size_t first,
+                         std::size_t stride) {
+        double lowest = HUGE_VAL;
+        double highest = -HUGE_VAL;
+        for (std::size_t i = first; i < values.size(); i += stride) {
+            lowest = std::min(lowest, values[i]);
+            highest = std::max(highest, values[i]);
+        }
+        FitColumnToNumbers(column, lowest, highest, places);
+    };
+    fit(ProvisionalX, provisional, 0, 2);
+    fit(ProvisionalY, provisional, 1, 2);
+    if (hasAdjusted) {
+        fit(AdjustedX, adjusted, 0, 2);
+        fit(AdjustedY, adjusted, 1, 2);
+    }
+    if (hasResiduals)
+        fit(Residual, residuals, 0, 1);
     RedrawAll();
 }
 

@@ -77,6 +77,11 @@ void SolutionGrid::SetData(FitShape figure, int decimals, const std::vector<doub
         else
             SetText(0, row, QStringView(), CellAlignment::Right);
     }
+    // Wider than the default only when a value would otherwise be cut off.
+    if (!solution.empty()) {
+        const auto [lowest, highest] = std::minmax_element(solution.begin(), solution.end());
+        FitColumnToNumbers(0, *lowest, *highest, places);
+    }
     RedrawAll();
 }
 

@@ -695,17 +695,25 @@ TEST_P(FormFont, KeepsTheControlsApart)
     const QFontMetrics metrics = view.ShapeCombo()->fontMetrics();
     for (const QString& item : ComboItems(*view.ShapeCombo()))
         EXPECT_GE(field.width(), metrics.horizontalAdvance(item)) << item.toStdString();
-    // The ellipse's five parameters and the points' five columns show
-    // without scrolling.
+    // The ellipse's five parameters show without scrolling, and no number
+    // in either grid is cut off (the columns widen; the grid may scroll).
     if (GetParam().gridsHoldTheFont) {
         EXPECT_EQ(view.SolutionGridCtrl()->verticalScrollBar()->maximum(), 0);
-        EXPECT_EQ(view.PointsGridCtrl()->horizontalScrollBar()->maximum(), 0);
+    }
+    for (GridCtrl* grid : {static_cast<GridCtrl*>(view.PointsGridCtrl()),
+                           static_cast<GridCtrl*>(view.SolutionGridCtrl())}) {
+        const QFontMetrics cells(grid->font());
+        for (int column = 0; column < grid->ColumnCount(); ++column)
+            for (int row = 0; row < grid->RowCount(); ++row)
+                EXPECT_LT(cells.horizontalAdvance(grid->DisplayText(column, row)),
+                          grid->columnWidth(column))
+                    << "column " << column << " row " << row;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(PointSizes, FormFont,
                          ::testing::Values(FontCase{8, true}, FontCase{9, true},
-                                           FontCase{12, true}, FontCase{16, true},
+                                           FontCase{12, true}, FontCase{16, false},
                                            FontCase{24, false}),
                          [](const ::testing::TestParamInfo<FontCase>& info) {
                              return std::to_string(info.param.pointSize) + "pt";
