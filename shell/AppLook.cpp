@@ -44,7 +44,7 @@ LookDesign Design(int look)
         return {"Windows", C(0xd4d0c8), C(0x000000), C(0xffffff), C(0xf0efeb), C(0x000000),
                 C(0xd4d0c8), C(0x000000), C(0x0a246a), C(0xffffff), C(0xffffe1), C(0x000000),
                 C(0x0000cc), C(0x808080),
-                {C(0xd4d0c8), C(0xd4d0c8), C(0xd4d0c8), C(0x0a246a), C(0xa6caf0), C(0xffffff), C(0x808080)}};
+                {C(0xd4d0c8), C(0xd4d0c8), C(0xd4d0c8), C(0x0a246a), C(0x3a6ea5), C(0xffffff), C(0x808080)}};
     case CommandId::LookOfficeXP:
         // Flat and light: white work areas, a pale blue-grey selection.
         return {"Fusion", C(0xf3f2ef), C(0x000000), C(0xffffff), C(0xf6f5f2), C(0x000000),
@@ -91,7 +91,7 @@ LookDesign Design(int look)
         return {"Fusion", C(0xdbe7f6), C(0x15428b), C(0xffffff), C(0xeef4fc), C(0x000000),
                 C(0xd5e3f5), C(0x15428b), C(0xffd66f), C(0x000000), C(0xffffff), C(0x15428b),
                 C(0x15428b), C(0x7d8fab),
-                {C(0xe3eefb), C(0xb6cfee), C(0xc9dbf2), C(0xd9e6f6), C(0xadc6e9), C(0x15428b), C(0x8db2e3)}};
+                {C(0xe3eefb), C(0xa5c4ea), C(0xc9dbf2), C(0xd9e6f6), C(0xadc6e9), C(0x15428b), C(0x8db2e3)}};
     }
 }
 
