@@ -1,13 +1,16 @@
 #include "shell/CCustomizeDlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,6 +37,40 @@ QListWidget* MakeList(const char* name, QWidget* parent)
     list->setObjectName(QLatin1String(name));
     list->setIconSize(QSize(16, 16));
     return list;
+}
+
+// Draws a row's check box as in an unselected row: some styles draw the
+// tick of a selected row in the selection's text colour, white on white.
+class CheckDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        if (!(item.features & QStyleOptionViewItem::HasCheckIndicator))
+            return;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        QStyleOptionViewItem check = item;
+        check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, widget);
+        check.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        check.state |= item.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        painter->fillRect(check.rect, option.palette.brush(QPalette::Base));
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
+};
+
+// Commands without an image get a blank one, so all names line up.
+QIcon ListIcon(const QAction* action)
+{
+    if (!action->icon().isNull())
+        return action->icon();
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
 }
 
 QString PlainText(const QAction* action)
@@ -76,6 +113,7 @@ QWidget* CCustomizeDlg::MakeToolBarsPage()
 {
     auto* page = new QWidget(this);
     m_toolBarList = MakeList("toolBarList", page);
+    m_toolBarList->setItemDelegate(new CheckDelegate(m_toolBarList));
     m_newButton = MakeButton(tr("&New..."), "newButton", page);
     m_renameButton = MakeButton(tr("&Rename..."), "renameButton", page);
     m_deleteButton = MakeButton(tr("&Delete"), "deleteButton", page);
@@ -122,7 +160,7 @@ QWidget* CCustomizeDlg::MakeCommandsPage()
         m_categoryList->addItem(category.name);
     m_categoryList->addItem(tr("All Commands"));
     m_categoryList->setCurrentRow(0);
-    m_categoryList->setMaximumWidth(120);
+    m_categoryList->setFixedWidth(m_categoryList->fontMetrics().horizontalAdvance(tr("All Commands")) + 24);
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
@@ -229,7 +267,7 @@ void CCustomizeDlg::RefreshCommands()
             continue;
         for (const CommandId command : categories[std::size_t(i)].commands) {
             const QAction* action = m_actions->Action(command);
-            auto* item = new QListWidgetItem(action->icon(), PlainText(action), m_commandList);
+            auto* item = new QListWidgetItem(ListIcon(action), PlainText(action), m_commandList);
             item->setData(kIdRole, ToInt(command));
             item->setToolTip(action->statusTip());
             if (command == selected)
@@ -258,7 +296,7 @@ void CCustomizeDlg::RefreshButtons()
                 continue;
             }
             const QAction* action = m_actions->Action(command);
-            auto* item = new QListWidgetItem(action->icon(), PlainText(action), m_buttonList);
+            auto* item = new QListWidgetItem(ListIcon(action), PlainText(action), m_buttonList);
             item->setData(kIdRole, ToInt(command));
         }
     }

@@ -3,7 +3,36 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QKeySequence>
+
+namespace {
+
+// The icon with a greyed, faded image for its disabled state, the same in
+// every look: the styles derive theirs from the palette, and on a dark
+// palette that comes out brighter than the enabled image.
+QIcon WithDisabledImage(const QString& path)
+{
+    const QIcon drawing(path);
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        const QPixmap normal = drawing.pixmap(size, size);
+        icon.addPixmap(normal, QIcon::Normal);
+        QImage image = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]) / 2 + 64;
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 2);
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Disabled);
+    }
+    return icon;
+}
+
+} // namespace
 
 void ShellActions::SetPrompt(QAction* action, const QString& prompt)
 {
@@ -22,7 +51,7 @@ QAction* ShellActions::Make(CommandId id, const QString& text, const QString& pr
     action->setData(ToInt(id));
     SetPrompt(action, prompt);
     if (icon != nullptr)
-        action->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+        action->setIcon(WithDisabledImage(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
     m_actions[ToInt(id)] = action;
     return action;
 }

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDockWidget>
 #include <QLabel>
+
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
