@@ -1,9 +1,27 @@
 #!/bin/sh
-# Installs what is missing, builds the release preset and runs the engine's
-# benchmarks (the desktop program takes this place once it exists).
+# Installs what is missing, builds the release preset and starts the
+# program on the example circle; arguments are passed on to the program
+# (another points file, --help, --version).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release
-exec build/release/bench/engine/engine_bench "$@"
+cmake --build --preset release --target halvemorrin
+
+if [ "$#" -eq 0 ]; then
+    set -- examples/circle.txt
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    case "$1" in
+    -h | --help | -v | --version) ;;
+    *)
+        echo "There is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
+        echo "Run the program on a virtual X display instead:" >&2
+        echo "    xvfb-run -a build/release/shell/halvemorrin $*" >&2
+        exit 1
+        ;;
+    esac
+fi
+
+exec build/release/shell/halvemorrin "$@"

@@ -649,7 +649,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FormLayout,
 
 struct FontCase {
     int pointSize;
-    // The grids' rows keep one height, made for the usual sizes of font.
+    // The grids' rows keep one height, and their columns fit the usual
+    // sizes of font without scrolling.
     bool gridsHoldTheFont;
 };
 

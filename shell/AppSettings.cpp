@@ -1,0 +1,89 @@
+#include "shell/AppSettings.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kLookKey = QStringLiteral("ApplicationLook");
+const QString kRecentGroup = QStringLiteral("Recent File List");
+const QString kGeometryKey = QStringLiteral("Workspace/Geometry");
+const QString kStateKey = QStringLiteral("Workspace/State");
+const QString kStatusBarKey = QStringLiteral("Workspace/StatusBar");
+
+} // namespace
+
+AppSettings::AppSettings()
+    : m_settings(std::make_unique<QSettings>(QString::fromLatin1(kOrganisation),
+                                             QString::fromLatin1(kApplication)))
+{
+}
+
+AppSettings::AppSettings(const QString& path)
+    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+{
+}
+
+AppSettings::~AppSettings() = default;
+
+int AppSettings::ApplicationLook() const
+{
+    bool ok = false;
+    const int look = m_settings->value(kLookKey).toInt(&ok);
+    return ok ? look : kDefaultLook;
+}
+
+void AppSettings::SetApplicationLook(int look)
+{
+    m_settings->setValue(kLookKey, look);
+}
+
+QStringList AppSettings::RecentFiles(int maxCount) const
+{
+    QStringList files;
+    for (int i = 1; i <= maxCount; ++i) {
+        const QString file = m_settings->value(kRecentGroup + QStringLiteral("/File%1").arg(i)).toString();
+        if (!file.isEmpty())
+            files << file;
+    }
+    return files;
+}
+
+void AppSettings::SetRecentFiles(const QStringList& files, int maxCount)
+{
+    for (int i = 1; i <= maxCount; ++i) {
+        const QString key = kRecentGroup + QStringLiteral("/File%1").arg(i);
+        if (i <= files.size())
+            m_settings->setValue(key, files.at(i - 1));
+        else
+            m_settings->remove(key);
+    }
+}
+
+QByteArray AppSettings::WindowGeometry() const
+{
+    return m_settings->value(kGeometryKey).toByteArray();
+}
+
+QByteArray AppSettings::WindowState() const
+{
+    return m_settings->value(kStateKey).toByteArray();
+}
+
+std::optional<bool> AppSettings::StatusBarVisible() const
+{
+    if (!m_settings->contains(kStatusBarKey))
+        return std::nullopt;
+    return m_settings->value(kStatusBarKey).toBool();
+}
+
+void AppSettings::SetWorkspace(const QByteArray& geometry, const QByteArray& state, bool statusBarVisible)
+{
+    m_settings->setValue(kGeometryKey, geometry);
+    m_settings->setValue(kStateKey, state);
+    m_settings->setValue(kStatusBarKey, statusBarVisible);
+}
+
+void AppSettings::Sync()
+{
+    m_settings->sync();
+}

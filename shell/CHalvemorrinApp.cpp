@@ -1,0 +1,223 @@
+#include "shell/CHalvemorrinApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "document/CHalvemorrinDoc.h"
+#include "shell/AppSettings.h"
+#include "shell/CMainFrame.h"
+#include "shell/CommandLine.h"
+#include "shell/OutputWnd.h"
+#include "shell/RecentFileList.h"
+#include "shell/ShellActions.h"
+#include "views/CHalvemorrinView.h"
+
+// Resources of a static library are registered by hand, outside any
+// namespace.
+static void InitShellResources()
+{
+    Q_INIT_RESOURCE(halvemorrin);
+}
+
+CHalvemorrinApp::CHalvemorrinApp(std::unique_ptr<AppSettings> settings, ShellPrompts prompts, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings ? std::move(settings) : std::make_unique<AppSettings>())
+    , m_prompts(std::move(prompts))
+    , m_document(std::make_unique<CHalvemorrinDoc>())
+    , m_recentFiles(std::make_unique<RecentFileList>(kRecentFileCount))
+{
+    InitShellResources();
+}
+
+CHalvemorrinApp::~CHalvemorrinApp()
+{
+    // The report list goes with the frame; the document must not keep it.
+    m_document->SetReportSink(nullptr);
+    m_frame.reset();
+}
+
+CHalvemorrinView* CHalvemorrinApp::View() const
+{
+    return m_frame ? m_frame->View() : nullptr;
+}
+
+bool CHalvemorrinApp::InitInstance(const CommandLineInfo& commandLine)
+{
+    m_recentFiles->SetFiles(m_settings->RecentFiles(kRecentFileCount));
+    m_frame = std::make_unique<CMainFrame>(new CHalvemorrinView(m_document.get()), m_settings.get(), &m_prompts);
+    ConnectDocument();
+    ConnectCommands();
+    m_frame->ShowRecentFiles(*m_recentFiles);
+
+    if (!commandLine.fileName.isEmpty()) {
+        if (!m_document->OnOpenDocument(commandLine.fileName))
+            return false;
+        AddToRecentFiles(commandLine.fileName);
+    } else {
+        m_document->OnNewDocument();
+    }
+    View()->OnInitialUpdate();
+    UpdateTitle();
+    return true;
+}
+
+void CHalvemorrinApp::ShowMainWindow()
+{
+    m_frame->show();
+}
+
+void CHalvemorrinApp::ConnectDocument()
+{
+    CHalvemorrinDoc* doc = m_document.get();
+    doc->SetReportSink(m_frame->OutputPane()->ReportList());
+    doc->SetWaitCursorHook([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    doc->SetErrorHook([this](const QString& text) { m_prompts.showError(m_frame.get(), text); });
+    // Generating replaces the document: once the user has said what to
+    // generate, a modified document is offered for saving first.
+    doc->SetTestPointsDialog([this](TestPointsSettings& settings) {
+        return m_prompts.runTestPointsDialog(m_frame.get(), settings) && SaveModified();
+    });
+    doc->SetOptionsDialog([this](std::int32_t& verbosity, std::int32_t& decimals) {
+        return m_prompts.runOptionsDialog(m_frame.get(), verbosity, decimals);
+    });
+    connect(doc, &CHalvemorrinDoc::pathNameChanged, this, &CHalvemorrinApp::UpdateTitle);
+    connect(doc, &CHalvemorrinDoc::modifiedChanged, this, &CHalvemorrinApp::UpdateTitle);
+
+    m_frame->canClose = [this] { return SaveModified(); };
+    m_frame->fileDropped = [this](const QString& path) { OpenDocumentFile(path); };
+}
+
+void CHalvemorrinApp::ConnectCommands()
+{
+    using C = CommandId;
+    CHalvemorrinDoc* doc = m_document.get();
+    auto on = [this](C id, auto handler) { connect(m_frame->Action(id), &QAction::triggered, this, handler); };
+    on(C::FileNew, [this] { OnFileNew(); });
+    on(C::FileOpen, [this] { OnFileOpen(); });
+    on(C::FileSave, [this] { OnFileSave(); });
+    on(C::FileSaveAs, [this] { OnFileSaveAs(); });
+    on(C::AppAbout, [this] { OnAbout(); });
+    on(C::ToolsOptions, [doc] { doc->OnOptions(); });
+    on(C::GenerateTestLine, [doc] { doc->OnGenerateTestLine(); });
+    on(C::GenerateTestCircle, [doc] { doc->OnGenerateTestCircle(); });
+    on(C::GenerateTestEllipse, [doc] { doc->OnGenerateTestEllipse(); });
+    for (int i = 0; i < kRecentFileCount; ++i)
+        connect(m_frame->Actions()->RecentFile(i), &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
+
+    connect(m_recentFiles.get(), &RecentFileList::changed, this, [this] {
+        m_frame->ShowRecentFiles(*m_recentFiles);
+        m_settings->SetRecentFiles(m_recentFiles->Files(), kRecentFileCount);
+        m_settings->Sync();
+    });
+}
+
+void CHalvemorrinApp::UpdateTitle()
+{
+    if (!m_frame)
+        return;
+    m_frame->setWindowTitle(tr("%1[*] - Halvemorrin").arg(m_document->GetTitle()));
+    m_frame->setWindowModified(m_document->IsModified());
+}
+
+void CHalvemorrinApp::AddToRecentFiles(const QString& path)
+{
+    m_recentFiles->Add(path);
+}
+
+QString CHalvemorrinApp::DialogDirectory() const
+{
+    if (!m_document->GetPathName().isEmpty())
+        return QFileInfo(m_document->GetPathName()).absolutePath();
+    if (!m_recentFiles->Files().isEmpty())
+        return QFileInfo(m_recentFiles->Files().first()).absolutePath();
+    return QDir::currentPath();
+}
+
+bool CHalvemorrinApp::SaveModified()
+{
+    if (!m_document->IsModified())
+        return true;
+    switch (m_prompts.askSaveChanges(m_frame.get(), m_document->GetTitle())) {
+    case ShellPrompts::SaveAnswer::Yes:
+        return OnFileSave();
+    case ShellPrompts::SaveAnswer::No:
+        return true;
+    case ShellPrompts::SaveAnswer::Cancel:
+    default:
+        return false;
+    }
+}
+
+void CHalvemorrinApp::OnFileNew()
+{
+    if (!SaveModified())
+        return;
+    m_document->OnNewDocument();
+    View()->OnInitialUpdate();
+}
+
+void CHalvemorrinApp::OnFileOpen()
+{
+    const QString path = m_prompts.getOpenFileName(m_frame.get(), DialogDirectory());
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+CHalvemorrinApp::OpenResult CHalvemorrinApp::Open(const QString& path)
+{
+    if (!SaveModified())
+        return OpenResult::Cancelled;
+    if (!m_document->OnOpenDocument(path))
+        return OpenResult::Failed;
+    AddToRecentFiles(path);
+    View()->OnInitialUpdate();
+    return OpenResult::Opened;
+}
+
+bool CHalvemorrinApp::OpenDocumentFile(const QString& path)
+{
+    return Open(path) == OpenResult::Opened;
+}
+
+void CHalvemorrinApp::OnOpenRecentFile(int index)
+{
+    if (index < 0 || index >= m_recentFiles->Files().size())
+        return;
+    const QString path = m_recentFiles->Files().at(index);
+    // A file that no longer opens leaves the list; a cancelled prompt
+    // leaves it alone.
+    if (Open(path) == OpenResult::Failed)
+        m_recentFiles->Remove(path);
+}
+
+bool CHalvemorrinApp::OnFileSave()
+{
+    const QString path = m_document->GetPathName();
+    if (path.isEmpty())
+        return OnFileSaveAs();
+    return m_document->OnSaveDocument(path);
+}
+
+bool CHalvemorrinApp::OnFileSaveAs()
+{
+    const QString suggested = m_document->GetPathName().isEmpty() ? DialogDirectory() : m_document->GetPathName();
+    const QString path = m_prompts.getSaveFileName(m_frame.get(), suggested);
+    if (path.isEmpty())
+        return false;
+    if (!m_document->OnSaveDocument(path))
+        return false;
+    AddToRecentFiles(path);
+    return true;
+}
+
+void CHalvemorrinApp::OnAbout()
+{
+    m_prompts.showAbout(m_frame.get());
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "shell/AppSettings.h"
+#include "shell/ShellPrompts.h"
+
+class CHalvemorrinDoc;
+class CHalvemorrinView;
+class CMainFrame;
+class RecentFileList;
+struct CommandLineInfo;
+
+// The application: one document in one main window. It makes the document,
+// the view and the main frame, opens the first document as the command line
+// says, and carries out the document commands: New, Open, Save, Save As, the
+// recent files, Exit and About, with the save prompt before anything
+// discards a modified document.
+//
+// It is an ordinary object next to the QApplication, so tests can start it,
+// "quit" it and start it again on the same settings.
+class CHalvemorrinApp : public QObject {
+    Q_OBJECT
+
+public:
+    // `settings` null means the user's own settings.
+    explicit CHalvemorrinApp(std::unique_ptr<AppSettings> settings = nullptr,
+                             ShellPrompts prompts = ShellPrompts::Interactive(),
+                             QObject* parent = nullptr);
+    ~CHalvemorrinApp() override;
+
+    // Makes the main window and the first document: the file the command
+    // line names, or an empty one. False, with nothing shown, when the file
+    // cannot be opened (the document has shown why); the program then ends.
+    bool InitInstance(const CommandLineInfo& commandLine);
+    // Shows the main window.
+    void ShowMainWindow();
+
+    CHalvemorrinDoc* Document() const { return m_document.get(); }
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    CHalvemorrinView* View() const;
+    AppSettings& Settings() const { return *m_settings; }
+    RecentFileList& RecentFiles() const { return *m_recentFiles; }
+    ShellPrompts& Prompts() { return m_prompts; }
+
+    // ---- Commands
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    void OnOpenRecentFile(int index);
+    void OnAbout();
+
+    // Opens `path` after the save prompt, as File Open does after its
+    // dialog; true when the document now holds that file.
+    bool OpenDocumentFile(const QString& path);
+
+    // The save prompt: true when the document may be discarded (it was not
+    // modified, the user said No, or it was saved), false for Cancel or a
+    // save that did not happen.
+    bool SaveModified();
+
+private:
+    enum class OpenResult { Opened, Cancelled, Failed };
+    OpenResult Open(const QString& path);
+    void ConnectDocument();
+    void ConnectCommands();
+    void UpdateTitle();
+    void AddToRecentFiles(const QString& path);
+    QString DialogDirectory() const;
+
+    std::unique_ptr<AppSettings> m_settings;
+    ShellPrompts m_prompts;
+    std::unique_ptr<CHalvemorrinDoc> m_document;
+    std::unique_ptr<RecentFileList> m_recentFiles;
+    std::unique_ptr<CMainFrame> m_frame;
+};

@@ -1,0 +1,301 @@
+#include "shell/CMainFrame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "shell/AppLook.h"
+#include "shell/AppSettings.h"
+#include "shell/CCustomizeDlg.h"
+#include "shell/LockIndicators.h"
+#include "shell/OutputWnd.h"
+#include "shell/RecentFileList.h"
+#include "shell/ShellActions.h"
+#include "shell/ShellPrompts.h"
+#include "shell/ToolBarSet.h"
+#include "views/CHalvemorrinView.h"
+
+namespace {
+
+// The first local file among dropped URLs, or empty.
+QString DroppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+// Shows the wait cursor while it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+CMainFrame::CMainFrame(CHalvemorrinView* view, AppSettings* settings, const ShellPrompts* prompts,
+                       QWidget* parent)
+    : QMainWindow(parent)
+    , m_settings(settings)
+    , m_prompts(prompts)
+    , m_view(view)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setCentralWidget(m_view);
+    setAcceptDrops(true);
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createStatusBar();
+    createDockWindows();
+    readSettings();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::Action(CommandId id) const
+{
+    return m_actions->Action(id);
+}
+
+void CMainFrame::createActions()
+{
+    m_actions = new ShellActions(this);
+    for (const auto& category : m_actions->Categories())
+        for (const CommandId id : category.commands)
+            if (Action(id)->shortcutContext() == Qt::WindowShortcut)
+                addAction(Action(id));
+    addAction(Action(CommandId::NextPane));
+    addAction(Action(CommandId::PrevPane));
+
+    connect(Action(CommandId::NextPane), &QAction::triggered, this, &CMainFrame::OnNextPane);
+    connect(Action(CommandId::PrevPane), &QAction::triggered, this, &CMainFrame::OnPrevPane);
+    connect(Action(CommandId::AppExit), &QAction::triggered, this, &QWidget::close);
+    connect(Action(CommandId::Customize), &QAction::triggered, this, &CMainFrame::OnCustomizeToolbars);
+    connect(Action(CommandId::ViewStatusBar), &QAction::toggled, this,
+            [this](bool on) { statusBar()->setVisible(on); });
+    connect(m_actions->LookGroup(), &QActionGroup::triggered, this,
+            [this](QAction* look) { OnSelectLook(look->data().toInt()); });
+}
+
+void CMainFrame::createMenus()
+{
+    using C = CommandId;
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(Action(C::FileNew));
+    file->addAction(Action(C::FileOpen));
+    file->addAction(Action(C::FileSave));
+    file->addAction(Action(C::FileSaveAs));
+    file->addSeparator();
+    m_recentPlaceholder = file->addAction(tr("Recent File"));
+    m_recentPlaceholder->setEnabled(false);
+    for (int i = 0; i < kRecentFileCount; ++i)
+        file->addAction(m_actions->RecentFile(i));
+    file->addSeparator();
+    file->addAction(Action(C::AppExit));
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(Action(C::EditUndo));
+    edit->addSeparator();
+    edit->addAction(Action(C::EditCut));
+    edit->addAction(Action(C::EditCopy));
+    edit->addAction(Action(C::EditPaste));
+
+    QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
+    m_paneMenu = viewMenu->addMenu(tr("&Toolbars and Docking Windows"));
+    // The list follows the toolbars the user makes and deletes.
+    connect(m_paneMenu, &QMenu::aboutToShow, this, [this] { FillPaneMenu(m_paneMenu); });
+    viewMenu->addAction(Action(C::ViewStatusBar));
+    QMenu* looks = viewMenu->addMenu(tr("&Application Look"));
+    for (const C look : {C::LookWindows2000, C::LookOfficeXP, C::LookWindowsXP, C::LookOffice2003, C::LookVS2005})
+        looks->addAction(Action(look));
+    QMenu* office2007 = looks->addMenu(tr("Office 200&7"));
+    for (const C look : {C::LookOffice2007Blue, C::LookOffice2007Black, C::LookOffice2007Silver,
+                         C::LookOffice2007Aqua})
+        office2007->addAction(Action(look));
+
+    QMenu* tools = menuBar()->addMenu(tr("Tools"));
+    tools->addAction(Action(C::ToolsOptions));
+    tools->addSeparator();
+    tools->addAction(Action(C::GenerateTestLine));
+    tools->addAction(Action(C::GenerateTestCircle));
+    tools->addAction(Action(C::GenerateTestEllipse));
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(Action(C::AppAbout));
+}
+
+void CMainFrame::createToolBars()
+{
+    m_toolBars = new ToolBarSet(this, m_actions, this);
+    m_toolBars->LoadUserImages(QDir::current().filePath(QStringLiteral("UserImages.bmp")));
+    m_toolBars->Load(m_settings->Store());
+    connect(m_toolBars, &ToolBarSet::changed, this, [this] { m_toolBars->Save(m_settings->Store()); });
+}
+
+void CMainFrame::createStatusBar()
+{
+    // A normal widget: prompts shown while a command is pointed at cover it,
+    // and it is there again when they go.
+    m_messageArea = new QLabel(tr("Ready"), statusBar());
+    m_messageArea->setObjectName(QStringLiteral("messageArea"));
+    statusBar()->addWidget(m_messageArea, 1);
+    m_indicators = new LockIndicators(statusBar());
+}
+
+void CMainFrame::createDockWindows()
+{
+    m_outputPane = new COutputWnd(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_outputPane);
+    resizeDocks({m_outputPane}, {200}, Qt::Vertical);
+}
+
+void CMainFrame::readSettings()
+{
+    OnSelectLook(m_settings->ApplicationLook());
+
+    const QByteArray geometry = m_settings->WindowGeometry();
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        resize(1100, 800);
+    restoreState(m_settings->WindowState());
+    const bool statusBarVisible = m_settings->StatusBarVisible().value_or(true);
+    Action(CommandId::ViewStatusBar)->setChecked(statusBarVisible);
+    statusBar()->setVisible(statusBarVisible);
+}
+
+void CMainFrame::writeSettings()
+{
+    m_settings->SetWorkspace(saveGeometry(), saveState(), !statusBar()->isHidden());
+    m_toolBars->Save(m_settings->Store());
+    m_settings->Sync();
+}
+
+void CMainFrame::OnSelectLook(int look)
+{
+    const WaitCursor wait;
+    m_appLook = look;
+    AppLook::Apply(look, this);
+    for (QAction* action : m_actions->LookGroup()->actions())
+        action->setChecked(action->data().toInt() == look);
+    m_settings->SetApplicationLook(look);
+    m_settings->Sync();
+}
+
+void CMainFrame::OnCustomizeToolbars()
+{
+    if (m_customizeDialog == nullptr) {
+        m_customizeDialog = new CCustomizeDlg(m_toolBars, m_actions, m_prompts, this);
+        m_customizeDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_customizeDialog->show();
+    m_customizeDialog->raise();
+    m_customizeDialog->activateWindow();
+}
+
+void CMainFrame::FillPaneMenu(QMenu* menu)
+{
+    menu->clear();
+    for (const auto& bar : m_toolBars->Bars())
+        menu->addAction(bar.toolBar->toggleViewAction());
+    menu->addAction(m_outputPane->toggleViewAction());
+    menu->addSeparator();
+    menu->addAction(Action(CommandId::Customize));
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    auto* menu = new QMenu(this);
+    FillPaneMenu(menu);
+    return menu;
+}
+
+void CMainFrame::FocusPane(bool next)
+{
+    (void)next;  // with two panes, either way leads to the other one
+    QWidget* focus = QApplication::focusWidget();
+    const bool inPane = focus != nullptr && m_outputPane->isAncestorOf(focus);
+    if (!inPane && m_outputPane->isVisible()) {
+        m_outputPane->ReportList()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QWidget* target = m_view->focusWidget();
+    if (target == nullptr || !m_view->isAncestorOf(target))
+        target = m_view;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnNextPane()
+{
+    FocusPane(true);
+}
+
+void CMainFrame::OnPrevPane()
+{
+    FocusPane(false);
+}
+
+void CMainFrame::ShowRecentFiles(const RecentFileList& files)
+{
+    const int count = int(files.Files().size());
+    m_recentPlaceholder->setVisible(count == 0);
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* entry = m_actions->RecentFile(i);
+        entry->setVisible(i < count);
+        if (i < count) {
+            entry->setText(files.MenuText(i));
+            entry->setProperty("path", files.Files().at(i));
+        }
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (canClose && !canClose()) {
+        event->ignore();
+        return;
+    }
+    writeSettings();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the save prompt and any error box must
+    // not keep the program the file came from waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            if (fileDropped)
+                fileDropped(path);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+#include "shell/CCustomizeDlg.h"
+#include "shell/CommandIds.h"
+
+class AppSettings;
+class CHalvemorrinView;
+class COutputWnd;
+class LockIndicators;
+class QLabel;
+class QMenu;
+class RecentFileList;
+class ShellActions;
+class ToolBarSet;
+struct ShellPrompts;
+
+// The main window: the form view in the middle, the menu bar, the
+// "Standard" and "Generate" toolbars and the user's own, the status bar and
+// the "Output" pane docked at the bottom. It owns the window's own commands
+// (the looks, customising, the bars, pane switching); the application
+// connects the document commands to its actions.
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    CMainFrame(CHalvemorrinView* view, AppSettings* settings, const ShellPrompts* prompts,
+               QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    QAction* Action(CommandId id) const;
+    ShellActions* Actions() const { return m_actions; }
+    ToolBarSet* ToolBars() const { return m_toolBars; }
+    COutputWnd* OutputPane() const { return m_outputPane; }
+    CHalvemorrinView* View() const { return m_view; }
+    LockIndicators* Indicators() const { return m_indicators; }
+    QLabel* MessageArea() const { return m_messageArea; }
+    QAction* RecentFilePlaceholder() const { return m_recentPlaceholder; }
+    // The open customise dialog, if any.
+    CCustomizeDlg* CustomizeDialog() const { return m_customizeDialog; }
+
+    // The current look's command id; may be outside 210 ... 218 when the
+    // settings held such a value.
+    int AppLook() const { return m_appLook; }
+    // Sets the look, marks its menu item and stores it as "ApplicationLook".
+    void OnSelectLook(int look);
+    // Opens the customise dialog (modeless), or raises it if open.
+    void OnCustomizeToolbars();
+    // F6 and Shift+F6: the keyboard focus between the form and the pane.
+    void OnNextPane();
+    void OnPrevPane();
+
+    // Shows the recent files in the File menu, "Recent File" grayed when
+    // there are none.
+    void ShowRecentFiles(const RecentFileList& files);
+
+    // The bars and the pane, each to show or hide, and "Customize...": the
+    // context menu of the bars and the View menu's list.
+    QMenu* createPopupMenu() override;
+
+    // Saves the window geometry, the bars, the pane and the toolbar layouts.
+    void writeSettings();
+
+    // Asked before the window closes (the save prompt); false keeps it open.
+    std::function<bool()> canClose;
+    // A points file dropped on the window.
+    std::function<void(const QString& path)> fileDropped;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createStatusBar();
+    void createDockWindows();
+    void readSettings();
+
+    void FillPaneMenu(QMenu* menu);
+    void FocusPane(bool next);
+
+    AppSettings* m_settings;
+    const ShellPrompts* m_prompts;
+    CHalvemorrinView* m_view;
+    ShellActions* m_actions = nullptr;
+    ToolBarSet* m_toolBars = nullptr;
+    COutputWnd* m_outputPane = nullptr;
+    LockIndicators* m_indicators = nullptr;
+    QLabel* m_messageArea = nullptr;
+    QAction* m_recentPlaceholder = nullptr;
+    QMenu* m_paneMenu = nullptr;
+    QPointer<CCustomizeDlg> m_customizeDialog;
+    int m_appLook = 0;
+};

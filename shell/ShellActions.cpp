@@ -1,0 +1,168 @@
+#include "shell/ShellActions.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QKeySequence>
+
+namespace {
+
+// The icon with a greyed, faded image for its disabled state, the same in
+// every look: the styles derive theirs from the palette, and on a dark
+// palette that comes out brighter than the enabled image.
+QIcon WithDisabledImage(const QString& path)
+{
+    const QIcon drawing(path);
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        const QPixmap normal = drawing.pixmap(size, size);
+        icon.addPixmap(normal, QIcon::Normal);
+        QImage image = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]) / 2 + 64;
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 2);
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Disabled);
+    }
+    return icon;
+}
+
+} // namespace
+
+void ShellActions::SetPrompt(QAction* action, const QString& prompt)
+{
+    const auto newline = prompt.indexOf(QLatin1Char('\n'));
+    if (newline < 0) {
+        action->setStatusTip(prompt);
+        return;
+    }
+    action->setStatusTip(prompt.left(newline));
+    action->setToolTip(prompt.mid(newline + 1));
+}
+
+QAction* ShellActions::Make(CommandId id, const QString& text, const QString& prompt, const char* icon)
+{
+    auto* action = new QAction(text, this);
+    action->setData(ToInt(id));
+    SetPrompt(action, prompt);
+    if (icon != nullptr)
+        action->setIcon(WithDisabledImage(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+    m_actions[ToInt(id)] = action;
+    return action;
+}
+
+ShellActions::ShellActions(QObject* parent)
+    : QObject(parent)
+    , m_lookGroup(new QActionGroup(this))
+{
+    using C = CommandId;
+    using K = QKeySequence;
+
+    Make(C::FileNew, tr("&New"), tr("Create a new document\nNew"), "new")->setShortcut(K(tr("Ctrl+N")));
+    Make(C::FileOpen, tr("&Open..."), tr("Open an existing document\nOpen"), "open")
+        ->setShortcut(K(tr("Ctrl+O")));
+    Make(C::FileSave, tr("&Save"), tr("Save the active document\nSave"), "save")
+        ->setShortcut(K(tr("Ctrl+S")));
+    Make(C::FileSaveAs, tr("Save &As..."), tr("Save the active document with a new name\nSave As"));
+    Make(C::FilePrint, tr("&Print..."), tr("Print the active document\nPrint"), "print")->setEnabled(false);
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* entry = Make(CommandId(ToInt(C::FileRecentFirst) + i), QString(), tr("Open this document"));
+        entry->setVisible(false);
+        m_recentFiles.push_back(entry);
+    }
+    Make(C::AppExit, tr("E&xit"), tr("Quit the application; prompts to save documents\nExit"))
+        ->setMenuRole(QAction::QuitRole);
+
+    // No handler takes these in any state. Widget-context shortcuts on an
+    // action that lives only in menus and toolbars show the keys without
+    // ever intercepting them.
+    const struct {
+        CommandId id;
+        QString text;
+        QString prompt;
+        const char* icon;
+        QList<K> keys;
+    } edits[] = {
+        {C::EditUndo, tr("&Undo"), tr("Undo the last action\nUndo"), nullptr,
+         {K(tr("Ctrl+Z")), K(tr("Alt+Backspace"))}},
+        {C::EditCut, tr("Cu&t"), tr("Cut the selection and put it on the Clipboard\nCut"), "cut",
+         {K(tr("Ctrl+X")), K(tr("Shift+Del"))}},
+        {C::EditCopy, tr("&Copy"), tr("Copy the selection and put it on the Clipboard\nCopy"), "copy",
+         {K(tr("Ctrl+C")), K(tr("Ctrl+Ins"))}},
+        {C::EditPaste, tr("&Paste"), tr("Insert Clipboard contents\nPaste"), "paste",
+         {K(tr("Ctrl+V")), K(tr("Shift+Ins"))}},
+    };
+    for (const auto& edit : edits) {
+        QAction* action = Make(edit.id, edit.text, edit.prompt, edit.icon);
+        action->setShortcuts(edit.keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setEnabled(false);
+    }
+    Action(C::FilePrint)->setShortcutContext(Qt::WidgetShortcut);
+
+    Make(C::NextPane, tr("Next Pane"), tr("Switch to the next window pane\nNext Pane"))
+        ->setShortcut(K(Qt::Key_F6));
+    Make(C::PrevPane, tr("Previous Pane"), tr("Switch back to the previous window pane\nPrevious Pane"))
+        ->setShortcut(K(Qt::SHIFT | Qt::Key_F6));
+
+    QAction* statusBar = Make(C::ViewStatusBar, tr("&Status Bar"), tr("Show or hide the status bar\nToggle Status Bar"));
+    statusBar->setCheckable(true);
+    statusBar->setChecked(true);
+    Make(C::Customize, tr("Customize..."), tr("Customize the toolbars\nCustomize..."), "customize");
+
+    const struct {
+        CommandId id;
+        QString text;
+    } looks[] = {
+        {C::LookWindows2000, tr("Windows &2000")},
+        {C::LookOfficeXP, tr("Office &XP")},
+        {C::LookWindowsXP, tr("&Windows XP")},
+        {C::LookOffice2003, tr("Office 200&3")},
+        {C::LookVS2005, tr("Visual Studio.NET 200&5")},
+        {C::LookOffice2007Blue, tr("&Blue Style")},
+        {C::LookOffice2007Black, tr("B&lack Style")},
+        {C::LookOffice2007Silver, tr("&Silver Style")},
+        {C::LookOffice2007Aqua, tr("&Aqua Style")},
+    };
+    m_lookGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const auto& look : looks) {
+        QAction* action = Make(look.id, look.text, QString());
+        action->setCheckable(true);
+        m_lookGroup->addAction(action);
+    }
+
+    Make(C::ToolsOptions, tr("Options"), tr("Optional settings"), "options");
+    Make(C::GenerateTestLine, tr("Generate Test &Line"),
+         tr("Generate test points that approximate a user-definable line."), "generate-line");
+    Make(C::GenerateTestCircle, tr("Generate Test &Circle"),
+         tr("Generate test points that approximate a user-definable circle."), "generate-circle");
+    Make(C::GenerateTestEllipse, tr("Generate Test &Ellipse"),
+         tr("Generate test points that approximate a user-definable ellipse."), "generate-ellipse");
+
+    Make(C::AppAbout, tr("&About Halvemorrin..."),
+         tr("Display program information, version number and copyright\nAbout"), "about")
+        ->setMenuRole(QAction::AboutRole);
+
+    m_categories = {
+        {tr("File"), {C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs, C::FilePrint, C::AppExit}},
+        {tr("Edit"), {C::EditUndo, C::EditCut, C::EditCopy, C::EditPaste}},
+        {tr("View"),
+         {C::ViewStatusBar, C::LookWindows2000, C::LookOfficeXP, C::LookWindowsXP, C::LookOffice2003,
+          C::LookVS2005, C::LookOffice2007Blue, C::LookOffice2007Black, C::LookOffice2007Silver,
+          C::LookOffice2007Aqua}},
+        {tr("Tools"),
+         {C::ToolsOptions, C::GenerateTestLine, C::GenerateTestCircle, C::GenerateTestEllipse}},
+        {tr("Help"), {C::AppAbout}},
+    };
+}
+
+QAction* ShellActions::Action(CommandId id) const
+{
+    const auto found = m_actions.find(ToInt(id));
+    return found == m_actions.end() ? nullptr : found->second;
+}

@@ -1,0 +1,98 @@
+#include "shell/ShellPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "document/COptionsDlg.h"
+#include "document/CTestPointsDlg.h"
+#include "shell/CAboutDlg.h"
+
+namespace {
+
+const QString kPointsFilter = QObject::tr("Points files (*.txt)");
+const QString kAllFilter = QObject::tr("All files (*)");
+
+QString Filters()
+{
+    return kPointsFilter + QStringLiteral(";;") + kAllFilter;
+}
+
+} // namespace
+
+ShellPrompts ShellPrompts::Interactive()
+{
+    ShellPrompts prompts;
+
+    prompts.askSaveChanges = [](QWidget* parent, const QString& name) {
+        const auto answer = QMessageBox::question(
+            parent, QApplication::applicationName(), QObject::tr("Save changes to %1?").arg(name),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        switch (answer) {
+        case QMessageBox::Yes:
+            return SaveAnswer::Yes;
+        case QMessageBox::No:
+            return SaveAnswer::No;
+        default:
+            return SaveAnswer::Cancel;
+        }
+    };
+
+    prompts.getOpenFileName = [](QWidget* parent, const QString& directory) {
+        return QFileDialog::getOpenFileName(parent, QObject::tr("Open"), directory, Filters());
+    };
+
+    prompts.getSaveFileName = [](QWidget* parent, const QString& suggested) {
+        QFileDialog dialog(parent, QObject::tr("Save As"), suggested, Filters());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // A name typed without an extension gets ".txt" while points files
+        // are chosen, and stays as typed under "All files".
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(filter == kPointsFilter ? QStringLiteral("txt") : QString());
+        });
+        if (!suggested.isEmpty())
+            dialog.selectFile(suggested);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+
+    prompts.showError = [](QWidget* parent, const QString& text) {
+        QMessageBox::critical(parent, QApplication::applicationName(), text);
+    };
+
+    prompts.showAbout = [](QWidget* parent) {
+        CAboutDlg about(parent);
+        about.exec();
+    };
+
+    prompts.runTestPointsDialog = [](QWidget* parent, TestPointsSettings& settings) {
+        CTestPointsDlg dialog(&settings, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    prompts.runOptionsDialog = [](QWidget* parent, std::int32_t& verbosity, std::int32_t& decimals) {
+        COptionsDlg dialog(&verbosity, &decimals, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    prompts.askText = [](QWidget* parent, const QString& title, const QString& label,
+                         const QString& initial) -> std::optional<QString> {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    };
+
+    prompts.confirm = [](QWidget* parent, const QString& text) {
+        return QMessageBox::question(parent, QApplication::applicationName(), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    };
+
+    return prompts;
+}

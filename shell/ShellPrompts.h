@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "document/TestPointsSettings.h"
+
+class QWidget;
+
+// Every modal question the shell asks, as a replaceable function: the save
+// prompt, the file dialogs, the message boxes, the About box, the two Tools
+// dialogs and the customise dialog's questions. Interactive() gives the real
+// dialogs; tests put canned answers in their place, so nothing blocks.
+struct ShellPrompts {
+    enum class SaveAnswer { Yes, No, Cancel };
+
+    // "Save changes to <name>?" with Yes, No and Cancel.
+    std::function<SaveAnswer(QWidget* parent, const QString& name)> askSaveChanges;
+    // The file to open, or empty for Cancel.
+    std::function<QString(QWidget* parent, const QString& directory)> getOpenFileName;
+    // The file to save to, or empty for Cancel; `suggested` is the
+    // document's path or a name in the last directory.
+    std::function<QString(QWidget* parent, const QString& suggested)> getSaveFileName;
+    // An error message box with the error icon and OK.
+    std::function<void(QWidget* parent, const QString& text)> showError;
+    // The About box, modal.
+    std::function<void(QWidget* parent)> showAbout;
+    // The Generate test points dialog on the record; true for OK.
+    std::function<bool(QWidget* parent, TestPointsSettings& settings)> runTestPointsDialog;
+    // The Options dialog on the two settings; true for OK.
+    std::function<bool(QWidget* parent, std::int32_t& verbosity, std::int32_t& decimals)> runOptionsDialog;
+    // A line of text (a toolbar's name), or none for Cancel.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
+                                         const QString& initial)>
+        askText;
+    // A Yes/No question; true for Yes.
+    std::function<bool(QWidget* parent, const QString& text)> confirm;
+
+    static ShellPrompts Interactive();
+};

@@ -1,0 +1,75 @@
+// The program `halvemorrin`: answers --help and --version on the console,
+// explains itself when there is no display, and otherwise runs the
+// application until its main window closes.
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+
+#include "shell/AppSettings.h"
+#include "shell/CHalvemorrinApp.h"
+#include "shell/CommandLine.h"
+
+namespace {
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+bool HasDisplay(const QStringList& arguments)
+{
+    // A platform chosen by hand (offscreen, vnc ...) needs no display server.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || arguments.contains(QStringLiteral("-platform")))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QStringList raw = Arguments(argc, argv);
+    // Options of Qt's own (-style, -platform ...) are known only once the
+    // application has taken them, so an error here is decided later.
+    const CommandLineInfo early = ParseCommandLine(raw);
+    if (early.action == CommandLineInfo::Action::ShowHelp || early.action == CommandLineInfo::Action::ShowVersion) {
+        Print(stdout, early.text);
+        return 0;
+    }
+    if (!HasDisplay(raw)) {
+        Print(stderr, QStringLiteral(
+                          "halvemorrin: no display to open the window on (neither DISPLAY nor "
+                          "WAYLAND_DISPLAY is set).\n"
+                          "Start it from a desktop session, or on a virtual X display, for example:\n"
+                          "    xvfb-run -a halvemorrin examples/circle.txt\n"));
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(AppSettings::kApplication));
+    QApplication::setOrganizationName(QString::fromLatin1(AppSettings::kOrganisation));
+    QApplication::setApplicationVersion(ProgramVersion());
+    QApplication::setDesktopFileName(QStringLiteral("halvemorrin"));
+
+    const CommandLineInfo commandLine = ParseCommandLine(QApplication::arguments());
+    if (commandLine.action == CommandLineInfo::Action::Error) {
+        Print(stderr, commandLine.text);
+        return 2;
+    }
+
+    CHalvemorrinApp app;
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/halvemorrin.svg")));
+    if (!app.InitInstance(commandLine))
+        return 1;
+    app.ShowMainWindow();
+    return QApplication::exec();
+}
