@@ -59,6 +59,7 @@ bool CHalvemorrinApp::InitInstance(const CommandLineInfo& commandLine)
         m_document->OnNewDocument();
     }
     View()->OnInitialUpdate();
+    m_frame->RestoreWindowGeometry();
     UpdateTitle();
     return true;
 }

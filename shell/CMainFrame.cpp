@@ -173,13 +173,22 @@ void CMainFrame::readSettings()
 {
     OnSelectLook(m_settings->ApplicationLook());
 
-    const QByteArray geometry = m_settings->WindowGeometry();
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
+    // The saved size and place come back in RestoreWindowGeometry, once the
+    // form has been fitted; a first start begins at a default size that the
+    // form then trims to fit.
+    if (m_settings->WindowGeometry().isEmpty())
         resize(1100, 800);
     restoreState(m_settings->WindowState());
     const bool statusBarVisible = m_settings->StatusBarVisible().value_or(true);
     Action(CommandId::ViewStatusBar)->setChecked(statusBarVisible);
     statusBar()->setVisible(statusBarVisible);
+}
+
+void CMainFrame::RestoreWindowGeometry()
+{
+    const QByteArray geometry = m_settings->WindowGeometry();
+    if (!geometry.isEmpty() && !restoreGeometry(geometry))
+        resize(1100, 800);
 }
 
 void CMainFrame::writeSettings()

@@ -54,6 +54,11 @@ public:
     void OnNextPane();
     void OnPrevPane();
 
+    // Puts the window back where and as large as it was on the last exit.
+    // Called once the form has had its first update, which trims a window
+    // to the form, so that the user's own size wins.
+    void RestoreWindowGeometry();
+
     // Shows the recent files in the File menu, "Recent File" grayed when
     // there are none.
     void ShowRecentFiles(const RecentFileList& files);
