@@ -120,17 +120,11 @@ bool CHalvemorrinDoc::OnNewDocument()
 
 bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(tr("Cannot open the file \"%1\":\n%2").arg(path, file.errorString()));
-        return false;
-    }
-    file.close();
-
+    // The check opens the file itself and says why when it cannot.
     PointsFileError error;
     if (!CheckPointsFile(NativePath(path), &error)) {
         if (error.lineNumber == 0) {
-            ShowError(tr("Cannot read the file \"%1\":\n%2")
+            ShowError(tr("Cannot open the file \"%1\":\n%2")
                           .arg(path, QString::fromStdString(error.reason)));
         } else {
             ShowError(kFormatMessage + tr("\n\nLine %1: %2")

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "document/Adjustment.h"
 #include "views/NumberFormat.h"
 
 SolutionGrid::SolutionGrid(QWidget* parent) : GridCtrl(parent)
@@ -15,16 +16,10 @@ SolutionGrid::SolutionGrid(QWidget* parent) : GridCtrl(parent)
 
 QStringList SolutionGrid::Labels(FitShape figure)
 {
-    switch (figure) {
-    case Line:
-        return {tr("Line gradient"), tr("Y-intercept")};
-    case Circle:
-        return {tr("Centre X"), tr("Centre Y"), tr("Circle radius")};
-    case Ellipse:
-        return {tr("Centre X"), tr("Centre Y"), tr("Major axis"), tr("Minor axis"),
-                tr("Ellipse rotation (radians)")};
-    }
-    return {};
+    QStringList labels;
+    for (const std::string& name : UnknownNames(figure))
+        labels << QString::fromStdString(name);
+    return labels;
 }
 
 void SolutionGrid::OnSetup()
