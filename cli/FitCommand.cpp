@@ -11,7 +11,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/FitJson.h"
-#include "cli/FitRun.h"
+#include "document/Adjustment.h"
 #include "cli/PlotImage.h"
 #include "cli/PointsInput.h"
 #include "document/TestPoints.h"

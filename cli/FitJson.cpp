@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "cli/FitRun.h"
+#include "document/Adjustment.h"
 #include "document/PointsFile.h"
 
 namespace {
@@ -133,8 +133,10 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome)
     out.Append(JsonString(ShapeName(outcome.shape)));
     out.Append(",\n  \"converged\": ");
     out.Append(Boolean(solved));
+    out.Append(",\n  \"status\": ");
+    out.Append(JsonString(FitStatusKey(outcome.status)));
     out.Append(",\n  \"message\": ");
-    out.Append(solved ? std::string("null") : JsonString(FailureLine(lines)));
+    out.Append(solved ? std::string("null") : JsonString(outcome.message));
     out.Append(",\n  \"iterations\": ");
     out.Append(orNull(std::to_string(outcome.iterations)));
 

@@ -9,6 +9,10 @@ struct FitOutcome;
 // Writes the outcome of one fit as one JSON object, keys in this order:
 //   shape                  "line", "circle" or "ellipse"
 //   converged              true when there is a solution
+//   status                 what came of the fit: "converged", "no_points",
+//                          "too_few_points", "singular", "not_converged",
+//                          "not_finite", "rejected", "same_x" (and, should
+//                          memory run out, "out_of_memory")
 //   message                null, or the "No solution." line
 //   iterations             null or the number of iterations made
 //   unknown_names          the solution grid's row labels

@@ -4,6 +4,7 @@
 #include <new>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "engine/BestFit.h"
 
@@ -29,20 +30,29 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
         result.wantAdjusted = 1;
         result.wantResiduals = 1;
 
+        // The failures the engine cannot report itself end the report here.
+        const auto fail = [&](FitStatus status, const std::string& line) {
+            report << line << std::endl;
+            result.status = status;
+            result.message = line;
+        };
         std::unique_ptr<BestFit> engine = CreateBestFit(shape, report);
         if (engine == nullptr) {
-            report << "No solution. Unknown figure." << std::endl;
+            fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");
         } else {
             try {
                 outcome.solved = engine->Solve(request, result);
             } catch (const std::out_of_range&) {
                 // The line model's only error, reported as the program's
                 // document reports it: after whatever was written so far.
-                report << "No solution. All points share one x value." << std::endl;
+                fail(FitStatus::SameX, "No solution. All points share one x value.");
             } catch (const std::bad_alloc&) {
-                report << "No solution. Not enough memory to adjust " << n << " points." << std::endl;
+                fail(FitStatus::OutOfMemory,
+                     "No solution. Not enough memory to adjust " + std::to_string(n) + " points.");
             }
         }
+        outcome.status = result.status;
+        outcome.message = result.message;
 
         if (outcome.solved) {
             outcome.adjusted = std::move(adjusted);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/FitShape.h"
+#include "engine/FitStatus.h"
 
 // One adjustment of a set of points as the program makes it: the document
 // and the command line both go through FitPoints, so that they give the same
@@ -12,6 +13,11 @@
 struct FitOutcome {
     FitShape shape = Line;
     bool solved = false;
+    // What came of the fit; Converged exactly when solved.
+    FitStatus status = FitStatus::NoPoints;
+    // On failure the "No solution." line that ends the report (without its
+    // line end); empty when solved.
+    std::string message;
     // The engine's report, every line ended by "\n".
     std::string report;
 

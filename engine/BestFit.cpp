@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "engine/BestFitCircle.h"
@@ -45,21 +47,26 @@ void BestFit::RejectSolution(std::string reason)
     rejection_ = std::move(reason);
 }
 
+bool BestFit::Fail(FitData& result, FitStatus status, const std::string& line)
+{
+    report << line << std::endl;
+    result.status = status;
+    result.message = line;
+    return false;
+}
+
 bool BestFit::Solve(const FitData& request, FitData& result)
 {
     verbosity = request.verbosity;
 
-    if (request.points == nullptr || request.pointCount == 0) {
-        report << "No solution. No input points." << std::endl;
-        return false;
-    }
+    if (request.points == nullptr || request.pointCount == 0)
+        return Fail(result, FitStatus::NoPoints, "No solution. No input points.");
     if (request.pointCount < unknownCount + 1) {
         // Widened so that a nonsensical negative count cannot overflow.
         const std::int64_t missing =
             std::int64_t(unknownCount) + 1 - std::int64_t(request.pointCount);
-        report << "No solution. Too few input points, need " << missing
-               << " or more." << std::endl;
-        return false;
+        return Fail(result, FitStatus::TooFewPoints,
+                    "No solution. Too few input points, need " + std::to_string(missing) + " or more.");
     }
 
     pointCount = request.pointCount;
@@ -87,23 +94,32 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     }
 
     std::int32_t iterations = 0;
-    switch (Iterate(iterations)) {
-    case Outcome::Converged:
+    FitStatus status = FitStatus::Converged;
+    try {
+        status = Iterate(iterations);
+    } catch (const std::out_of_range&) {
+        // The line model's points that all share one x: the exception goes
+        // on to the caller, who writes the report's last line, but the
+        // result already says what happened.
+        result.status = FitStatus::SameX;
+        result.message.clear();
+        throw;
+    }
+    switch (status) {
+    case FitStatus::Converged:
         break;
-    case Outcome::Singular:
-        report << "No solution. Cannot invert matrix." << std::endl;
-        return false;
-    case Outcome::NotConverged:
-        report << "No solution. Does not converge." << std::endl;
-        return false;
-    case Outcome::NotFinite:
-        report << "No solution. Degenerate input points (the adjustment "
-                  "produced values that are not finite)."
-               << std::endl;
-        return false;
-    case Outcome::Rejected:
-        report << "No solution. " << rejection_ << std::endl;
-        return false;
+    case FitStatus::Singular:
+        return Fail(result, status, "No solution. Cannot invert matrix.");
+    case FitStatus::NotConverged:
+        return Fail(result, status, "No solution. Does not converge.");
+    case FitStatus::NotFinite:
+        return Fail(result, status,
+                    "No solution. Degenerate input points (the adjustment produced values that are not finite).");
+    case FitStatus::Rejected:
+        return Fail(result, status, "No solution. " + rejection_);
+    default:
+        // Iterate returns only the outcomes above.
+        return Fail(result, FitStatus::NotFinite, "No solution. Internal error.");
     }
 
     ComputeResiduals();
@@ -115,7 +131,7 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     return true;
 }
 
-BestFit::Outcome BestFit::Iterate(std::int32_t& iterations)
+FitStatus BestFit::Iterate(std::int32_t& iterations)
 {
     if (verbosity >= 2)
         report << "Observations:    " << observations << std::endl;
@@ -141,24 +157,24 @@ BestFit::Outcome BestFit::Iterate(std::int32_t& iterations)
         // and a non-finite one leaves a non-finite element there (even
         // times 0), so checking the two small results checks them all.
         if (!AllFinite(normal) || !AllFinite(t))
-            return Outcome::NotFinite;
+            return FitStatus::NotFinite;
 
         Matrix inverse;
         if (!InvertMatrix(normal, inverse))
-            return Outcome::Singular;
+            return FitStatus::Singular;
 
         ublas::noalias(increment) = ublas::prod(inverse, t);
         if (verbosity >= 3)
             report << "Iter. solution   " << increment << std::endl;
         if (!AllFinite(increment))
-            return Outcome::NotFinite;
+            return FitStatus::NotFinite;
 
         ++iterations;
         unknownVector += increment;
         if (verbosity >= 3)
             report << "Iter adj unknowns" << unknownVector << std::endl;
         if (!AllFinite(unknownVector))
-            return Outcome::NotFinite;
+            return FitStatus::NotFinite;
 
         bool converged = true;
         for (std::size_t j = 0; j < increment.size1(); ++j)
@@ -167,13 +183,13 @@ BestFit::Outcome BestFit::Iterate(std::int32_t& iterations)
         if (converged)
             break;
         if (iterations == kMaxIterations)
-            return Outcome::NotConverged;
+            return FitStatus::NotConverged;
     }
 
     Normalise();
     if (!rejection_.empty())
-        return Outcome::Rejected;
-    return Outcome::Converged;
+        return FitStatus::Rejected;
+    return FitStatus::Converged;
 }
 
 void BestFit::ComputeResiduals()
@@ -276,6 +292,8 @@ void BestFit::FillResult(FitData& result) const
     result.stdDev = stdDev_;
     result.globalCheckPassed = globalCheckPassed_ ? 1 : 0;
     result.unknownsCheckPassed = unknownsCheckPassed_ ? 1 : 0;
+    result.status = FitStatus::Converged;
+    result.message.clear();
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
         result.solution[j] = unknownVector(j, 0);
     if (result.wantResiduals) {

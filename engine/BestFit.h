@@ -29,11 +29,12 @@ public:
 
     // True when the adjustment converged: `result` is then filled. False when
     // there is no solution: a line beginning "No solution." has been written
-    // to the report and `result` is exactly as the caller prepared it.
+    // to the report and `result` is exactly as the caller prepared it, but
+    // for its `status` and `message`, which say why.
     //
     // The line model throws std::out_of_range("division by zero") for points
     // that all share one x; that is the only exception that leaves here
-    // (apart from std::bad_alloc).
+    // (apart from std::bad_alloc), and `result.status` is then SameX.
     bool Solve(const FitData& request, FitData& result);
 
     // The iteration limit and the convergence threshold of the increment.
@@ -91,9 +92,10 @@ protected:
     double maxY = -1.7976931348623157e308;
 
 private:
-    enum class Outcome { Converged, Singular, NotConverged, NotFinite, Rejected };
-
-    Outcome Iterate(std::int32_t& iterations);
+    // Writes the "No solution." line to the report and records the failure
+    // in the result; returns false.
+    bool Fail(FitData& result, FitStatus status, const std::string& line);
+    FitStatus Iterate(std::int32_t& iterations);
     bool ComputeIncrement();
     void ComputeResiduals();
     void AdjustObservations();

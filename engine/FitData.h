@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "engine/FitStatus.h"
 
 // The plain record exchanged between the caller and the engine. The same type
 // serves as the request (read by Solve) and as the result (written by Solve
-// only when the adjustment succeeds).
+// only when the adjustment succeeds, but for `status` and `message`, which
+// every Solve writes).
 struct FitData {
     // Request: the number of points in `points`. Result: n, the points used.
     std::int32_t pointCount = 0;
@@ -42,4 +46,10 @@ struct FitData {
     double stdDev = 0;
     std::uint8_t globalCheckPassed = 0;
     std::uint8_t unknownsCheckPassed = 0;
+
+    // Result, written by every Solve: what came of it.
+    FitStatus status = FitStatus::NoPoints;
+    // Result: after a failure the "No solution." line that ends the report,
+    // without its line end; empty after a success.
+    std::string message;
 };

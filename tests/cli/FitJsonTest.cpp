@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/FitJson.h"
-#include "cli/FitRun.h"
+#include "document/Adjustment.h"
 #include "tests/cli/CliTestSupport.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(FitJson, CircleSolution)
     EXPECT_EQ(run.err, "");
     const QJsonObject json = ParseObject(run.out);
 
-    const QStringList keys = {"shape", "converged", "message", "iterations", "unknown_names", "solution",
+    const QStringList keys = {"shape", "converged", "status", "message", "iterations", "unknown_names", "solution",
                               "degrees_of_freedom", "variance", "std_dev", "global_check_passed",
                               "unknowns_check_passed", "residuals", "adjusted", "report"};
     for (const QString& key : keys)
@@ -63,6 +63,7 @@ TEST(FitJson, CircleSolution)
 
     EXPECT_EQ(json["shape"].toString(), "circle");
     EXPECT_EQ(json["converged"].toBool(false), true);
+    EXPECT_EQ(json["status"].toString(), "converged");
     EXPECT_TRUE(json["message"].isNull());
     EXPECT_EQ(json["iterations"].toInt(), expected.iterations);
     EXPECT_EQ(Strings(json["unknown_names"]),
@@ -101,12 +102,18 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
         std::vector<std::string> arguments;
         std::string text;
         std::string shape;
+        std::string status;
         std::string message;
     };
     const Case cases[] = {
-        {{"--verbosity", "2"}, "3\n4,1\n4,2\n4,3\n", "line", "No solution. All points share one x value."},
-        {{"--shape", "ellipse"}, "3\n0,0\n1,1\n2,0\n", "ellipse", "No solution. Too few input points, need 3 or more."},
-        {{"--shape", "circle"}, "0\n", "circle", "No solution. No input points."},
+        {{"--verbosity", "2"}, "3\n4,1\n4,2\n4,3\n", "line", "same_x", "No solution. All points share one x value."},
+        {{"--shape", "ellipse"}, "3\n0,0\n1,1\n2,0\n", "ellipse", "too_few_points",
+         "No solution. Too few input points, need 3 or more."},
+        {{"--shape", "circle"}, "0\n", "circle", "no_points", "No solution. No input points."},
+        {{"--shape", "ellipse"}, "6\n1,0\n1,1\n1,2\n1,3\n1,4\n1,5\n", "ellipse", "singular",
+         "No solution. Cannot invert matrix."},
+        {{"--shape", "circle"}, "4\n0,0\n2,0\n0,2\n1,1\n", "circle", "not_finite",
+         "No solution. Degenerate input points (the adjustment produced values that are not finite)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -117,6 +124,7 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
         const QJsonObject json = ParseObject(run.out);
         EXPECT_EQ(json["shape"].toString().toStdString(), c.shape);
         EXPECT_EQ(json["converged"].toBool(true), false);
+        EXPECT_EQ(json["status"].toString().toStdString(), c.status);
         EXPECT_EQ(json["message"].toString().toStdString(), c.message);
         EXPECT_EQ(Strings(json["report"]).back(), c.message);
         for (const char* key : {"iterations", "degrees_of_freedom", "variance", "std_dev", "global_check_passed",

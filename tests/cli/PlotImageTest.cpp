@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/FitRun.h"
+#include "document/Adjustment.h"
 #include "cli/PlotImage.h"
 #include "tests/cli/CliTestSupport.h"
 #include "views/PlotRenderer.h"

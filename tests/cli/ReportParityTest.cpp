@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "cli/FitRun.h"
+#include "document/Adjustment.h"
 #include "document/CHalvemorrinDoc.h"
 #include "shell/OutputWnd.h"
 #include "tests/cli/CliTestSupport.h"
@@ -65,7 +65,7 @@ void ExpectSameReport(const std::string& path)
             pane.erase(pane.begin());
             EXPECT_EQ(Lines(run.out), pane);
             EXPECT_EQ(run.out.back(), '\n');
-            EXPECT_EQ(run.status, FailureLine(pane).empty() ? 0 : 1);
+            EXPECT_EQ(run.status, pane.back().rfind("No solution.", 0) == 0 ? 1 : 0);
             EXPECT_EQ(run.err, "");
         }
     }

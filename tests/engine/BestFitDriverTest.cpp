@@ -82,16 +82,18 @@ TEST(BestFitDriver, InputChecksWriteOneLineAtEveryVerbosity)
         std::vector<double> points;
         bool nullPoints;
         std::string line;
+        FitStatus status;
     };
     const Case cases[] = {
-        {Line, {}, true, "No solution. No input points."},
-        {Line, {1, 2, 3, 4}, true, "No solution. No input points."},
-        {Line, {}, false, "No solution. No input points."},
-        {Line, {1, 1}, false, "No solution. Too few input points, need 2 or more."},
-        {Line, {1, 1, 2, 2}, false, "No solution. Too few input points, need 1 or more."},
-        {Circle, {1, 1, 2, 2}, false, "No solution. Too few input points, need 2 or more."},
-        {Ellipse, {1, 1, 2, 2, 3, 3, 4, 5, 6, 7}, false,
-         "No solution. Too few input points, need 1 or more."},
+        {Line, {}, true, "No solution. No input points.", FitStatus::NoPoints},
+        {Line, {1, 2, 3, 4}, true, "No solution. No input points.", FitStatus::NoPoints},
+        {Line, {}, false, "No solution. No input points.", FitStatus::NoPoints},
+        {Line, {1, 1}, false, "No solution. Too few input points, need 2 or more.", FitStatus::TooFewPoints},
+        {Line, {1, 1, 2, 2}, false, "No solution. Too few input points, need 1 or more.", FitStatus::TooFewPoints},
+        {Circle, {1, 1, 2, 2}, false, "No solution. Too few input points, need 2 or more.",
+         FitStatus::TooFewPoints},
+        {Ellipse, {1, 1, 2, 2, 3, 3, 4, 5, 6, 7}, false, "No solution. Too few input points, need 1 or more.",
+         FitStatus::TooFewPoints},
     };
     for (const auto& c : cases) {
         for (int verbosity : {-1, 0, 1, 2, 3, 4}) {
@@ -108,9 +110,12 @@ TEST(BestFitDriver, InputChecksWriteOneLineAtEveryVerbosity)
             result.points = buffer;
             result.wantAdjusted = 1;
             result.wantResiduals = 1;
+            result.status = FitStatus::Converged;
 
             EXPECT_FALSE(engine->Solve(request, result));
             EXPECT_EQ(report.str(), c.line + "\n") << "verbosity " << verbosity;
+            EXPECT_EQ(result.status, c.status);
+            EXPECT_EQ(result.message, c.line);
             EXPECT_EQ(result.pointCount, 0);
             EXPECT_EQ(result.unknownCount, 0);
             EXPECT_EQ(result.verbosity, 1);
@@ -162,6 +167,7 @@ TEST(BestFitDriver, NeedingAFiftyFirstIterationFails)
     EXPECT_FALSE(run.solved);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "No solution. Does not converge.");
+    EXPECT_EQ(run.result.status, FitStatus::NotConverged);
     // Observations, then per iteration provisionals, l-matrix, increment and
     // improved unknowns, for 50 iterations, then the failure line.
     EXPECT_EQ(run.lines.size(), 1u + 50u * 4u + 1u);
@@ -198,6 +204,8 @@ TEST(BestFitDriver, ResultRecordIsFilledOnSuccess)
     EXPECT_EQ(run.result.pointCount, 3);
     EXPECT_EQ(run.result.unknownCount, 2);
     EXPECT_EQ(run.result.verbosity, 0);
+    EXPECT_EQ(run.result.status, FitStatus::Converged);
+    EXPECT_EQ(run.result.message, "");
     ASSERT_NE(run.result.residuals, nullptr);
 }
 

@@ -97,15 +97,20 @@ TEST(BestFitLine, AllXEqualThrowsWithTheReportSoFar)
         }
         EXPECT_EQ(SplitLines(report.str()).size(), 1u);
         EXPECT_EQ(result.pointCount, 0);
+        EXPECT_EQ(result.status, FitStatus::SameX);
     }
 }
 
 TEST(BestFitLine, XThatDiffersOnlyByRoundingPassesTheExactTest)
 {
+    // The exact test lets these points through to a provisional gradient of
+    // about 2e12; their normal matrix then has an exactly zero pivot, which
+    // ends the fit as a singular matrix rather than as the exception.
     const auto run = RunFit(Line, {5, 1, 5 + 1e-12, 2, 5, 3});
-    // The provisional gradient is huge but finite; whatever the outcome, it
-    // is a report line, not the exception.
-    EXPECT_FALSE(run.lines.empty());
+    EXPECT_FALSE(run.solved);
+    EXPECT_EQ(run.result.status, FitStatus::Singular);
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_EQ(run.lines.back(), "No solution. Cannot invert matrix.");
 }
 
 TEST(BestFitLine, FixedPointStaysSetOnTheCallersStream)

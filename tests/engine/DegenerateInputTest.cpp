@@ -37,14 +37,19 @@ TEST(DegenerateInput, EndsInItsNoSolutionLine)
         FitShape shape;
         std::vector<double> points;
         std::string line;
+        FitStatus status;
     };
     const Case cases[] = {
-        {"circle point on the first centre", Circle, {-1, 0, 1, 0, 0, 1, 0, -1, 0, 0}, kNotFinite},
-        {"circle points all coincide", Circle, {2, 3, 2, 3, 2, 3, 2, 3}, kNotFinite},
-        {"ellipse points share one y", Ellipse, {0, 1, 1, 1, 2, 1, 3, 1, 4, 1, 5, 1}, kNotFinite},
-        {"ellipse points all coincide", Ellipse, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, kNotFinite},
-        {"ellipse points share one x", Ellipse, {1, 0, 1, 1, 1, 2, 1, 3, 1, 4, 1, 5}, kSingular},
-        {"ellipse on a third of its arc", Ellipse, PartialArc(), kCollapse},
+        {"circle point on the first centre", Circle, {-1, 0, 1, 0, 0, 1, 0, -1, 0, 0}, kNotFinite,
+         FitStatus::NotFinite},
+        {"circle points all coincide", Circle, {2, 3, 2, 3, 2, 3, 2, 3}, kNotFinite, FitStatus::NotFinite},
+        {"ellipse points share one y", Ellipse, {0, 1, 1, 1, 2, 1, 3, 1, 4, 1, 5, 1}, kNotFinite,
+         FitStatus::NotFinite},
+        {"ellipse points all coincide", Ellipse, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, kNotFinite,
+         FitStatus::NotFinite},
+        {"ellipse points share one x", Ellipse, {1, 0, 1, 1, 1, 2, 1, 3, 1, 4, 1, 5}, kSingular,
+         FitStatus::Singular},
+        {"ellipse on a third of its arc", Ellipse, PartialArc(), kCollapse, FitStatus::Rejected},
     };
     for (const auto& c : cases) {
         for (int verbosity : {-1, 0, 1, 2, 3}) {
@@ -52,6 +57,8 @@ TEST(DegenerateInput, EndsInItsNoSolutionLine)
             EXPECT_FALSE(run.solved) << c.name << " at verbosity " << verbosity;
             ASSERT_FALSE(run.lines.empty()) << c.name;
             EXPECT_EQ(run.lines.back(), c.line) << c.name << " at verbosity " << verbosity;
+            EXPECT_EQ(run.result.status, c.status) << c.name;
+            EXPECT_EQ(run.result.message, c.line) << c.name;
             EXPECT_EQ(run.result.pointCount, 0) << c.name;
             EXPECT_EQ(run.result.residuals, nullptr) << c.name;
             for (const auto& line : run.lines) {
