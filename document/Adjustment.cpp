@@ -8,7 +8,8 @@
 
 #include "engine/BestFit.h"
 
-FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points)
+FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points,
+                     const FitOptions& options)
 {
     FitOutcome outcome;
     outcome.shape = shape;
@@ -36,7 +37,7 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
             result.status = status;
             result.message = line;
         };
-        std::unique_ptr<BestFit> engine = CreateBestFit(shape, report);
+        std::unique_ptr<BestFit> engine = CreateBestFit(shape, report, options);
         if (engine == nullptr) {
             fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");
         } else {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FitOptions.h"
 #include "engine/FitShape.h"
 #include "engine/FitStatus.h"
 
@@ -36,7 +37,8 @@ struct FitOutcome {
 // Fits `shape` to points (x and y interleaved) at the report's verbosity.
 // Never throws for bad points: every failure, the line model's points that
 // all share one x among them, ends in a "No solution." line of the report.
-FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points);
+FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points,
+                     const FitOptions& options = FitOptions());
 
 // The report's lines without their line ends, as the output pane lists them:
 // empty lines inside the text stay, a text ending in a line feed gives no

@@ -117,6 +117,8 @@ bool BestFit::Solve(const FitData& request, FitData& result)
                     "No solution. Degenerate input points (the adjustment produced values that are not finite).");
     case FitStatus::Rejected:
         return Fail(result, status, "No solution. " + rejection_);
+    case FitStatus::Cancelled:
+        return Fail(result, status, "No solution. The adjustment was cancelled.");
     default:
         // Iterate returns only the outcomes above.
         return Fail(result, FitStatus::NotFinite, "No solution. Internal error.");
@@ -140,6 +142,8 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
 
     iterations = 0;
     for (;;) {
+        if (options_.cancelled && options_.cancelled())
+            return FitStatus::Cancelled;
         FormEquations();
         if (verbosity >= 2) {
             report << "Provisionals:    " << unknownVector << std::endl;
@@ -307,6 +311,16 @@ void BestFit::FillResult(FitData& result) const
             result.points[2 * i + 1] = observations(i, 1);
         }
     }
+}
+
+std::unique_ptr<BestFit> CreateBestFit(FitShape shape, std::ostream& report, const FitOptions& options)
+{
+    if (options.method != FitMethod::Condition)
+        return nullptr;
+    std::unique_ptr<BestFit> engine = CreateBestFit(shape, report);
+    if (engine)
+        engine->SetOptions(options);
+    return engine;
 }
 
 std::unique_ptr<BestFit> CreateBestFit(FitShape shape, std::ostream& report)

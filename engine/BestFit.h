@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/FitData.h"
+#include "engine/FitOptions.h"
 #include "engine/FitShape.h"
 #include "engine/MatrixAlgebra.h"
 
@@ -36,6 +37,11 @@ public:
     // that all share one x; that is the only exception that leaves here
     // (apart from std::bad_alloc), and `result.status` is then SameX.
     bool Solve(const FitData& request, FitData& result);
+
+    // How the next Solve works (threads, cancelling); the defaults give the
+    // described adjustment. The method is chosen by CreateBestFit.
+    void SetOptions(const FitOptions& options) { options_ = options; }
+    const FitOptions& Options() const { return options_; }
 
     // The iteration limit and the convergence threshold of the increment.
     static constexpr int kMaxIterations = 50;
@@ -105,6 +111,7 @@ private:
     void FillResult(FitData& result) const;
 
     std::string rejection_;
+    FitOptions options_;
 
     // Kept from the checks and the statistics for FillResult.
     std::int32_t iterations_ = 0;
@@ -117,3 +124,7 @@ private:
 // Makes the engine for `shape` writing into `report`, which must outlive it:
 // a BestFitLine, BestFitCircle or BestFitEllipse; null for any other value.
 std::unique_ptr<BestFit> CreateBestFit(FitShape shape, std::ostream& report);
+
+// The same for the method and the other options given; null also for a
+// method that has no model for the figure.
+std::unique_ptr<BestFit> CreateBestFit(FitShape shape, std::ostream& report, const FitOptions& options);

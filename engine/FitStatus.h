@@ -12,6 +12,7 @@ enum class FitStatus {
     NotFinite,     // the adjustment produced values that are not finite
     Rejected,      // the model refused its converged unknowns (a collapsing ellipse)
     SameX,         // the line's points all share one x
+    Cancelled,     // stopped on the caller's request (FitOptions::cancelled)
     // Set by the caller, never by Solve itself.
     OutOfMemory,   // the matrices of the adjustment did not fit in memory
     UnknownFigure, // no model for the requested figure
@@ -20,7 +21,7 @@ enum class FitStatus {
 // A stable lower-case name for the status, as the command line's JSON
 // writes it: "converged", "no_points", "too_few_points", "singular",
 // "not_converged", "not_finite", "rejected", "same_x", "out_of_memory",
-// "unknown_figure".
+// "unknown_figure", "cancelled".
 inline const char* FitStatusKey(FitStatus status)
 {
     switch (status) {
@@ -44,6 +45,8 @@ inline const char* FitStatusKey(FitStatus status)
         return "out_of_memory";
     case FitStatus::UnknownFigure:
         return "unknown_figure";
+    case FitStatus::Cancelled:
+        return "cancelled";
     }
     return "unknown";
 }

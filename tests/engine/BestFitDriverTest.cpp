@@ -323,3 +323,25 @@ TEST(BestFitDriver, FailureLeavesTheStatisticsAsPrepared)
 }
 
 } // namespace
+
+TEST(BestFitDriver, CancellingStopsBetweenIterations)
+{
+    // The descending line takes two iterations; a request to stop that
+    // arrives before the second leaves no solution.
+    std::vector<double> points = {0, 1, 1, -1, 2, -3, 3, -5, 4, -7};
+    std::ostringstream report;
+    FitOptions options;
+    int asked = 0;
+    options.cancelled = [&asked]() { return ++asked == 2; };
+    auto engine = CreateBestFit(Line, report, options);
+    ASSERT_NE(engine, nullptr);
+    FitData request;
+    request.pointCount = 5;
+    request.points = points.data();
+    FitData result;
+    EXPECT_FALSE(engine->Solve(request, result));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(result.status, FitStatus::Cancelled);
+    EXPECT_EQ(report.str(), "No solution. The adjustment was cancelled.\n");
+    EXPECT_EQ(result.pointCount, 0);
+}

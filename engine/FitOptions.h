@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+// How the adjustment is made: the method, the a priori precision and the
+// significance levels of the tests, and how the work may be shared and
+// stopped. The defaults give the described adjustment exactly.
+enum class FitMethod {
+    // The linearised condition equations of each figure (the default).
+    Condition,
+    // The rigorous orthogonal-distance adjustment: both coordinates of every
+    // point observed with equal precision.
+    Orthogonal,
+};
+
+struct FitOptions {
+    FitMethod method = FitMethod::Condition;
+
+    // A priori standard deviation of one coordinate, for the global test and
+    // the standardized residuals.
+    double aprioriSigma = 1;
+    // Significance of the global test of the model.
+    double alpha = 0.05;
+    // Significance of each point's outlier test (data snooping).
+    double alphaOutlier = 0.001;
+
+    // Threads the passes over the points may use; 0 means one per core. The
+    // results are the same, bit for bit, whatever the number.
+    int threads = 0;
+
+    // Asked between iterations; true stops the fit with FitStatus::Cancelled.
+    // It may be called from the thread that runs the fit only.
+    std::function<bool()> cancelled;
+};
