@@ -9,6 +9,7 @@ const QString kRecentGroup = QStringLiteral("Recent File List");
 const QString kGeometryKey = QStringLiteral("Workspace/Geometry");
 const QString kStateKey = QStringLiteral("Workspace/State");
 const QString kStatusBarKey = QStringLiteral("Workspace/StatusBar");
+const QString kLastFolderKey = QStringLiteral("LastFolder");
 
 } // namespace
 
@@ -57,6 +58,16 @@ void AppSettings::SetRecentFiles(const QStringList& files, int maxCount)
         else
             m_settings->remove(key);
     }
+}
+
+QString AppSettings::LastFolder() const
+{
+    return m_settings->value(kLastFolderKey).toString();
+}
+
+void AppSettings::SetLastFolder(const QString& folder)
+{
+    m_settings->setValue(kLastFolderKey, folder);
 }
 
 QByteArray AppSettings::WindowGeometry() const

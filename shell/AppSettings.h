@@ -38,6 +38,10 @@ public:
     QStringList RecentFiles(int maxCount) const;
     void SetRecentFiles(const QStringList& files, int maxCount);
 
+    // The folder of the file last chosen in a file dialog; empty if none.
+    QString LastFolder() const;
+    void SetLastFolder(const QString& folder);
+
     QByteArray WindowGeometry() const;
     QByteArray WindowState() const;
     std::optional<bool> StatusBarVisible() const;

@@ -136,9 +136,22 @@ QString CHalvemorrinApp::DialogDirectory() const
 {
     if (!m_document->GetPathName().isEmpty())
         return QFileInfo(m_document->GetPathName()).absolutePath();
+    const QString last = m_settings->LastFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
     if (!m_recentFiles->Files().isEmpty())
         return QFileInfo(m_recentFiles->Files().first()).absolutePath();
     return QDir::currentPath();
+}
+
+QString CHalvemorrinApp::ChooseFile(FileDialogKind kind, const QString& suggested)
+{
+    const QString path = m_prompts.chooseFile(m_frame.get(), kind, suggested);
+    if (!path.isEmpty()) {
+        m_settings->SetLastFolder(QFileInfo(path).absolutePath());
+        m_settings->Sync();
+    }
+    return path;
 }
 
 bool CHalvemorrinApp::SaveModified()
@@ -166,7 +179,7 @@ void CHalvemorrinApp::OnFileNew()
 
 void CHalvemorrinApp::OnFileOpen()
 {
-    const QString path = m_prompts.getOpenFileName(m_frame.get(), DialogDirectory());
+    const QString path = ChooseFile(FileDialogKind::OpenPoints, DialogDirectory());
     if (!path.isEmpty())
         OpenDocumentFile(path);
 }
@@ -208,8 +221,12 @@ bool CHalvemorrinApp::OnFileSave()
 
 bool CHalvemorrinApp::OnFileSaveAs()
 {
-    const QString suggested = m_document->GetPathName().isEmpty() ? DialogDirectory() : m_document->GetPathName();
-    const QString path = m_prompts.getSaveFileName(m_frame.get(), suggested);
+    // An untitled document proposes a name, never a folder: Enter in the
+    // dialog then saves instead of walking into the folder.
+    const QString suggested = m_document->GetPathName().isEmpty()
+                                  ? QDir(DialogDirectory()).filePath(m_document->GetTitle())
+                                  : m_document->GetPathName();
+    const QString path = ChooseFile(FileDialogKind::SavePoints, suggested);
     if (path.isEmpty())
         return false;
     if (!m_document->OnSaveDocument(path))

@@ -70,7 +70,12 @@ private:
     void ConnectCommands();
     void UpdateTitle();
     void AddToRecentFiles(const QString& path);
+    // The folder a file dialog starts in: the document's, else the one
+    // last used, else that of the newest recent file, else the current one.
     QString DialogDirectory() const;
+    // A file dialog of `kind` proposing `suggested`; the chosen file's
+    // folder becomes the last used one. Empty for Cancel.
+    QString ChooseFile(FileDialogKind kind, const QString& suggested);
 
     std::unique_ptr<AppSettings> m_settings;
     ShellPrompts m_prompts;

@@ -9,18 +9,6 @@
 #include "document/CTestPointsDlg.h"
 #include "shell/CAboutDlg.h"
 
-namespace {
-
-const QString kPointsFilter = QObject::tr("Points files (*.txt)");
-const QString kAllFilter = QObject::tr("All files (*)");
-
-QString Filters()
-{
-    return kPointsFilter + QStringLiteral(";;") + kAllFilter;
-}
-
-} // namespace
-
 ShellPrompts ShellPrompts::Interactive()
 {
     ShellPrompts prompts;
@@ -39,22 +27,9 @@ ShellPrompts ShellPrompts::Interactive()
         }
     };
 
-    prompts.getOpenFileName = [](QWidget* parent, const QString& directory) {
-        return QFileDialog::getOpenFileName(parent, QObject::tr("Open"), directory, Filters());
-    };
-
-    prompts.getSaveFileName = [](QWidget* parent, const QString& suggested) {
-        QFileDialog dialog(parent, QObject::tr("Save As"), suggested, Filters());
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        // A name typed without an extension gets ".txt" while points files
-        // are chosen, and stays as typed under "All files".
-        dialog.setDefaultSuffix(QStringLiteral("txt"));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            dialog.setDefaultSuffix(filter == kPointsFilter ? QStringLiteral("txt") : QString());
-        });
-        if (!suggested.isEmpty())
-            dialog.selectFile(suggested);
+    prompts.chooseFile = [](QWidget* parent, FileDialogKind kind, const QString& suggested) {
+        QFileDialog dialog(parent);
+        ConfigureFileDialog(dialog, kind, suggested);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "document/TestPointsSettings.h"
+#include "shell/FileDialogs.h"
 
 class QWidget;
 
@@ -19,11 +20,10 @@ struct ShellPrompts {
 
     // "Save changes to <name>?" with Yes, No and Cancel.
     std::function<SaveAnswer(QWidget* parent, const QString& name)> askSaveChanges;
-    // The file to open, or empty for Cancel.
-    std::function<QString(QWidget* parent, const QString& directory)> getOpenFileName;
-    // The file to save to, or empty for Cancel; `suggested` is the
-    // document's path or a name in the last directory.
-    std::function<QString(QWidget* parent, const QString& suggested)> getSaveFileName;
+    // A file dialog of the given kind: the chosen file, or empty for
+    // Cancel. `suggested` is a folder to start in or a file to propose
+    // (the document's path, or "Untitled" in the last folder used).
+    std::function<QString(QWidget* parent, FileDialogKind kind, const QString& suggested)> chooseFile;
     // An error message box with the error icon and OK.
     std::function<void(QWidget* parent, const QString& text)> showError;
     // The About box, modal.

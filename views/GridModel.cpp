@@ -349,7 +349,7 @@ QString GridModel::DisplayText(const StoredCell& cell) const
         return TextOf(cell).toString();
     case CellType::Number:
         if (cell.decimals < 0)
-            return QLocale().toString(cell.number, 'g', QLocale::FloatingPointShortest);
+            return DisplayLocale().toString(cell.number, 'g', QLocale::FloatingPointShortest);
         return FormatNumber(cell.number, cell.decimals);
     case CellType::Empty:
         break;

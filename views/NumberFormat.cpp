@@ -7,6 +7,23 @@
 #include <cmath>
 #include <string_view>
 
+bool GroupsDigits(const QLocale& locale)
+{
+    // The system locale under LANG=C is Qt's C locale without the option
+    // that QLocale::c() carries, and would group with commas; the C
+    // locale has no thousands separator.
+    return locale.language() != QLocale::C
+           && !locale.numberOptions().testFlag(QLocale::OmitGroupSeparator);
+}
+
+QLocale DisplayLocale()
+{
+    QLocale locale;
+    if (!GroupsDigits(locale))
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 QString FormatNumber(double value, int decimals, const QLocale& locale)
 {
     const int places = std::clamp(decimals, 0, kMaxDecimals);
@@ -34,9 +51,7 @@ QString FormatNumber(double value, int decimals, const QLocale& locale)
     // their zero may lie outside the basic plane, hence UCS-4.
     const QList<uint> zero = locale.zeroDigit().toUcs4();
     const char32_t zeroCode = zero.isEmpty() ? U'0' : char32_t(zero.front());
-    const QString group = locale.numberOptions().testFlag(QLocale::OmitGroupSeparator)
-                              ? QString()
-                              : locale.groupSeparator();
+    const QString group = GroupsDigits(locale) ? locale.groupSeparator() : QString();
 
     QString text;
     text.reserve(qsizetype(fixed.size() + whole.size() / 3 + 4));

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
-
-class QLocale;
 
 // The most decimals a number cell shows; more would only print the binary
 // representation error of a double.
@@ -15,6 +14,14 @@ constexpr int kMaxDecimals = 17;
 // integer digits (left out when the locale omits group separators) and its
 // decimal separator. Infinities and NaNs come out as "inf", "-inf", "nan".
 QString FormatNumber(double value, int decimals, const QLocale& locale);
+
+// Whether numbers shown in `locale` group their integer digits: not in the
+// C locale, whatever its options say, nor where the options omit groups.
+bool GroupsDigits(const QLocale& locale);
+
+// The default locale, QLocale(), set to omit group separators where
+// GroupsDigits says it has none, for Qt's own number formatting.
+QLocale DisplayLocale();
 
 // The same in the default locale, QLocale(), which is the user's unless the
 // program set another with QLocale::setDefault.

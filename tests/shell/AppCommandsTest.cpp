@@ -157,6 +157,54 @@ TEST_F(CommandsTest, OpenAndSaveAsGoThroughTheirDialogs)
     EXPECT_EQ(Doc().GetPathName(), fresh);
 }
 
+TEST_F(CommandsTest, TheDialogsProposeUntitledOrTheDocumentAndStartInTheLastFolderUsed)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString sub = dir.filePath(QStringLiteral("sub"));
+    Modify();
+
+    // An untitled document proposes a name, not a folder, so that Enter
+    // saves. With no file opened yet it starts in the current folder.
+    prompts.saveFiles = {QString()};
+    frame->Action(CommandId::FileSaveAs)->trigger();
+    ASSERT_EQ(prompts.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompts.fileDialogs[0].first, FileDialogKind::SavePoints);
+    EXPECT_EQ(prompts.fileDialogs[0].second, QDir(QDir::currentPath()).filePath(QStringLiteral("Untitled")));
+
+    // The folder of the last file chosen, even one that was not opened.
+    const QString bad = WriteFile(QStringLiteral("sub/bad.txt"), "no count\n");
+    prompts.saveAnswers = {Answer::No};
+    prompts.openFiles = {bad};
+    frame->Action(CommandId::FileOpen)->trigger();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    prompts.saveFiles = {QString()};
+    frame->Action(CommandId::FileSaveAs)->trigger();
+    EXPECT_EQ(prompts.fileDialogs.back().second, QDir(sub).filePath(QStringLiteral("Untitled")));
+    prompts.openFiles = {QString()};
+    frame->Action(CommandId::FileOpen)->trigger();
+    EXPECT_EQ(prompts.fileDialogs.back().second, sub);
+
+    // A titled document proposes itself, and its folder to open from.
+    const QString path = WriteCircle(QStringLiteral("titled.txt"));
+    prompts.saveAnswers = {Answer::No};
+    ASSERT_TRUE(app->OpenDocumentFile(path));
+    prompts.saveFiles = {QString()};
+    frame->Action(CommandId::FileSaveAs)->trigger();
+    EXPECT_EQ(prompts.fileDialogs.back().second, path);
+    prompts.openFiles = {QString()};
+    frame->Action(CommandId::FileOpen)->trigger();
+    EXPECT_EQ(prompts.fileDialogs.back().second, dir.path());
+
+    // The last folder is remembered across a restart.
+    ASSERT_TRUE(Quit(*app));
+    app = Start();
+    ASSERT_NE(app, nullptr);
+    frame = app->MainFrame();
+    prompts.openFiles = {QString()};
+    frame->Action(CommandId::FileOpen)->trigger();
+    EXPECT_EQ(prompts.fileDialogs.back().second, sub);
+}
+
 TEST_F(CommandsTest, TheRecentFileListKeepsFourNewestFirstAndSurvivesARestart)
 {
     QStringList paths;

@@ -31,6 +31,9 @@ struct FakePrompts {
     QStringList saveQuestions;  // the document names asked about
     std::deque<QString> openFiles;
     std::deque<QString> saveFiles;  // empty string: Cancel
+    std::deque<QString> otherFiles;  // the other file dialogs, in order
+    // Every file dialog shown: its kind and what it proposed.
+    std::vector<std::pair<FileDialogKind, QString>> fileDialogs;
     QStringList errors;
     int aboutShown = 0;
     std::deque<QString> texts;  // a null string: Cancel
@@ -58,8 +61,17 @@ struct FakePrompts {
             saveQuestions << name;
             return Take(saveAnswers, "save changes", ShellPrompts::SaveAnswer::Cancel);
         };
-        p.getOpenFileName = [this](QWidget*, const QString&) { return Take(openFiles, "open", QString()); };
-        p.getSaveFileName = [this](QWidget*, const QString&) { return Take(saveFiles, "save as", QString()); };
+        p.chooseFile = [this](QWidget*, FileDialogKind kind, const QString& suggested) {
+            fileDialogs.emplace_back(kind, suggested);
+            switch (kind) {
+            case FileDialogKind::OpenPoints:
+                return Take(openFiles, "open", QString());
+            case FileDialogKind::SavePoints:
+                return Take(saveFiles, "save as", QString());
+            default:
+                return Take(otherFiles, "file dialog", QString());
+            }
+        };
         p.showError = [this](QWidget*, const QString& text) { errors << text; };
         p.showAbout = [this](QWidget*) { ++aboutShown; };
         p.runTestPointsDialog = [this](QWidget*, TestPointsSettings& settings) {

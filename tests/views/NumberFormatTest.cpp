@@ -18,6 +18,23 @@ namespace {
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 const QLocale kGerman(QLocale::German, QLocale::Germany);
 
+// What the system locale is under LANG=C: Qt's C locale without the option
+// that QLocale::c() carries to omit group separators.
+QLocale SystemCLocale()
+{
+    QLocale locale(QLocale::C);
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale;
+}
+
+// A locale that groups but whose user asked for no groups.
+QLocale EnglishWithoutGroups()
+{
+    QLocale locale = kEnglish;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 struct FormatCase {
     const char* name;
     double value;
@@ -60,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"NegativeDecimalsMeanNone", 3.75, -4, kEnglish, u"4"},
         FormatCase{"TooManyDecimalsMeanSeventeen", 0.1, 40, kEnglish, u"0.10000000000000001"},
         FormatCase{"CLocaleHasNoGroups", 1234.5, 1, QLocale::c(), u"1234.5"},
+        FormatCase{"SystemCLocaleHasNoGroups", -1234567.5, 1, SystemCLocale(), u"-1234567.5"},
+        FormatCase{"OmittedGroupsStayOmitted", 1234567.5, 1, EnglishWithoutGroups(), u"1234567.5"},
         FormatCase{"Infinity", std::numeric_limits<double>::infinity(), 2, kEnglish, u"inf"},
         FormatCase{"NegativeInfinity", -std::numeric_limits<double>::infinity(), 2, kEnglish,
                    u"-inf"},
@@ -70,6 +89,21 @@ TEST(FormatNumber, UsesTheDefaultLocale)
 {
     LocaleScope german(kGerman);
     EXPECT_EQ(FormatNumber(-0.5, 1), QStringLiteral("-0,5"));
+}
+
+TEST(FormatNumber, TheDisplayLocaleOfTheCLocaleOmitsGroups)
+{
+    // Qt's own formatting (the shortest form of a cell without decimals)
+    // goes through the display locale and must not group either.
+    {
+        LocaleScope c(SystemCLocale());
+        EXPECT_EQ(FormatNumber(1234567.25, 2), QStringLiteral("1234567.25"));
+        EXPECT_EQ(DisplayLocale().toString(1234567.25, 'g', QLocale::FloatingPointShortest),
+                  QStringLiteral("1234567.25"));
+    }
+    LocaleScope english(kEnglish);
+    EXPECT_EQ(DisplayLocale().toString(1234567.25, 'g', QLocale::FloatingPointShortest),
+              QStringLiteral("1,234,567.25"));
 }
 
 TEST(FormatNumber, WritesTheLocalesOwnDigits)

@@ -140,6 +140,14 @@ TEST_P(PointsGridDecimals, FormatsInTheUsersLocale)
 
 const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
+// The system locale under LANG=C.
+QLocale SystemCLocale()
+{
+    QLocale locale(QLocale::C);
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PointsGridDecimals,
     ::testing::Values(
@@ -150,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalsCase{"NoneEnglish", kEnglish, 0, 1234.567, "1,235"},
         DecimalsCase{"NoneGerman", kGerman, 0, 0.126, "0"},
         DecimalsCase{"SixEnglish", kEnglish, 6, 1234.5, "1,234.500000"},
+        DecimalsCase{"CLocaleUngrouped", SystemCLocale(), 2, -1234567.891, "-1234567.89"},
         DecimalsCase{"NegativeDecimalsClampToNone", kEnglish, -5, 2.4, "2"},
         DecimalsCase{"HugeDecimalsClampToSeventeen", kEnglish, 1000, 0.5, "0.50000000000000000"}),
     [](const ::testing::TestParamInfo<DecimalsCase>& info) { return info.param.name; });
