@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 #include <cmath>
 #include <fstream>
@@ -60,11 +62,142 @@ private:
     const std::function<void(bool)>& m_hook;
 };
 
+// Replacing commands keep whole point sets; past this many steps the
+// oldest fall off the stack.
+constexpr int kUndoLimit = 200;
+
+} // namespace
+
+// The base of the document's undo commands: the one way into the parts of
+// the document that commands change besides its public members.
+class DocumentCommand : public QUndoCommand {
+public:
+    DocumentCommand(CHalvemorrinDoc& doc, const QString& text) : QUndoCommand(text), m_doc(doc) {}
+
+protected:
+    CHalvemorrinDoc& Doc() { return m_doc; }
+    const QString& PathName() const { return m_doc.m_pathName; }
+    void SetPathName(const QString& path) { m_doc.SetPathName(path); }
+
+private:
+    CHalvemorrinDoc& m_doc;
+};
+
+namespace {
+
+// Points appended at the end: a click in the plot, or pasted points.
+class AddPointsCommand : public DocumentCommand {
+public:
+    AddPointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, const QString& text)
+        : DocumentCommand(doc, text), m_points(std::move(points))
+    {
+    }
+
+    void redo() override
+    {
+        std::vector<double>& points = Doc().m_points;
+        points.insert(points.end(), m_points.begin(), m_points.end());
+        Doc().RunAdjustment();
+    }
+
+    void undo() override
+    {
+        // Every later change has been undone first, so the end of the
+        // points is what this command appended.
+        std::vector<double>& points = Doc().m_points;
+        points.resize(points.size() - std::min(points.size(), m_points.size()));
+        Doc().RunAdjustment();
+    }
+
+private:
+    std::vector<double> m_points;
+};
+
+// One point taken out; undoing puts it back in its place.
+class RemovePointCommand : public DocumentCommand {
+public:
+    RemovePointCommand(CHalvemorrinDoc& doc, std::size_t index, const QString& text)
+        : DocumentCommand(doc, text)
+        , m_index(index)
+        , m_x(doc.m_points[2 * index])
+        , m_y(doc.m_points[2 * index + 1])
+    {
+    }
+
+    void redo() override
+    {
+        std::vector<double>& points = Doc().m_points;
+        const auto first = points.begin() + std::ptrdiff_t(2 * m_index);
+        points.erase(first, first + 2);
+        Doc().RunAdjustment();
+    }
+
+    void undo() override
+    {
+        std::vector<double>& points = Doc().m_points;
+        const double point[2] = {m_x, m_y};
+        points.insert(points.begin() + std::ptrdiff_t(2 * m_index), point, point + 2);
+        Doc().RunAdjustment();
+    }
+
+private:
+    std::size_t m_index;
+    double m_x;
+    double m_y;
+};
+
+// Another document's points and figure in place of these: generated or
+// imported points. The command holds whichever set is not in the document
+// and swaps, so a million points are held twice at most, not once per
+// step. The document becomes untitled; undoing gives it back its file name
+// unless it has been saved under another one meanwhile.
+class ReplacePointsCommand : public DocumentCommand {
+public:
+    ReplacePointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, FitShape shape,
+                         const QString& text)
+        : DocumentCommand(doc, text)
+        , m_points(std::move(points))
+        , m_shape(shape)
+        , m_pathBefore(doc.GetPathName())
+    {
+    }
+
+    void redo() override
+    {
+        Swap();
+        if (PathName() == m_pathBefore)
+            SetPathName(QString());
+        Doc().RunAdjustment();
+    }
+
+    void undo() override
+    {
+        Swap();
+        if (PathName().isEmpty())
+            SetPathName(m_pathBefore);
+        Doc().RunAdjustment();
+    }
+
+private:
+    void Swap()
+    {
+        std::swap(Doc().m_points, m_points);
+        std::swap(Doc().m_shape, m_shape);
+    }
+
+    std::vector<double> m_points;
+    FitShape m_shape;
+    QString m_pathBefore;
+};
+
 } // namespace
 
 CHalvemorrinDoc::CHalvemorrinDoc(QObject* parent)
     : QObject(parent)
+    , m_undoStack(new QUndoStack(this))
 {
+    m_undoStack->setUndoLimit(kUndoLimit);
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModified(!clean); });
 }
 
 CHalvemorrinDoc::~CHalvemorrinDoc() = default;
@@ -83,6 +216,15 @@ QString CHalvemorrinDoc::GetTitle() const
 }
 
 void CHalvemorrinDoc::SetModifiedFlag(bool modified)
+{
+    if (modified)
+        m_undoStack->resetClean();
+    else
+        m_undoStack->setClean();
+    SetModified(modified);
+}
+
+void CHalvemorrinDoc::SetModified(bool modified)
 {
     if (m_modified == modified)
         return;
@@ -107,7 +249,8 @@ void CHalvemorrinDoc::ShowError(const QString& text) const
 bool CHalvemorrinDoc::OnNewDocument()
 {
     SetPathName(QString());
-    SetModifiedFlag(false);
+    m_undoStack->clear();
+    SetModified(false);
     m_points.clear();
     m_adjustedPoints.clear();
     m_solution.clear();
@@ -143,7 +286,8 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     ReadPoints(stream, m_points);
 
     SetPathName(path);
-    SetModifiedFlag(false);
+    m_undoStack->clear();
+    SetModified(false);
     RunAdjustment();
     return true;
 }
@@ -203,10 +347,7 @@ void CHalvemorrinDoc::ShowReport(const std::string& text)
 
 void CHalvemorrinDoc::AddObservation(double x, double y)
 {
-    m_points.push_back(x);
-    m_points.push_back(y);
-    SetModifiedFlag(true);
-    RunAdjustment();
+    m_undoStack->push(new AddPointsCommand(*this, {x, y}, tr("Add Point")));
 }
 
 void CHalvemorrinDoc::RemoveObservation(double x, double y)
@@ -214,10 +355,21 @@ void CHalvemorrinDoc::RemoveObservation(double x, double y)
     const auto nearest = FindNearestObservation(x, y);
     if (!nearest)
         return;
-    const auto first = m_points.begin() + std::ptrdiff_t(2 * *nearest);
-    m_points.erase(first, first + 2);
-    SetModifiedFlag(true);
-    RunAdjustment();
+    m_undoStack->push(new RemovePointCommand(*this, *nearest, tr("Remove Point")));
+}
+
+void CHalvemorrinDoc::AddPoints(std::vector<double> points, const QString& name)
+{
+    points.resize(points.size() / 2 * 2);
+    if (points.empty())
+        return;
+    m_undoStack->push(new AddPointsCommand(*this, std::move(points), name));
+}
+
+void CHalvemorrinDoc::ReplacePoints(std::vector<double> points, FitShape shape, const QString& name)
+{
+    points.resize(points.size() / 2 * 2);
+    m_undoStack->push(new ReplacePointsCommand(*this, std::move(points), shape, name));
 }
 
 std::optional<std::size_t> CHalvemorrinDoc::FindNearestObservation(double x, double y) const
@@ -243,8 +395,6 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     TestPointsSettings settings = TestPointsSettings::Defaults(figure);
     if (!m_runTestPointsDialog || !m_runTestPointsDialog(settings))
         return;
-    if (!OnNewDocument())
-        return;
 
     std::unique_ptr<TestPoints> generator;
     const double* p = settings.parameters;
@@ -268,12 +418,27 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     std::stringstream text;
     generator->Generate(settings.count, text);
     text.seekg(0);
-    ReadPoints(text, m_points);
+    std::vector<double> points;
+    ReadPoints(text, points);
 
-    m_shape = FitShape(settings.figure);
-    if (!m_points.empty())
-        SetModifiedFlag(true);
-    RunAdjustment();
+    const auto shape = FitShape(settings.figure);
+    if (points.empty()) {
+        // Nothing generated is a new, empty document.
+        OnNewDocument();
+        m_shape = shape;
+        RunAdjustment();
+        return;
+    }
+    // The generated points are a new document's: its report starts afresh,
+    // but Undo brings the old points back.
+    if (m_reportSink != nullptr)
+        m_reportSink->ClearReport();
+    static const char* const names[] = {
+        QT_TR_NOOP("Generate Test Line"),
+        QT_TR_NOOP("Generate Test Circle"),
+        QT_TR_NOOP("Generate Test Ellipse"),
+    };
+    ReplacePoints(std::move(points), shape, tr(names[int(shape)]));
 }
 
 void CHalvemorrinDoc::OnOptions()

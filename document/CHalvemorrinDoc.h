@@ -13,6 +13,7 @@
 #include "document/TestPointsSettings.h"
 #include "engine/FitShape.h"
 
+class QUndoStack;
 class ReportSink;
 
 // The program's one document: it owns the points, the chosen figure, the
@@ -73,13 +74,33 @@ public:
     const QString& GetPathName() const { return m_pathName; }
     // The file name, or "Untitled" for a document never saved or opened.
     QString GetTitle() const;
+    // Whether the points differ from the file's: the undo stack is away
+    // from the state last opened or saved. Undoing back to it clears the
+    // flag again.
     bool IsModified() const { return m_modified; }
+    // False marks the current state as the saved one; true marks the
+    // document as differing from every state on the stack.
     void SetModifiedFlag(bool modified = true);
+
+    // ---- Undo and redo
+    // Every change of the points is a command on this stack: a point added
+    // or removed, points pasted, points generated or imported in place of
+    // the document's. Undoing or redoing one re-runs the adjustment. New
+    // and Open empty the stack.
+    QUndoStack* UndoStack() const { return m_undoStack; }
 
     // ---- Adjustment and editing
     void RunAdjustment();
     void AddObservation(double x, double y);
     void RemoveObservation(double x, double y);
+    // Appends the points (x and y interleaved) as one change, named
+    // `name` for the Edit menu; nothing for no points.
+    void AddPoints(std::vector<double> points, const QString& name);
+    // Puts `points` and `shape` in place of the document's as one change,
+    // named `name`, as a generation or an import does: the document becomes
+    // untitled, and undoing the change brings back the points, the figure
+    // and the file name it had.
+    void ReplacePoints(std::vector<double> points, FitShape shape, const QString& name);
     // The index of the point nearest to (x, y); among points equally near
     // (within 1e-9 relative and absolute) the first one. None when there are
     // no points.
@@ -104,8 +125,11 @@ signals:
     void pathNameChanged(const QString& path);
 
 private:
+    friend class DocumentCommand;
+
     void ShowError(const QString& text) const;
     void SetPathName(const QString& path);
+    void SetModified(bool modified);
 
     ReportSink* m_reportSink = nullptr;
     std::function<void(bool)> m_waitCursor;
@@ -116,4 +140,5 @@ private:
 
     QString m_pathName;
     bool m_modified = false;
+    QUndoStack* m_undoStack;
 };

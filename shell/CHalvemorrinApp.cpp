@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUndoStack>
 
 #include "document/CHalvemorrinDoc.h"
 #include "shell/AppSettings.h"
@@ -111,6 +112,26 @@ void CHalvemorrinApp::ConnectCommands()
     on(C::GenerateTestEllipse, [doc] { doc->OnGenerateTestEllipse(); });
     for (int i = 0; i < kRecentFileCount; ++i)
         connect(m_frame->Actions()->RecentFile(i), &QAction::triggered, this, [this, i] { OnOpenRecentFile(i); });
+
+    // Undo and Redo name the step they take back or do again.
+    QUndoStack* stack = doc->UndoStack();
+    const auto follow = [this, stack](C id, const QString& plain, auto can, auto text, auto canChanged,
+                                      auto textChanged, auto act) {
+        QAction* action = m_frame->Action(id);
+        const auto update = [action, stack, plain, can, text] {
+            action->setEnabled((stack->*can)());
+            const QString step = (stack->*text)();
+            action->setText(step.isEmpty() ? plain : tr("%1 %2").arg(plain, step));
+        };
+        connect(action, &QAction::triggered, stack, act);
+        connect(stack, canChanged, action, update);
+        connect(stack, textChanged, action, update);
+        update();
+    };
+    follow(C::EditUndo, tr("&Undo"), &QUndoStack::canUndo, &QUndoStack::undoText,
+           &QUndoStack::canUndoChanged, &QUndoStack::undoTextChanged, &QUndoStack::undo);
+    follow(C::EditRedo, tr("&Redo"), &QUndoStack::canRedo, &QUndoStack::redoText,
+           &QUndoStack::canRedoChanged, &QUndoStack::redoTextChanged, &QUndoStack::redo);
 
     connect(m_recentFiles.get(), &RecentFileList::changed, this, [this] {
         m_frame->ShowRecentFiles(*m_recentFiles);

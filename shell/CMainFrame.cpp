@@ -115,6 +115,7 @@ void CMainFrame::createMenus()
 
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     edit->addAction(Action(C::EditUndo));
+    edit->addAction(Action(C::EditRedo));
     edit->addSeparator();
     edit->addAction(Action(C::EditCut));
     edit->addAction(Action(C::EditCopy));

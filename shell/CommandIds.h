@@ -17,6 +17,7 @@ enum class CommandId : int {
     EditCut = 57635,
     EditPaste = 57637,
     EditUndo = 57643,
+    EditRedo = 57644,
 
     AppAbout = 57664,
     NextPane = 57680,

@@ -78,6 +78,15 @@ ShellActions::ShellActions(QObject* parent)
     Make(C::AppExit, tr("E&xit"), tr("Quit the application; prompts to save documents\nExit"))
         ->setMenuRole(QAction::QuitRole);
 
+    // Undo and Redo follow the document's undo stack (the application
+    // enables them and names the step in their text).
+    QAction* undo = Make(C::EditUndo, tr("&Undo"), tr("Undo the last action\nUndo"), "undo");
+    undo->setShortcuts({K(tr("Ctrl+Z")), K(tr("Alt+Backspace"))});
+    undo->setEnabled(false);
+    QAction* redo = Make(C::EditRedo, tr("&Redo"), tr("Redo the previously undone action\nRedo"), "redo");
+    redo->setShortcuts({K(tr("Ctrl+Shift+Z")), K(tr("Ctrl+Y"))});
+    redo->setEnabled(false);
+
     // No handler takes these in any state. Widget-context shortcuts on an
     // action that lives only in menus and toolbars show the keys without
     // ever intercepting them.
@@ -88,8 +97,6 @@ ShellActions::ShellActions(QObject* parent)
         const char* icon;
         QList<K> keys;
     } edits[] = {
-        {C::EditUndo, tr("&Undo"), tr("Undo the last action\nUndo"), nullptr,
-         {K(tr("Ctrl+Z")), K(tr("Alt+Backspace"))}},
         {C::EditCut, tr("Cu&t"), tr("Cut the selection and put it on the Clipboard\nCut"), "cut",
          {K(tr("Ctrl+X")), K(tr("Shift+Del"))}},
         {C::EditCopy, tr("&Copy"), tr("Copy the selection and put it on the Clipboard\nCopy"), "copy",
@@ -150,7 +157,7 @@ ShellActions::ShellActions(QObject* parent)
 
     m_categories = {
         {tr("File"), {C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs, C::FilePrint, C::AppExit}},
-        {tr("Edit"), {C::EditUndo, C::EditCut, C::EditCopy, C::EditPaste}},
+        {tr("Edit"), {C::EditUndo, C::EditRedo, C::EditCut, C::EditCopy, C::EditPaste}},
         {tr("View"),
          {C::ViewStatusBar, C::LookWindows2000, C::LookOfficeXP, C::LookWindowsXP, C::LookOffice2003,
           C::LookVS2005, C::LookOffice2007Blue, C::LookOffice2007Black, C::LookOffice2007Silver,

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <cmath>
 
@@ -383,6 +384,190 @@ TEST_F(DocumentTest, GenerationSwitchedToAnotherFigureAndCancel)
     EXPECT_EQ(doc.m_points, points);
     EXPECT_EQ(Report(), report);
     EXPECT_EQ(doc.m_shape, Ellipse);
+}
+
+// Every kind of change to the points, made on an opened (unmodified)
+// circle file: undoing it must give back the very same document, fitted
+// again, and redoing it the changed one.
+struct ChangeCase {
+    const char* name;
+    void (*change)(CHalvemorrinDoc& doc);
+    const char* undoText;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class UndoTest : public DocumentTest, public ::testing::WithParamInterface<ChangeCase> {
+protected:
+    struct State {
+        std::vector<double> points;
+        std::vector<double> solution;
+        FitShape shape;
+        QString path;
+        bool modified;
+
+        bool operator==(const State& o) const
+        {
+            return points == o.points && solution == o.solution && shape == o.shape && path == o.path &&
+                   modified == o.modified;
+        }
+    };
+    State Now() const { return {doc.m_points, doc.m_solution, doc.m_shape, doc.GetPathName(), doc.IsModified()}; }
+    long Reports() const
+    {
+        const auto lines = Report();
+        return std::count(lines.begin(), lines.end(), kSeparator);
+    }
+};
+
+TEST_P(UndoTest, UndoGivesBackTheDocumentAndRedoTheChangeEachFittedAgain)
+{
+    const ChangeCase& c = GetParam();
+    doc.m_shape = Circle;
+    ASSERT_TRUE(doc.OnOpenDocument(WriteFile("ring.txt", "5\n10,0\n0,10\n-10,0\n0,-10.5\n7,7\n")));
+    const State opened = Now();
+    ASSERT_EQ(opened.solution.size(), 3u);
+    EXPECT_FALSE(doc.UndoStack()->canUndo());
+
+    c.change(doc);
+    const State changed = Now();
+    EXPECT_NE(changed.points, opened.points);
+    EXPECT_TRUE(changed.modified);
+    EXPECT_EQ(doc.UndoStack()->undoText().toStdString(), c.undoText);
+
+    QSignalSpy updates(&doc, &CHalvemorrinDoc::updateAllViews);
+    const long reports = Reports();
+    doc.UndoStack()->undo();
+    EXPECT_EQ(Now(), opened);
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_EQ(Reports(), reports + 1);
+
+    doc.UndoStack()->redo();
+    EXPECT_EQ(Now(), changed);
+    EXPECT_EQ(updates.count(), 2);
+    EXPECT_EQ(Reports(), reports + 2);
+}
+
+void ImportInPlace(CHalvemorrinDoc& doc)
+{
+    doc.ReplacePoints({0, 1, 1, 3, 2, 5, 4}, Line, "Import Points");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UndoTest,
+    ::testing::Values(
+        ChangeCase{"Add", [](CHalvemorrinDoc& doc) { doc.AddObservation(3, -9); }, "Add Point"},
+        // A middle point, so that undoing must put it back in its place.
+        ChangeCase{"Remove", [](CHalvemorrinDoc& doc) { doc.RemoveObservation(0.1, 9.9); }, "Remove Point"},
+        ChangeCase{"Paste", [](CHalvemorrinDoc& doc) { doc.AddPoints({1, 2, 3, 4, 5}, "Paste 2 Points"); },
+                   "Paste 2 Points"},
+        ChangeCase{"Generate",
+                   [](CHalvemorrinDoc& doc) {
+                       doc.SetGeneratorSeed(5u);
+                       doc.SetTestPointsDialog([](TestPointsSettings& settings) {
+                           settings.figure = Ellipse;
+                           return true;
+                       });
+                       doc.OnGenerateTestLine();
+                   },
+                   "Generate Test Ellipse"},
+        ChangeCase{"Import", ImportInPlace, "Import Points"}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.name; });
+
+TEST_F(DocumentTest, TheModifiedFlagFollowsTheSavedStateThroughUndoAndRedo)
+{
+    doc.AddObservation(0, 0);
+    doc.AddObservation(1, 1);
+    const QString path = dir.filePath("saved.txt");
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    doc.AddObservation(2, 3);
+    EXPECT_TRUE(doc.IsModified());
+
+    QUndoStack& stack = *doc.UndoStack();
+    stack.undo();  // back to what was saved
+    EXPECT_FALSE(doc.IsModified());
+    stack.undo();  // before it
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.m_points, (std::vector<double>{0, 0}));
+    stack.redo();
+    EXPECT_FALSE(doc.IsModified());
+
+    // A new change after undoing drops the steps that were undone.
+    stack.undo();
+    doc.AddObservation(9, 9);
+    EXPECT_FALSE(stack.canRedo());
+    EXPECT_TRUE(doc.IsModified());
+
+    // Marked modified by hand, no state is the saved one any more.
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    doc.SetModifiedFlag(true);
+    stack.undo();
+    stack.redo();
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(DocumentTest, NewAndOpenEmptyTheUndoStack)
+{
+    doc.AddObservation(1, 2);
+    doc.AddObservation(3, 4);
+    ASSERT_TRUE(doc.UndoStack()->canUndo());
+    doc.OnNewDocument();
+    EXPECT_FALSE(doc.UndoStack()->canUndo());
+    EXPECT_FALSE(doc.UndoStack()->canRedo());
+
+    doc.AddObservation(1, 2);
+    doc.UndoStack()->undo();
+    ASSERT_TRUE(doc.UndoStack()->canRedo());
+    ASSERT_TRUE(doc.OnOpenDocument(WriteFile("p.txt", "1\n1,1\n")));
+    EXPECT_FALSE(doc.UndoStack()->canRedo());
+    EXPECT_FALSE(doc.IsModified());
+
+    // A rejected file changes nothing, the stack included.
+    doc.AddObservation(5, 5);
+    ASSERT_FALSE(doc.OnOpenDocument(WriteFile("bad.txt", "x\n")));
+    EXPECT_TRUE(doc.UndoStack()->canUndo());
+}
+
+TEST_F(DocumentTest, UndoingAReplacementGivesBackTheFileNameUnlessSavedElsewhere)
+{
+    const QString first = WriteFile("first.txt", "3\n0,1\n1,3\n2,5\n");
+    ASSERT_TRUE(doc.OnOpenDocument(first));
+
+    doc.SetGeneratorSeed(3u);
+    doc.SetTestPointsDialog([](TestPointsSettings&) { return true; });
+    doc.OnGenerateTestCircle();
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    EXPECT_EQ(doc.GetTitle(), "Untitled");
+    // The generated points start a report of their own.
+    const auto report = Report();
+    EXPECT_EQ(report.front(), kSeparator);
+    EXPECT_EQ(std::count(report.begin(), report.end(), kSeparator), 1);
+
+    doc.UndoStack()->undo();
+    EXPECT_EQ(doc.GetPathName(), first);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.m_shape, Line);
+
+    // Saved under another name, the document keeps that name both ways.
+    doc.UndoStack()->redo();
+    const QString second = dir.filePath("second.txt");
+    ASSERT_TRUE(doc.OnSaveDocument(second));
+    doc.UndoStack()->undo();
+    EXPECT_EQ(doc.GetPathName(), second);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(doc.m_points, (std::vector<double>{0, 1, 1, 3, 2, 5}));
+    doc.UndoStack()->redo();
+    EXPECT_EQ(doc.GetPathName(), second);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(DocumentTest, ChangesThatChangeNothingAreNoSteps)
+{
+    doc.RemoveObservation(1, 1);  // no points
+    doc.AddPoints({}, "Paste");
+    doc.AddPoints({7}, "Paste");  // half a point
+    EXPECT_FALSE(doc.UndoStack()->canUndo());
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST(DocumentWithoutShell, WorksWithNoReportListOrDialogs)

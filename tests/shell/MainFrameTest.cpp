@@ -16,6 +16,7 @@
 #include "shell/ShellActions.h"
 #include "shell/ToolBarSet.h"
 #include "views/CHalvemorrinView.h"
+#include "views/PointsGrid.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrderWithMnemonicsSeparatorsAndShortc
          {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-", "Recent File (grayed)", "-",
           "E&xit"}},
         {{"&Edit"},
-         {"&Undo\tCtrl+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C (grayed)",
+         {"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Shift+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C (grayed)",
           "&Paste\tCtrl+V (grayed)"}},
         {{"&View"}, {"&Toolbars and Docking Windows >", "&Status Bar", "&Application Look >"}},
         {{"&View", "&Application Look"},
@@ -79,6 +80,7 @@ TEST_F(MainFrameTest, TheAcceleratorTableIsComplete)
         {CommandId::FileOpen, {K(Qt::CTRL | Qt::Key_O)}},
         {CommandId::FileSave, {K(Qt::CTRL | Qt::Key_S)}},
         {CommandId::EditUndo, {K(Qt::CTRL | Qt::Key_Z), K(Qt::ALT | Qt::Key_Backspace)}},
+        {CommandId::EditRedo, {K(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), K(Qt::CTRL | Qt::Key_Y)}},
         {CommandId::EditCut, {K(Qt::CTRL | Qt::Key_X), K(Qt::SHIFT | Qt::Key_Delete)}},
         {CommandId::EditCopy, {K(Qt::CTRL | Qt::Key_C), K(Qt::CTRL | Qt::Key_Insert)}},
         {CommandId::EditPaste, {K(Qt::CTRL | Qt::Key_V), K(Qt::SHIFT | Qt::Key_Insert)}},
@@ -106,9 +108,49 @@ TEST_F(MainFrameTest, NewAndOpenAnswerTheirKeys)
     EXPECT_TRUE(app->Document()->m_points.empty());
 }
 
+TEST_F(MainFrameTest, UndoAndRedoFollowTheDocumentNameTheStepAndAnswerTheirKeys)
+{
+    QAction* undo = frame->Action(CommandId::EditUndo);
+    QAction* redo = frame->Action(CommandId::EditRedo);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    const QString path = WriteCircle(QStringLiteral("undo.txt"));
+    ASSERT_TRUE(app->OpenDocumentFile(path));
+    const auto opened = app->Document()->m_points;
+    EXPECT_FALSE(undo->isEnabled());
+
+    app->Document()->AddObservation(3, 4);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Add Point"));
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo"));
+    EXPECT_TRUE(frame->isWindowModified());
+
+    QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(app->Document()->m_points, opened);
+    EXPECT_FALSE(frame->isWindowModified());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("&Redo Add Point"));
+
+    QTest::keyClick(frame, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(app->Document()->m_points.size(), opened.size() + 2);
+    EXPECT_TRUE(frame->isWindowModified());
+    QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(frame, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(app->Document()->m_points.size(), opened.size() + 2);
+    // The grids and the plot show what the document holds after each step.
+    EXPECT_EQ(frame->View()->PointsGridCtrl()->RowCount(), int(opened.size() / 2 + 1));
+
+    prompts.saveAnswers = {ShellPrompts::SaveAnswer::No};
+    frame->Action(CommandId::FileNew)->trigger();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+}
+
 TEST_F(MainFrameTest, CommandsWithoutAHandlerStayDisabledInEveryState)
 {
-    const CommandId disabled[] = {CommandId::EditUndo, CommandId::EditCut, CommandId::EditCopy,
+    const CommandId disabled[] = {CommandId::EditCut, CommandId::EditCopy,
                                   CommandId::EditPaste, CommandId::FilePrint};
     auto check = [&](const char* state) {
         SCOPED_TRACE(state);
@@ -158,6 +200,7 @@ TEST_F(MainFrameTest, EveryCommandCarriesItsPromptAndTooltip)
         {CommandId::FileSaveAs, "Save the active document with a new name", "Save As"},
         {CommandId::AppExit, "Quit the application; prompts to save documents", "Exit"},
         {CommandId::EditUndo, "Undo the last action", "Undo"},
+        {CommandId::EditRedo, "Redo the previously undone action", "Redo"},
         {CommandId::EditCut, "Cut the selection and put it on the Clipboard", "Cut"},
         {CommandId::EditCopy, "Copy the selection and put it on the Clipboard", "Copy"},
         {CommandId::EditPaste, "Insert Clipboard contents", "Paste"},

@@ -354,8 +354,9 @@ TEST_F(FormTest, FollowsAFigureChangedByGenerationWithoutASecondFit)
 
     EXPECT_EQ(view.ShapeCombo()->currentText(), "Circle");
     EXPECT_EQ(doc.m_shape, Circle);
-    // The new document's refill, then the one adjustment of the generation.
-    EXPECT_EQ(updates.count(), 2);
+    // The one adjustment of the generation, with no empty document shown
+    // on the way.
+    EXPECT_EQ(updates.count(), 1);
     EXPECT_EQ(sink.reports, 1);
 }
 
