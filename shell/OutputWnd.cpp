@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -51,6 +50,37 @@ void OutputListModel::Append(const std::vector<std::string>& lines)
 }
 
 namespace {
+
+// Whether every printable ASCII character of the font advances by the same
+// amount. Fontconfig describes some monospaced fonts (Noto Sans Mono, the
+// "monospace" of many Debian desktops) without their spacing, so Qt's own
+// fixed-pitch flag cannot be trusted for them.
+bool AdvancesUniformly(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (char c = 0x20; c < 0x7f; ++c)
+        if (std::abs(metrics.horizontalAdvance(QLatin1Char(c)) - width) > 1e-3)
+            return false;
+    return width > 0;
+}
+
+// The system's fixed-pitch font, or failing that the first installed font
+// whose characters all advance alike.
+QFont FixedPitchFont()
+{
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (AdvancesUniformly(system))
+        return system;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        QFont font(family, system.pointSize());
+        if (AdvancesUniformly(font))
+            return font;
+    }
+    return system;
+}
 
 bool IsPlainLatin1(const QString& text)
 {
@@ -132,8 +162,8 @@ COutputList::COutputList(QWidget* parent)
     , m_model(new OutputListModel(this))
 {
     setModel(m_model);
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    if (QFontInfo(font()).fixedPitch()) {
+    setFont(FixedPitchFont());
+    if (AdvancesUniformly(font())) {
         // Advances are fractional: measure many characters for the exact one.
         const QFontMetricsF metrics(font());
         m_charWidth = metrics.horizontalAdvance(QString(100, QLatin1Char('M'))) / 100;

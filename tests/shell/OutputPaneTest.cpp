@@ -31,7 +31,11 @@ TEST(OutputPane, CaptionTabAndFont)
     EXPECT_EQ(tabs->tabText(0), "Best Fit");
     EXPECT_EQ(tabs->tabPosition(), QTabWidget::South);
     EXPECT_EQ(tabs->widget(0), pane.ReportList());
-    EXPECT_TRUE(QFontInfo(pane.ReportList()->font()).fixedPitch());
+    // Fixed pitch by what it draws: fontconfig leaves the flag off some
+    // monospaced fonts.
+    const QFontMetricsF metrics(pane.ReportList()->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii")),
+              metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")));
     EXPECT_EQ(pane.ReportList()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(pane.ReportList()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
