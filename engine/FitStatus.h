@@ -13,6 +13,10 @@ enum class FitStatus {
     Rejected,      // the model refused its converged unknowns (a collapsing ellipse)
     SameX,         // the line's points all share one x
     Cancelled,     // stopped on the caller's request (FitOptions::cancelled)
+    NoFigure,      // the points determine no such figure (the orthogonal method's
+                   // start: points on a line for a circle or an ellipse, no
+                   // ellipse through them, no single best line)
+    VerticalLine,  // the orthogonal method's best line is vertical: it has no gradient
     // Set by the caller, never by Solve itself.
     OutOfMemory,   // the matrices of the adjustment did not fit in memory
     UnknownFigure, // no model for the requested figure
@@ -21,7 +25,7 @@ enum class FitStatus {
 // A stable lower-case name for the status, as the command line's JSON
 // writes it: "converged", "no_points", "too_few_points", "singular",
 // "not_converged", "not_finite", "rejected", "same_x", "out_of_memory",
-// "unknown_figure", "cancelled".
+// "unknown_figure", "cancelled", "no_figure", "vertical_line".
 inline const char* FitStatusKey(FitStatus status)
 {
     switch (status) {
@@ -47,6 +51,10 @@ inline const char* FitStatusKey(FitStatus status)
         return "unknown_figure";
     case FitStatus::Cancelled:
         return "cancelled";
+    case FitStatus::NoFigure:
+        return "no_figure";
+    case FitStatus::VerticalLine:
+        return "vertical_line";
     }
     return "unknown";
 }

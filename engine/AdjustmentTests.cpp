@@ -1,0 +1,77 @@
+#include "engine/AdjustmentTests.h"
+
+#include <cmath>
+#include <limits>
+
+#include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/distributions/normal.hpp>
+
+namespace {
+
+// Domain errors become a not-a-number result instead of an exception: the
+// callers check their arguments, and a report must never be lost to one.
+using Policy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Below this a residual's own share of its variance is rounding: the point
+// is (almost) alone in fixing part of the figure and cannot be tested.
+constexpr double kLeastRedundancy = 1e-10;
+
+} // namespace
+
+double ChiSquareQuantile(double degreesOfFreedom, double p)
+{
+    if (!(degreesOfFreedom > 0) || !std::isfinite(degreesOfFreedom) || !(p > 0 && p < 1))
+        return kNaN;
+    return boost::math::quantile(boost::math::chi_squared_distribution<double, Policy>(degreesOfFreedom), p);
+}
+
+double NormalQuantile(double p)
+{
+    if (!(p > 0 && p < 1))
+        return kNaN;
+    return boost::math::quantile(boost::math::normal_distribution<double, Policy>(0, 1), p);
+}
+
+bool ValidSigma(double sigma)
+{
+    return std::isfinite(sigma) && sigma > 0;
+}
+
+bool ValidSignificance(double alpha)
+{
+    return alpha > 0 && alpha < 1;
+}
+
+GlobalTest GlobalModelTest(double omega, std::int32_t degreesOfFreedom, double aprioriSigma, double alpha)
+{
+    GlobalTest test;
+    test.degreesOfFreedom = degreesOfFreedom;
+    if (!ValidSigma(aprioriSigma) || !ValidSignificance(alpha) || degreesOfFreedom < 1) {
+        test.statistic = kNaN;
+        test.critical = kNaN;
+        return test;
+    }
+    test.statistic = omega / (aprioriSigma * aprioriSigma);
+    test.critical = ChiSquareQuantile(degreesOfFreedom, 1 - alpha);
+    test.passed = test.statistic <= test.critical;
+    return test;
+}
+
+double OutlierCriticalValue(double alphaOutlier)
+{
+    if (!ValidSignificance(alphaOutlier))
+        return kNaN;
+    return NormalQuantile(1 - alphaOutlier / 2);
+}
+
+double StandardizedResidual(double v, double weight, double redundancy, double aprioriSigma)
+{
+    if (!(redundancy > kLeastRedundancy) || !ValidSigma(aprioriSigma) || !(weight > 0))
+        return kNaN;
+    return v * std::sqrt(weight) / (aprioriSigma * std::sqrt(redundancy));
+}

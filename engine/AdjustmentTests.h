@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+// The statistical tests of an adjustment: the global test of the model and
+// the outlier test of each point (Baarda's data snooping), with the
+// quantiles they compare against.
+
+// The p-quantile of the chi-square distribution with `degreesOfFreedom`;
+// not a number unless degreesOfFreedom > 0 and 0 < p < 1.
+double ChiSquareQuantile(double degreesOfFreedom, double p);
+
+// The p-quantile of the standard normal distribution; not a number unless
+// 0 < p < 1.
+double NormalQuantile(double p);
+
+// True for an a priori standard deviation the tests can use: finite and
+// greater than 0.
+bool ValidSigma(double sigma);
+
+// True for a significance level the tests can use: 0 < alpha < 1.
+bool ValidSignificance(double alpha);
+
+// The global test of the model: the sum of squared (weighted) residuals
+// over the a priori variance is chi-square distributed with the degrees of
+// freedom when the model and the a priori precision are right. The test is
+// one-sided: it fails when the residuals are too large for that precision.
+struct GlobalTest {
+    double statistic = 0;              // Omega / sigma^2
+    std::int32_t degreesOfFreedom = 0;
+    double critical = 0;               // the chi-square quantile at 1 - alpha
+    bool passed = false;               // statistic <= critical
+};
+
+// The test for the sum of squared residuals `omega`. The statistic and the
+// critical value are not numbers for a sigma or an alpha the test cannot
+// use; it then does not pass.
+GlobalTest GlobalModelTest(double omega, std::int32_t degreesOfFreedom, double aprioriSigma, double alpha);
+
+// The critical value of a standardized residual at the significance
+// alphaOutlier of each point's two-sided test: the normal quantile at
+// 1 - alphaOutlier / 2 (3.29 for 0.001).
+double OutlierCriticalValue(double alphaOutlier);
+
+// The standardized residual of Baarda's w-test: the residual v of weight p
+// over its a priori standard deviation sigma * sqrt(redundancy / p). Not a
+// number when the redundancy is too small for the residual to say anything
+// (the point alone fixes part of the figure).
+double StandardizedResidual(double v, double weight, double redundancy, double aprioriSigma);
