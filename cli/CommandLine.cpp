@@ -8,6 +8,8 @@
 #include <map>
 #include <string_view>
 
+#include "engine/FigureTable.h"
+
 namespace {
 
 std::string Lowercase(std::string text)
@@ -114,7 +116,7 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
     switch (option) {
     case Option::Shape:
     case Option::Generate: {
-        const auto shape = ShapeFromName(value);
+        const auto shape = FigureFromKey(value);
         if (!shape)
             return Fail(error, "--" + name + " takes line, circle or ellipse, not \"" + value + "\"");
         if (option == Option::Shape)
@@ -175,31 +177,6 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
 }
 
 } // namespace
-
-std::optional<FitShape> ShapeFromName(const std::string& name)
-{
-    const std::string lower = Lowercase(name);
-    if (lower == "line")
-        return Line;
-    if (lower == "circle")
-        return Circle;
-    if (lower == "ellipse")
-        return Ellipse;
-    return std::nullopt;
-}
-
-const char* ShapeName(FitShape shape)
-{
-    switch (shape) {
-    case Line:
-        return "line";
-    case Circle:
-        return "circle";
-    case Ellipse:
-        return "ellipse";
-    }
-    return "unknown";
-}
 
 bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& command, std::string& error)
 {

@@ -59,9 +59,3 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
 
 // The text of --help.
 const std::string& UsageText();
-
-// The figure named "line", "circle" or "ellipse" (in any case).
-std::optional<FitShape> ShapeFromName(const std::string& name);
-
-// "line", "circle" or "ellipse".
-const char* ShapeName(FitShape shape);

@@ -48,22 +48,6 @@ bool Delivered(std::ostream& output, std::ostream& errors)
     return false;
 }
 
-// The generator for the figure and parameters the Generate dialog would
-// have made.
-std::unique_ptr<TestPoints> MakeGenerator(const TestPointsSettings& settings)
-{
-    const double* p = settings.parameters;
-    switch (settings.figure) {
-    case Line:
-        return std::make_unique<TestPointsLine>(p[0], p[1]);
-    case Circle:
-        return std::make_unique<TestPointsCircle>(p[0], p[1], p[2]);
-    case Ellipse:
-        return std::make_unique<TestPointsEllipse>(p[0], p[1], p[2], p[3], p[4]);
-    }
-    return nullptr;
-}
-
 // Passes what a stream writes on to a Qt device, in blocks.
 class DeviceBuffer : public std::streambuf {
 public:
@@ -99,7 +83,8 @@ private:
 
 int Generate(const GenerateRequest& request, std::ostream& output, std::ostream& errors)
 {
-    std::unique_ptr<TestPoints> generator = MakeGenerator(request.settings);
+    const std::unique_ptr<TestPoints> generator =
+        CreateTestPoints(FitShape(request.settings.figure), request.settings.parameters);
     if (generator == nullptr)
         return Failure(errors, "unknown figure");
     generator->randomError = request.randomError;

@@ -4,9 +4,9 @@
 #include <ostream>
 #include <vector>
 
-#include "cli/CommandLine.h"
 #include "document/Adjustment.h"
 #include "document/PointsFile.h"
+#include "engine/FigureTable.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome)
 
     ChunkedWriter out(stream);
     out.Append("{\n  \"shape\": ");
-    out.Append(JsonString(ShapeName(outcome.shape)));
+    const FigureInfo* shape = FindFigure(outcome.shape);
+    out.Append(JsonString(shape != nullptr ? shape->key : "unknown"));
     out.Append(",\n  \"converged\": ");
     out.Append(Boolean(solved));
     out.Append(",\n  \"status\": ");
@@ -141,10 +142,11 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome)
     out.Append(orNull(std::to_string(outcome.iterations)));
 
     out.Append(",\n  \"unknown_names\": [");
-    const std::vector<std::string>& names = UnknownNames(outcome.shape);
-    for (std::size_t j = 0; j < names.size(); ++j) {
-        out.Append(j == 0 ? "" : ", ");
-        out.Append(JsonString(names[j]));
+    if (const FigureInfo* figure = FindFigure(outcome.shape)) {
+        for (std::int32_t j = 0; j < figure->unknownCount; ++j) {
+            out.Append(j == 0 ? "" : ", ");
+            out.Append(JsonString(figure->unknownNames[j]));
+        }
     }
     out.Append("],\n  \"solution\": [");
     for (std::size_t j = 0; j < outcome.solution.size(); ++j) {

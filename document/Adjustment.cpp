@@ -86,21 +86,3 @@ std::vector<std::string> ReportLines(const std::string& report)
     }
     return lines;
 }
-
-const std::vector<std::string>& UnknownNames(FitShape shape)
-{
-    static const std::vector<std::string> line = {"Line gradient", "Y-intercept"};
-    static const std::vector<std::string> circle = {"Centre X", "Centre Y", "Circle radius"};
-    static const std::vector<std::string> ellipse = {"Centre X", "Centre Y", "Major axis", "Minor axis",
-                                                     "Ellipse rotation (radians)"};
-    static const std::vector<std::string> none;
-    switch (shape) {
-    case Line:
-        return line;
-    case Circle:
-        return circle;
-    case Ellipse:
-        return ellipse;
-    }
-    return none;
-}

@@ -44,8 +44,3 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
 // empty lines inside the text stay, a text ending in a line feed gives no
 // trailing empty line, an empty text no line at all.
 std::vector<std::string> ReportLines(const std::string& report);
-
-// The names of a figure's unknowns in the model's order: the solution grid's
-// row labels and the command line's "unknown_names". Empty for any other
-// value.
-const std::vector<std::string>& UnknownNames(FitShape shape);

@@ -396,21 +396,10 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     if (!m_runTestPointsDialog || !m_runTestPointsDialog(settings))
         return;
 
-    std::unique_ptr<TestPoints> generator;
-    const double* p = settings.parameters;
-    switch (settings.figure) {
-    case Line:
-        generator = std::make_unique<TestPointsLine>(p[0], p[1]);
-        break;
-    case Circle:
-        generator = std::make_unique<TestPointsCircle>(p[0], p[1], p[2]);
-        break;
-    case Ellipse:
-        generator = std::make_unique<TestPointsEllipse>(p[0], p[1], p[2], p[3], p[4]);
-        break;
-    default:
+    const std::unique_ptr<TestPoints> generator =
+        CreateTestPoints(FitShape(settings.figure), settings.parameters);
+    if (generator == nullptr)
         return;
-    }
     generator->randomError = double(settings.errorLevel);
     if (m_generatorSeed)
         generator->SetSeed(*m_generatorSeed);

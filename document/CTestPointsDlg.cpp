@@ -28,24 +28,11 @@ int EditWidth(const QWidget* widget)
     return std::max(Dlu(40), text + 12);
 }
 
-struct FieldLabel {
-    const char* text;
-    bool enabled;
-};
-
-// Row by row: what each of the five parameters means for the figure.
-const FieldLabel kFieldLabels[3][5] = {
-    {{"Line gradient", true}, {"Line Y-intercept", true},
-     {"n/a", false}, {"n/a", false}, {"n/a", false}},
-    {{"Circle centre X", true}, {"Circle centre Y", true},
-     {"Circle radius", true}, {"n/a", false}, {"n/a", false}},
-    {{"Ellipse centre X", true}, {"Ellipse centre Y", true},
-     {"Ellipse major axis", true}, {"Ellipse minor axis", true},
-     {"Ellipse rotation (radians)", true}},
-};
-
-const char* const kFigureNames[3] = {"Line", "Circle", "Ellipse"};
-const char* const kFigureObjectNames[3] = {"lineRadio", "circleRadio", "ellipseRadio"};
+// A parameter row's label: "n/a" for one the figure does not use.
+QString ParameterLabel(const FigureParameter& parameter)
+{
+    return parameter.label != nullptr ? QString::fromLatin1(parameter.label) : QStringLiteral("n/a");
+}
 
 } // namespace
 
@@ -57,11 +44,12 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
 
     // Created in tab order: figure, count, parameters, error, buttons.
     m_figureGroup = new QButtonGroup(this);
-    QRadioButton* radios[3];
-    for (int figure = 0; figure < 3; ++figure) {
-        radios[figure] = new QRadioButton(QString::fromLatin1(kFigureNames[figure]), this);
-        radios[figure]->setObjectName(QString::fromLatin1(kFigureObjectNames[figure]));
-        m_figureGroup->addButton(radios[figure], figure);
+    QRadioButton* radios[kFigures.size()];
+    for (const FigureInfo& figure : kFigures) {
+        QRadioButton* radio = new QRadioButton(QString::fromLatin1(figure.name), this);
+        radio->setObjectName(QString::fromLatin1(figure.key) + QStringLiteral("Radio"));
+        m_figureGroup->addButton(radio, figure.shape);
+        radios[figure.shape] = radio;
     }
 
     auto* generateLabel = new QLabel(QStringLiteral("Generate"), this);
@@ -72,7 +60,7 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
     generateLabel->setBuddy(m_countEdit);
     auto* pointsLabel = new QLabel(QStringLiteral("points."), this);
 
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kFigureParameterCount; ++row) {
         const QString number = QString::number(row + 1);
         m_parameterLabels[row] = new QLabel(QStringLiteral("Parameter ") + number, this);
         m_parameterLabels[row]->setObjectName(QStringLiteral("parameter%1Label").arg(number));
@@ -85,9 +73,9 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
     // Room for the longest label of any figure, so that choosing another
     // figure never resizes the dialog under the pointer.
     int labelWidth = 0;
-    for (const auto& figureLabels : kFieldLabels) {
-        for (const FieldLabel& label : figureLabels) {
-            m_parameterLabels[0]->setText(QString::fromLatin1(label.text));
+    for (const FigureInfo& figure : kFigures) {
+        for (const FigureParameter& parameter : figure.parameters) {
+            m_parameterLabels[0]->setText(ParameterLabel(parameter));
             labelWidth = std::max(labelWidth, m_parameterLabels[0]->sizeHint().width());
         }
     }
@@ -119,12 +107,12 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
     grid->setColumnMinimumWidth(3, Dlu(25));
     for (int row = 0; row < 8; ++row)
         grid->setRowMinimumHeight(row, Dlu(14));
-    for (int figure = 0; figure < 3; ++figure)
+    for (int figure = 0; figure < int(kFigures.size()); ++figure)
         grid->addWidget(radios[figure], figure, 0);
     grid->addWidget(generateLabel, 1, 1);
     grid->addWidget(m_countEdit, 1, 2);
     grid->addWidget(pointsLabel, 1, 3);
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kFigureParameterCount; ++row) {
         grid->addWidget(m_parameterLabels[row], 3 + row, 0, 1, 2);
         grid->addWidget(m_parameterEdits[row], 3 + row, 2);
     }
@@ -160,7 +148,7 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
     if (QAbstractButton* checked = m_figureGroup->button(m_settings->figure))
         checked->setChecked(true);
     m_countEdit->setText(QString::number(m_settings->count));
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < kFigureParameterCount; ++row) {
         // Shown from the start: a value too long for the edit shows its
         // leading digits.
         m_parameterEdits[row]->setText(QString::asprintf("%.6f", m_settings->parameters[row]));
@@ -172,12 +160,12 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
 
 void CTestPointsDlg::OnFigureChanged()
 {
-    const int figure = m_figureGroup->checkedId();
-    if (figure < 0 || figure > 2)
+    const FigureInfo* figure = FindFigure(FitShape(m_figureGroup->checkedId()));
+    if (figure == nullptr)
         return;
-    for (int row = 0; row < 5; ++row) {
-        const FieldLabel& label = kFieldLabels[figure][row];
-        SetParameterField(row, QString::fromLatin1(label.text), label.enabled);
+    for (int row = 0; row < kFigureParameterCount; ++row) {
+        const FigureParameter& parameter = figure->parameters[row];
+        SetParameterField(row, ParameterLabel(parameter), parameter.label != nullptr);
     }
 }
 
@@ -203,9 +191,9 @@ void CTestPointsDlg::accept()
         Refuse(m_countEdit);
         return;
     }
-    if (count > kMaxCount) {
+    if (count > TestPointsSettings::kMaxCount) {
         const QString reason = QStringLiteral("At most %1 points can be generated.")
-                                   .arg(QLocale(QLocale::English).toString(kMaxCount));
+                                   .arg(QLocale(QLocale::English).toString(TestPointsSettings::kMaxCount));
         m_countEdit->setToolTip(reason);
         QToolTip::showText(m_countEdit->mapToGlobal(QPoint(0, m_countEdit->height())),
                            reason, m_countEdit);
@@ -217,8 +205,8 @@ void CTestPointsDlg::accept()
     // But one the chosen figure does not use cannot hold OK up: text left
     // unreadable in it under another figure keeps the record's value, where
     // refusing would leave the user at a disabled field.
-    double parameters[5];
-    for (int row = 0; row < 5; ++row) {
+    double parameters[kFigureParameterCount];
+    for (int row = 0; row < kFigureParameterCount; ++row) {
         parameters[row] = m_settings->parameters[row];
         QLineEdit* edit = m_parameterEdits[row];
         if (!ParseStreamDouble(edit->text().toStdString(), parameters[row]) && edit->isEnabled()) {
@@ -233,7 +221,7 @@ void CTestPointsDlg::accept()
 
     m_settings->figure = figure;
     m_settings->count = count;
-    for (int row = 0; row < 5; ++row)
+    for (int row = 0; row < kFigureParameterCount; ++row)
         m_settings->parameters[row] = parameters[row];
     m_settings->errorLevel = m_errorSlider->value();
     QDialog::accept();

@@ -18,8 +18,8 @@ class QSlider;
 // error level, and Rejected otherwise, with the record as it was.
 //
 // OK refuses, silently and with the dialog left open, a count that is not an
-// integer or a parameter that is not a number; a count above kMaxCount is
-// refused the same way, with the reason in the count edit's tooltip.
+// integer or a parameter that is not a number; a count above
+// TestPointsSettings::kMaxCount is refused the same way, with the reason in the count edit's tooltip.
 //
 // Controls by objectName, for tests and style sheets: "lineRadio",
 // "circleRadio", "ellipseRadio", "countEdit", "parameter1Label" ...
@@ -29,10 +29,6 @@ class CTestPointsDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // More points than this would take the adjustment minutes and gigabytes;
-    // a count above it is taken for a slip of the finger.
-    static constexpr std::int32_t kMaxCount = 10000000;
-
     explicit CTestPointsDlg(TestPointsSettings* settings, QWidget* parent = nullptr);
 
     // OK: reads and checks every field, then writes the record and closes.
@@ -50,8 +46,8 @@ private:
 
     QButtonGroup* m_figureGroup;
     QLineEdit* m_countEdit;
-    QLabel* m_parameterLabels[5];
-    QLineEdit* m_parameterEdits[5];
+    QLabel* m_parameterLabels[kFigureParameterCount];
+    QLineEdit* m_parameterEdits[kFigureParameterCount];
     QSlider* m_errorSlider;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

@@ -145,7 +145,7 @@ TestPointsEllipse::TestPointsEllipse(double centreX, double centreY, double semi
       centreY(centreY),
       semiMajorAxis(semiMajorAxis),
       semiMinorAxis(semiMinorAxis),
-      rotation(NormaliseRotation(rotation)),
+      rotation(ReduceRotation(rotation, kGeneratorRotationTolerance)),
       semiMajorSquared(semiMajorAxis * semiMajorAxis),
       semiMinorSquared(semiMinorAxis * semiMinorAxis),
       sinRotation(std::sin(this->rotation)),
@@ -153,21 +153,6 @@ TestPointsEllipse::TestPointsEllipse(double centreX, double centreY, double semi
 {
     xRangeMin = -semiMajorAxis;
     xRangeMax = semiMajorAxis;
-}
-
-double TestPointsEllipse::NormaliseRotation(double theta)
-{
-    double t = std::fabs(theta);
-    // Whole turns come off one at a time, which fixes the exact values; a
-    // rotation of millions of turns would keep that loop busy for ages (for
-    // ever once t no longer changes), so it is cut down first.
-    if (t >= kFullTurn * 1e6)
-        t = std::fmod(t, kFullTurn);
-    while (t >= kFullTurn)
-        t -= kFullTurn;
-    if (theta < 0)
-        t = kFullTurn - t;
-    return t;
 }
 
 bool TestPointsEllipse::IsSimilar(const TestPoints& other) const
@@ -208,4 +193,18 @@ void TestPointsEllipse::Translate(double& x, double& y) const
 {
     x += centreX;
     y += centreY;
+}
+
+std::unique_ptr<TestPoints> CreateTestPoints(FitShape figure, const double (&parameters)[kFigureParameterCount])
+{
+    const double* p = parameters;
+    switch (figure) {
+    case Line:
+        return std::make_unique<TestPointsLine>(p[0], p[1]);
+    case Circle:
+        return std::make_unique<TestPointsCircle>(p[0], p[1], p[2]);
+    case Ellipse:
+        return std::make_unique<TestPointsEllipse>(p[0], p[1], p[2], p[3], p[4]);
+    }
+    return nullptr;
 }

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
+
+#include "engine/FigureTable.h"
+#include "engine/FitShape.h"
 
 // The random source of the generators: the classic C runtime's linear
 // congruential generator, yielding integers 0 ... 32767. Kept per object so
@@ -120,17 +124,8 @@ public:
 // [-a, a).
 class TestPointsEllipse : public TestPoints {
 public:
-    // The turn by which rotations are reduced: deliberately the 11-decimal
-    // value, not 2 pi to full precision, so that a rotation comes out as it
-    // always has (7 is used as 7 - 6.28318530718).
-    static constexpr double kFullTurn = 6.28318530718;
-
     TestPointsEllipse(double centreX, double centreY, double semiMajorAxis, double semiMinorAxis,
                       double rotation);
-
-    // |theta| less whole turns; for a negative theta, a full turn less that
-    // (so -kFullTurn becomes kFullTurn, not 0).
-    static double NormaliseRotation(double theta);
 
     bool IsSimilar(const TestPoints& other) const override;
     double YForX(double x) override;
@@ -142,9 +137,15 @@ public:
     double centreY;
     double semiMajorAxis;
     double semiMinorAxis;
-    double rotation;   // normalised
+    double rotation;   // ReduceRotation of the given one, taken exactly as typed
     double semiMajorSquared;
     double semiMinorSquared;
     double sinRotation;
     double cosRotation;
 };
+
+// The generator of `figure` on the figure's parameters, in the order of its
+// rows in kFigures (the Generate dialog's and --params' order): the line
+// takes the first two, the circle three, the ellipse all five. Null for a
+// value that is no figure.
+std::unique_ptr<TestPoints> CreateTestPoints(FitShape figure, const double (&parameters)[kFigureParameterCount]);

@@ -2,28 +2,35 @@
 
 #include <cstdint>
 
+#include "engine/FigureTable.h"
 #include "engine/FitShape.h"
 
 // What the Generate dialog edits in place and the generation flow reads:
 // the figure to generate and fit, the number of points, the figure's five
 // parameters and the random error level. The same defaults serve every
-// figure and every command; nothing is remembered between commands.
-//
-// Meaning of the parameters by figure:
-//   line:    gradient, Y-intercept, -, -, -
-//   circle:  centre x, centre y, radius, -, -
-//   ellipse: centre x, centre y, semi-major axis (along x before rotation),
-//            semi-minor axis, rotation in radians
+// figure and every command; nothing is remembered between commands. What
+// each parameter means for a figure is its row in kFigures.
 struct TestPointsSettings {
+    // More points than this would take the adjustment minutes and gigabytes:
+    // the dialog and the command line take a larger count for a slip of the
+    // finger.
+    static constexpr std::int32_t kMaxCount = 10000000;
+
     std::int32_t figure = Line;
     std::int32_t count = 20;
-    double parameters[5] = {0, 100, 50, 25, 0.5};
+    double parameters[kFigureParameterCount] = {
+        kFigures[Line].parameters[0].defaultValue, kFigures[Line].parameters[1].defaultValue,
+        kFigures[Line].parameters[2].defaultValue, kFigures[Line].parameters[3].defaultValue,
+        kFigures[Line].parameters[4].defaultValue};
     std::int32_t errorLevel = 1;  // the slider position 0 ... 10
 
     static TestPointsSettings Defaults(FitShape figure)
     {
         TestPointsSettings settings;
         settings.figure = figure;
+        if (const FigureInfo* info = FindFigure(figure))
+            for (int i = 0; i < kFigureParameterCount; ++i)
+                settings.parameters[i] = info->parameters[i].defaultValue;
         return settings;
     }
 };

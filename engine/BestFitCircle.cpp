@@ -2,8 +2,10 @@
 
 #include <ostream>
 
+#include "engine/FigureTable.h"
+
 BestFitCircle::BestFitCircle(std::ostream& report)
-    : BestFit(report, 3)
+    : BestFit(report, kFigures[Circle].unknownCount)
 {
 }
 
@@ -44,9 +46,5 @@ void BestFitCircle::FormEquations()
 
 void BestFitCircle::PrintSolution(std::ostream& stream)
 {
-    stream.precision(6);
-    stream.setf(std::ios::fixed, std::ios::floatfield);
-    stream << "Adj. circle centre X               " << unknownVector(0, 0) << std::endl;
-    stream << "Adj. circle centre Y               " << unknownVector(1, 0) << std::endl;
-    stream << "Adj. circle radius                 " << unknownVector(2, 0) << std::endl;
+    PrintFigureSolution(stream, kFigures[Circle], unknownVector);
 }

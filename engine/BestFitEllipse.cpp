@@ -5,25 +5,11 @@
 #include <ostream>
 #include <utility>
 
-BestFitEllipse::BestFitEllipse(std::ostream& report)
-    : BestFit(report, 5)
-{
-}
+#include "engine/FigureTable.h"
 
-double BestFitEllipse::ReduceRotation(double t)
+BestFitEllipse::BestFitEllipse(std::ostream& report)
+    : BestFit(report, kFigures[Ellipse].unknownCount)
 {
-    double r = std::fabs(t);
-    // Whole turns are taken off one at a time, which is what fixes the
-    // exact values; a rotation of millions of turns would take that loop
-    // forever (or for ever, once r no longer changes), so it is cut down
-    // first.
-    if (r >= kFullTurn * 1e6)
-        r = std::fmod(r, kFullTurn);
-    while (r >= kFullTurn)
-        r -= kFullTurn;
-    if (t < -1e-9)
-        r = kFullTurn - r;
-    return r;
 }
 
 double BestFitEllipse::Misclosure(double x, double y)
@@ -89,7 +75,7 @@ void BestFitEllipse::Normalise()
 {
     double a = unknownVector(2, 0);
     double b = unknownVector(3, 0);
-    double r = ReduceRotation(unknownVector(4, 0));
+    double r = ReduceRotation(unknownVector(4, 0), kAdjustedRotationTolerance);
     if (b > a + (std::fabs(a) * 1e-9 + 1e-9)) {
         std::swap(a, b);
         r -= kQuarterTurn;
@@ -111,11 +97,5 @@ void BestFitEllipse::Normalise()
 
 void BestFitEllipse::PrintSolution(std::ostream& stream)
 {
-    stream.precision(6);
-    stream.setf(std::ios::fixed, std::ios::floatfield);
-    stream << "Adj. ellipse centre X              " << unknownVector(0, 0) << std::endl;
-    stream << "Adj. ellipse centre Y              " << unknownVector(1, 0) << std::endl;
-    stream << "Adj. ellipse semi-major axis       " << unknownVector(2, 0) << std::endl;
-    stream << "Adj. ellipse semi-minor axis       " << unknownVector(3, 0) << std::endl;
-    stream << "Adj. ellipse rotation              " << unknownVector(4, 0) << std::endl;
+    PrintFigureSolution(stream, kFigures[Ellipse], unknownVector);
 }

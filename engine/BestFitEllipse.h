@@ -7,24 +7,14 @@
 // dy = y - yc, u = dx cos t + dy sin t and w = dy cos t - dx sin t, each
 // point gives b^2 u^2 + a^2 w^2 - a^2 b^2 = 0, weighted like the circle's.
 // Unknowns: xc, yc, a, b, t; after convergence a is the larger semi-axis and
-// t lies in [0, 6.28318530718).
+// t lies in [0, kFullTurn] (FigureTable.h).
 class BestFitEllipse : public BestFit {
 public:
     explicit BestFitEllipse(std::ostream& report);
 
-    // The model's own full and quarter turn. They are deliberately the
-    // 11-decimal values, not 2 pi and pi / 2 to full precision, so that
-    // rotations come out exactly as they always have.
-    static constexpr double kFullTurn = 6.28318530718;
-    static constexpr double kQuarterTurn = 1.57079632679;
-
     // Below this fraction of the larger side of the points' extents the
     // smaller semi-axis counts as collapsed.
     static constexpr double kCollapseRatio = 1e-6;
-
-    // The rotation brought into [0, kFullTurn) as Normalise does it, without
-    // the swap of the axes. Exposed for the generators' and tests' use.
-    static double ReduceRotation(double t);
 
 protected:
     double Misclosure(double x, double y) override;

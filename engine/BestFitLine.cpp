@@ -3,8 +3,10 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "engine/FigureTable.h"
+
 BestFitLine::BestFitLine(std::ostream& report)
-    : BestFit(report, 2)
+    : BestFit(report, kFigures[Line].unknownCount)
 {
 }
 
@@ -46,8 +48,5 @@ void BestFitLine::ObservationCorrection(std::int32_t i, double& cx, double& cy)
 
 void BestFitLine::PrintSolution(std::ostream& stream)
 {
-    stream.precision(6);
-    stream.setf(std::ios::fixed, std::ios::floatfield);
-    stream << "Adj. line gradient                 " << unknownVector(0, 0) << std::endl;
-    stream << "Adj. line Y-intercept              " << unknownVector(1, 0) << std::endl;
+    PrintFigureSolution(stream, kFigures[Line], unknownVector);
 }

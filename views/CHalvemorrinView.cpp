@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "document/CHalvemorrinDoc.h"
+#include "engine/FigureTable.h"
 #include "views/ConfirmationMessageBox.h"
 #include "views/PlotWnd.h"
 #include "views/PointsGrid.h"
@@ -204,9 +205,8 @@ void CHalvemorrinView::OnInitialUpdate()
     {
         // Adding the first item selects it; that is no choice of the user.
         const QScopedValueRollback<bool> quiet(m_notifyShapeChange, false);
-        m_shapeCombo->addItem(tr("Line"));
-        m_shapeCombo->addItem(tr("Circle"));
-        m_shapeCombo->addItem(tr("Ellipse"));
+        for (const FigureInfo& figure : kFigures)
+            m_shapeCombo->addItem(tr(figure.name));
         m_shapeCombo->setCurrentIndex(Line);
     }
     m_document->m_shape = Line;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "document/Adjustment.h"
+#include "engine/FigureTable.h"
 #include "views/NumberFormat.h"
 
 SolutionGrid::SolutionGrid(QWidget* parent) : GridCtrl(parent)
@@ -17,8 +17,9 @@ SolutionGrid::SolutionGrid(QWidget* parent) : GridCtrl(parent)
 QStringList SolutionGrid::Labels(FitShape figure)
 {
     QStringList labels;
-    for (const std::string& name : UnknownNames(figure))
-        labels << QString::fromStdString(name);
+    if (const FigureInfo* info = FindFigure(figure))
+        for (std::int32_t j = 0; j < info->unknownCount; ++j)
+            labels << QString::fromLatin1(info->unknownNames[j]);
     return labels;
 }
 
@@ -37,8 +38,8 @@ void SolutionGrid::FitLabelWidth()
     // "(radians)".
     const QFontMetrics metrics(verticalHeader()->font());
     int widest = 0;
-    for (FitShape figure : {Line, Circle, Ellipse})
-        for (const QString& label : Labels(figure))
+    for (const FigureInfo& figure : kFigures)
+        for (const QString& label : Labels(figure.shape))
             widest = std::max(widest, metrics.horizontalAdvance(label));
     SetRowHeadingWidth(std::max(kLabelWidth, widest + 2 * metrics.averageCharWidth()));
 }

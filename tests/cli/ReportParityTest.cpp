@@ -1,7 +1,6 @@
 // The command's report is the program's: for the same file, figure and
 // verbosity, standard output holds exactly the lines the output pane lists
-// after its separator, and the JSON names the unknowns as the solution grid
-// labels its rows.
+// after its separator.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -10,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
 #include "document/Adjustment.h"
 #include "document/CHalvemorrinDoc.h"
+#include "engine/FigureTable.h"
 #include "shell/OutputWnd.h"
 #include "tests/cli/CliTestSupport.h"
-#include "views/SolutionGrid.h"
 
 namespace {
 
@@ -47,7 +45,7 @@ void ExpectSameReport(const std::string& path)
             std::vector<std::string> pane;
             const bool opened = PaneLines(path, shape, verbosity, pane);
             const CommandRun run = RunCommand(
-                {"--shape", ShapeName(shape), "--verbosity", std::to_string(verbosity), path});
+                {"--shape", kFigures[shape].key, "--verbosity", std::to_string(verbosity), path});
             if (!opened) {
                 EXPECT_EQ(run.status, 2);
                 EXPECT_EQ(run.out, "");
@@ -142,16 +140,6 @@ TEST(ReportParity, TheExamples)
     }
     if (files == 0)
         GTEST_SKIP() << "the examples folder is empty";
-}
-
-TEST(ReportParity, UnknownNamesAreTheSolutionGridsLabels)
-{
-    for (const FitShape shape : {Line, Circle, Ellipse}) {
-        std::vector<std::string> labels;
-        for (const QString& label : SolutionGrid::Labels(shape))
-            labels.push_back(label.toStdString());
-        EXPECT_EQ(UnknownNames(shape), labels) << shape;
-    }
 }
 
 } // namespace

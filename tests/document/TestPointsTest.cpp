@@ -193,7 +193,7 @@ FigureCase CircleCase(const char* name, double cx, double cy, double r)
 FigureCase EllipseCase(const char* name, double cx, double cy, double a, double b, double t)
 {
     const auto frame = [=](double x, double y, double& u, double& w) {
-        const double r = TestPointsEllipse::NormaliseRotation(t);
+        const double r = ReduceRotation(t, kGeneratorRotationTolerance);
         u = std::cos(r) * (x - cx) + std::sin(r) * (y - cy);
         w = std::cos(r) * (y - cy) - std::sin(r) * (x - cx);
     };
@@ -385,10 +385,11 @@ TEST(TestPointsEllipse, RotationIsNormalisedWithTheElevenDecimalTurn)
         {-turn, turn},
         {2 * turn + 1, (2 * turn + 1 - turn) - turn},
         {-0.0, 0},
+        // Taken as typed: unlike the adjustment, no rounding is forgiven.
+        {-5e-10, turn - 5e-10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.theta);
-        EXPECT_EQ(TestPointsEllipse::NormaliseRotation(c.theta), c.expected);
         const TestPointsEllipse ellipse(0, 0, 2, 1, c.theta);
         EXPECT_EQ(ellipse.rotation, c.expected);
         EXPECT_EQ(ellipse.sinRotation, std::sin(c.expected));
@@ -400,7 +401,7 @@ TEST(TestPointsEllipse, RotationIsNormalisedWithTheElevenDecimalTurn)
     // Huge rotations end, and still land within one turn.
     for (const double huge : {1e7, -1e7, 1e300, -1e300, 1.7976931348623157e308}) {
         SCOPED_TRACE(huge);
-        const double t = TestPointsEllipse::NormaliseRotation(huge);
+        const double t = TestPointsEllipse(0, 0, 2, 1, huge).rotation;
         EXPECT_GE(t, 0);
         EXPECT_LE(t, turn);
     }
