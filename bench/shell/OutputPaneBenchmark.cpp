@@ -96,14 +96,3 @@ void BM_ShowVerbosityTwoReport(benchmark::State& state)
 
 BENCHMARK(BM_AppendTenReportsLineByLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowVerbosityTwoReport)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

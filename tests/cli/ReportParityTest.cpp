@@ -1,6 +1,6 @@
 // The command's report is the program's: for the same file, figure and
-// verbosity, standard output holds exactly the lines the output pane lists
-// after its separator.
+// verbosity, standard output holds exactly the lines the document gives the
+// output pane after its separator.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -12,59 +12,62 @@
 #include "document/Adjustment.h"
 #include "document/CHalvemorrinDoc.h"
 #include "engine/FigureTable.h"
-#include "shell/OutputWnd.h"
 #include "tests/cli/CliTestSupport.h"
+#include "tests/document/FakeReportSink.h"
 
 namespace {
 
 const char* const kExamplesFolder = HALVEMORRIN_EXAMPLES;
 
-// The lines the output pane shows for the document opening `path` with the
-// figure and verbosity set; false when the document refuses the file.
-bool PaneLines(const std::string& path, FitShape shape, int verbosity, std::vector<std::string>& lines)
+// What the document sends to the output pane on opening `path` with the
+// figure and verbosity set, and whether it found a solution.
+struct DocumentRun {
+    bool opened = false;
+    bool solved = false;
+    std::vector<std::string> pane;
+};
+
+DocumentRun OpenInDocument(const std::string& path, FitShape shape, int verbosity)
 {
-    COutputList pane;
+    FakeReportSink pane;
     CHalvemorrinDoc document;
     document.SetReportSink(&pane);
     document.m_shape = shape;
     document.m_verbosity = verbosity;
-    const bool opened = document.OnOpenDocument(QString::fromStdString(path));
-    lines.clear();
-    for (int row = 0; row < pane.Count(); ++row)
-        lines.push_back(pane.Line(row).toStdString());
-    return opened;
+    DocumentRun run;
+    run.opened = document.OnOpenDocument(QString::fromStdString(path));
+    run.solved = !document.m_solution.empty();
+    run.pane = pane.Lines();
+    return run;
 }
 
-// Compares the command with the output pane for one file at every figure
-// and verbosity; the pane's first line is the separator.
+// Compares the command with the output pane for one points file at every
+// figure and verbosity; the pane's first line is the separator.
 void ExpectSameReport(const std::string& path)
 {
-    for (const FitShape shape : {Line, Circle, Ellipse}) {
+    for (const FigureInfo& figure : kFigures) {
         for (const int verbosity : {-1, 0, 1, 2, 3, 4}) {
-            SCOPED_TRACE(path + " shape " + std::to_string(shape) + " verbosity " + std::to_string(verbosity));
-            std::vector<std::string> pane;
-            const bool opened = PaneLines(path, shape, verbosity, pane);
-            const CommandRun run = RunCommand(
-                {"--shape", kFigures[shape].key, "--verbosity", std::to_string(verbosity), path});
-            if (!opened) {
-                EXPECT_EQ(run.status, 2);
-                EXPECT_EQ(run.out, "");
-                continue;
-            }
+            SCOPED_TRACE(path + " shape " + figure.key + " verbosity " + std::to_string(verbosity));
+            DocumentRun document = OpenInDocument(path, figure.shape, verbosity);
+            // Every file here is a points file: a refused one would compare
+            // nothing but two refusals.
+            ASSERT_TRUE(document.opened);
+            const CommandRun run =
+                RunCommand({"--shape", figure.key, "--verbosity", std::to_string(verbosity), path});
+            EXPECT_EQ(run.status, document.solved ? 0 : 1);
+            EXPECT_EQ(run.err, "");
+            std::vector<std::string>& pane = document.pane;
             if (pane.empty()) {
                 // A negative verbosity writes nothing but failure lines,
                 // and the pane then shows not even the separator.
                 EXPECT_LT(verbosity, 0);
                 EXPECT_EQ(run.out, "");
-                EXPECT_EQ(run.status, 0);
                 continue;
             }
             EXPECT_EQ(pane.front(), CHalvemorrinDoc::ReportSeparator());
             pane.erase(pane.begin());
             EXPECT_EQ(Lines(run.out), pane);
             EXPECT_EQ(run.out.back(), '\n');
-            EXPECT_EQ(run.status, pane.back().rfind("No solution.", 0) == 0 ? 1 : 0);
-            EXPECT_EQ(run.err, "");
         }
     }
 }
@@ -84,7 +87,7 @@ TEST(ReportParity, CommandWritesThePanesLines)
         // Every failure the report knows: one x for the line (an exception
         // in the engine), too few points, one point repeated.
         {"vertical", "4\n2,1\n2,5\n2,-3\n2,8\n"},
-        {"too-few", "# two points\n2\n0,0\n1,1\n"},
+        {"too-few", "2\n0,0\n1,1\n"},
         {"repeated-point", "6\n3,3\n3,3\n3,3\n3,3\n3,3\n3,3\n"},
         {"crlf-comments", "4\r\n# a comment\r\n1;2\r\n2 4.5\r\n3,6 remark\r\n"},
     };

@@ -1,4 +1,4 @@
-// The document against the real report list of the output pane.
+// The document with a report list of its own in place of the output pane.
 #include "document/CHalvemorrinDoc.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "shell/OutputWnd.h"
+#include "tests/document/FakeReportSink.h"
 
 namespace {
 
@@ -28,10 +28,7 @@ protected:
 
     std::vector<std::string> Report() const
     {
-        std::vector<std::string> lines;
-        for (int row = 0; row < list.Count(); ++row)
-            lines.push_back(list.Line(row).toStdString());
-        return lines;
+        return list.Lines();
     }
 
     QString WriteFile(const QString& name, const QByteArray& content)
@@ -44,7 +41,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    COutputList list;
+    FakeReportSink list;
     CHalvemorrinDoc doc;
     QStringList errors;
     std::vector<bool> waitCalls;
