@@ -8,6 +8,7 @@
 #include <map>
 #include <string_view>
 
+#include "document/IntegerText.h"
 #include "engine/FigureTable.h"
 
 namespace {
@@ -24,17 +25,13 @@ std::string Lowercase(std::string text)
 template <typename Integer>
 bool ParseInteger(std::string_view text, Integer low, Integer high, Integer& value)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
+    Integer parsed = 0;
+    std::size_t length = 0;
+    if (ScanInteger(text, true, parsed, length) != IntegerScan::Ok || length != text.size())
         return false;
-    long long parsed = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (parsed < low || parsed > high)
         return false;
-    if (parsed < static_cast<long long>(low) || parsed > static_cast<long long>(high))
-        return false;
-    value = Integer(parsed);
+    value = parsed;
     return true;
 }
 
@@ -146,9 +143,9 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
         return true;
     }
     case Option::Count:
-        if (!ParseInteger<std::int32_t>(value, 0, std::numeric_limits<std::int32_t>::max(),
-                                        generate.settings.count))
-            return Fail(error, "--count takes a whole number of points, 0 or more, not \"" + value + "\"");
+        if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
+            return Fail(error, "--count takes a whole number of points from 0 to " +
+                                   std::to_string(TestPointsSettings::kMaxCount) + ", not \"" + value + "\"");
         return true;
     case Option::Params:
         return ParseParameters(value, generate.settings.parameters, error);
@@ -159,7 +156,9 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
     case Option::Seed: {
         std::uint32_t seed = 0;
         if (!ParseInteger<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max(), seed))
-            return Fail(error, "--seed takes a whole number from 0 to 4294967295, not \"" + value + "\"");
+            return Fail(error, "--seed takes a whole number from 0 to " +
+                                   std::to_string(std::numeric_limits<std::uint32_t>::max()) + ", not \"" + value +
+                                   "\"");
         generate.seed = seed;
         return true;
     }
@@ -289,7 +288,7 @@ const std::string& UsageText()
         "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG or SVG\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
-        "  --count N        how many points (default 20)\n"
+        "  --count N        how many points, 0 to 10000000 (default 20)\n"
         "  --params P,...   up to five figure parameters (default 0,100,50,25,0.5):\n"
         "                   line: gradient, Y-intercept; circle: centre x, centre y,\n"
         "                   radius; ellipse: centre x, centre y, semi-major axis,\n"

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -376,7 +377,7 @@ std::optional<std::size_t> CHalvemorrinDoc::FindNearestObservation(double x, dou
 {
     if (m_points.empty() || m_points.size() % 2 != 0)
         return std::nullopt;
-    double best = 1.7976931348623157e308;
+    double best = std::numeric_limits<double>::max();
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < m_points.size() / 2; ++i) {
         const double d = std::hypot(m_points[2 * i] - x, m_points[2 * i + 1] - y);

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "document/IntegerText.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -120,30 +122,18 @@ enum class CountFault {
 // refused when the value does not fit.
 CountFault ScanCount(std::string_view line, std::int32_t& count)
 {
-    const char* p = SkipBlanks(line.data(), line.data() + line.size());
     const char* const end = line.data() + line.size();
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    const std::uint64_t limit = negative ? std::uint64_t(1) << 31 : (std::uint64_t(1) << 31) - 1;
-    std::uint64_t magnitude = 0;
-    bool digits = false;
-    bool overflow = false;
-    for (; p != end && IsDigit(*p); ++p) {
-        digits = true;
-        if (!overflow) {
-            magnitude = magnitude * 10 + std::uint64_t(*p - '0');
-            overflow = magnitude > limit;
-        }
-    }
-    if (!digits)
+    const char* const p = SkipBlanks(line.data(), end);
+    std::size_t length = 0;
+    switch (ScanInteger(std::string_view(p, std::size_t(end - p)), true, count, length)) {
+    case IntegerScan::Ok:
+        return CountFault::None;
+    case IntegerScan::NoDigits:
         return CountFault::NotANumber;
-    if (overflow)
-        return CountFault::OutOfRange;
-    count = negative ? std::int32_t(-std::int64_t(magnitude)) : std::int32_t(magnitude);
-    return CountFault::None;
+    case IntegerScan::OutOfRange:
+        break;
+    }
+    return CountFault::OutOfRange;
 }
 
 enum class PointFault {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -92,10 +93,10 @@ protected:
     DiagonalMatrix weightMatrix;  // n x n, diagonal only: P
     Matrix residualVector;  // n x 1: v = A * delta - l
 
-    double minX = 1.7976931348623157e308;
-    double maxX = -1.7976931348623157e308;
-    double minY = 1.7976931348623157e308;
-    double maxY = -1.7976931348623157e308;
+    double minX = std::numeric_limits<double>::max();
+    double maxX = -std::numeric_limits<double>::max();
+    double minY = std::numeric_limits<double>::max();
+    double maxY = -std::numeric_limits<double>::max();
 
 private:
     // Writes the "No solution." line to the report and records the failure

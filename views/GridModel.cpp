@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "views/NumberFormat.h"
@@ -371,7 +372,7 @@ void GridModel::StoreText(StoredCell& cell, QStringView text)
     Release(cell);
     if (m_deadChars > 65536 && m_deadChars > m_pool.size() / 2)
         CompactPool();
-    if (m_pool.size() + length > UINT32_MAX)
+    if (m_pool.size() + length > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("grid text pool full");
     cell.type = CellType::Text;
     cell.text = {std::uint32_t(m_pool.size()), std::uint32_t(length)};

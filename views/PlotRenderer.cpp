@@ -4,9 +4,9 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -81,8 +81,8 @@ void PlotRenderer::SetData(FitShape figure, const std::vector<double>& provision
         m_xMin = m_yMin = -1.0;
         m_xMax = m_yMax = 1.0;
     } else {
-        m_xMin = m_yMin = DBL_MAX;
-        m_xMax = m_yMax = -DBL_MAX;
+        m_xMin = m_yMin = std::numeric_limits<double>::max();
+        m_xMax = m_yMax = -std::numeric_limits<double>::max();
     }
     auto widen = [](const std::vector<double>& values, double& xMin, double& xMax,
                     double& yMin, double& yMax) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
+#include <limits>
 
 #include "views/NumberFormat.h"
 
@@ -39,7 +39,7 @@ void PointsGrid::SetData(int decimals, const std::vector<double>& provisional,
     }
 
     const int places = std::clamp(decimals, 0, kMaxDecimals);
-    const int rows = int(std::min<std::size_t>(points, std::size_t(INT_MAX)));
+    const int rows = int(std::min<std::size_t>(points, std::size_t(std::numeric_limits<int>::max())));
     SetRowCount(rows);
 
     // The document hands over results as long as the points or none at

@@ -73,12 +73,12 @@ TEST(CommandLine, GenerateTakesTheDialogDefaults)
 
 TEST(CommandLine, GenerateOptionsOverrideTheDefaults)
 {
-    const CommandLine command = Parsed({"--generate=circle", "--count", "1000000", "--params", "1,2.5,3e2",
+    const CommandLine command = Parsed({"--generate=circle", "--count", "10000000", "--params", "1,2.5,3e2",
                                         "--error", "0.25", "--seed", "4294967295", "--out", "o.txt"});
     EXPECT_EQ(command.mode, CommandMode::Generate);
     const TestPointsSettings& s = command.generate.settings;
     EXPECT_EQ(s.figure, Circle);
-    EXPECT_EQ(s.count, 1000000);
+    EXPECT_EQ(s.count, 10000000);
     // Parameters not given keep their defaults.
     const double expected[5] = {1, 2.5, 300, 25, 0.5};
     for (int i = 0; i < 5; ++i)
@@ -130,9 +130,15 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {{"--plot", "a.png", "--generate", "line"}, "--plot cannot be used with --generate"},
         {{"--seed", "1", "p"}, "--seed can only be used with --generate"},
         {{"p", "--out", "o"}, "--out can only be used with --generate"},
-        {{"--generate", "line", "--count", "-1"}, "--count takes a whole number of points, 0 or more, not \"-1\""},
+        {{"--verbosity", "+-1", "p"}, "--verbosity takes a whole number, not \"+-1\""},
+        {{"--generate", "line", "--count", "-1"},
+         "--count takes a whole number of points from 0 to 10000000, not \"-1\""},
+        // The dialog's limit: more would take the adjustment minutes and
+        // gigabytes.
+        {{"--generate", "line", "--count", "10000001"},
+         "--count takes a whole number of points from 0 to 10000000, not \"10000001\""},
         {{"--generate", "line", "--count", "2147483648"},
-         "--count takes a whole number of points, 0 or more, not \"2147483648\""},
+         "--count takes a whole number of points from 0 to 10000000, not \"2147483648\""},
         {{"--generate", "line", "--error", "-0.5"}, "--error takes a number, 0 or more, not \"-0.5\""},
         {{"--generate", "line", "--error", "inf"}, "--error takes a number, 0 or more, not \"inf\""},
         {{"--generate", "line", "--seed", "4294967296"},
