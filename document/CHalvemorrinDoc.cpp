@@ -168,6 +168,7 @@ public:
         Swap();
         if (PathName() == m_pathBefore)
             SetPathName(QString());
+        emit Doc().pointsReplaced();
         Doc().RunAdjustment();
     }
 
@@ -176,6 +177,7 @@ public:
         Swap();
         if (PathName().isEmpty())
             SetPathName(m_pathBefore);
+        emit Doc().pointsReplaced();
         Doc().RunAdjustment();
     }
 
@@ -258,6 +260,7 @@ bool CHalvemorrinDoc::OnNewDocument()
     m_residuals.clear();
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
+    emit pointsReplaced();
     emit updateAllViews();
     return true;
 }
@@ -289,6 +292,7 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     SetPathName(path);
     m_undoStack->clear();
     SetModified(false);
+    emit pointsReplaced();
     RunAdjustment();
     return true;
 }

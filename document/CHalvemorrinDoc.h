@@ -122,6 +122,10 @@ signals:
     // Every view refills itself from the document.
     void updateAllViews();
     void modifiedChanged(bool modified);
+    // The points were replaced wholesale (New, Open, a generation or an
+    // import, and undoing or redoing one): a zoomed view of the old ones
+    // means nothing for them.
+    void pointsReplaced();
     void pathNameChanged(const QString& path);
 
 private:

@@ -25,6 +25,11 @@
 #include "shell/ShellPrompts.h"
 #include "shell/ToolBarSet.h"
 #include "views/CHalvemorrinView.h"
+#include "views/NumberFormat.h"
+#include "views/PlotWnd.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +42,14 @@ QString DroppedFile(const QMimeData* data)
         if (url.isLocalFile())
             return url.toLocalFile();
     return {};
+}
+
+// How many decimals tell positions a pixel apart.
+int DecimalsFor(double pixelSize)
+{
+    if (!(pixelSize > 0.0) || !std::isfinite(pixelSize))
+        return 0;
+    return std::clamp(int(std::ceil(-std::log10(pixelSize))), 0, kMaxDecimals);
 }
 
 // Shows the wait cursor while it lives.
@@ -71,6 +84,12 @@ CMainFrame::CMainFrame(CHalvemorrinView* view, AppSettings* settings, const Shel
 
 CMainFrame::~CMainFrame() = default;
 
+QString CMainFrame::PointerPositionText(double x, double y, double pixelSize)
+{
+    const int decimals = DecimalsFor(pixelSize);
+    return tr("X: %1   Y: %2").arg(FormatNumber(x, decimals), FormatNumber(y, decimals));
+}
+
 QAction* CMainFrame::Action(CommandId id) const
 {
     return m_actions->Action(id);
@@ -92,6 +111,7 @@ void CMainFrame::createActions()
     connect(Action(CommandId::Customize), &QAction::triggered, this, &CMainFrame::OnCustomizeToolbars);
     connect(Action(CommandId::ViewStatusBar), &QAction::toggled, this,
             [this](bool on) { statusBar()->setVisible(on); });
+    connect(Action(CommandId::ViewZoomToFit), &QAction::triggered, m_view->Plot(), &PlotWnd::ZoomToFit);
     connect(m_actions->LookGroup(), &QActionGroup::triggered, this,
             [this](QAction* look) { OnSelectLook(look->data().toInt()); });
 }
@@ -133,6 +153,8 @@ void CMainFrame::createMenus()
     for (const C look : {C::LookOffice2007Blue, C::LookOffice2007Black, C::LookOffice2007Silver,
                          C::LookOffice2007Aqua})
         office2007->addAction(Action(look));
+    viewMenu->addSeparator();
+    viewMenu->addAction(Action(C::ViewZoomToFit));
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
     tools->addAction(Action(C::ToolsOptions));
@@ -160,6 +182,18 @@ void CMainFrame::createStatusBar()
     m_messageArea = new QLabel(tr("Ready"), statusBar());
     m_messageArea->setObjectName(QStringLiteral("messageArea"));
     statusBar()->addWidget(m_messageArea, 1);
+
+    // Where the pointer is in the plot, to as many decimals as a pixel
+    // there resolves.
+    m_pointerPosition = new QLabel(statusBar());
+    m_pointerPosition->setObjectName(QStringLiteral("pointerPosition"));
+    statusBar()->addPermanentWidget(m_pointerPosition);
+    PlotWnd* plot = m_view->Plot();
+    connect(plot, &PlotWnd::pointerMoved, this, [this](double x, double y, double pixelSize) {
+        m_pointerPosition->setText(PointerPositionText(x, y, pixelSize));
+    });
+    connect(plot, &PlotWnd::pointerLeft, m_pointerPosition, &QLabel::clear);
+
     m_indicators = new LockIndicators(statusBar());
 }
 

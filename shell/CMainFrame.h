@@ -39,6 +39,10 @@ public:
     CHalvemorrinView* View() const { return m_view; }
     LockIndicators* Indicators() const { return m_indicators; }
     QLabel* MessageArea() const { return m_messageArea; }
+    // The plot's pointer position in the status bar; empty while the
+    // pointer is elsewhere.
+    QLabel* PointerPosition() const { return m_pointerPosition; }
+    static QString PointerPositionText(double x, double y, double pixelSize);
     QAction* RecentFilePlaceholder() const { return m_recentPlaceholder; }
     // The open customise dialog, if any.
     CCustomizeDlg* CustomizeDialog() const { return m_customizeDialog; }
@@ -99,6 +103,7 @@ private:
     COutputWnd* m_outputPane = nullptr;
     LockIndicators* m_indicators = nullptr;
     QLabel* m_messageArea = nullptr;
+    QLabel* m_pointerPosition = nullptr;
     QAction* m_recentPlaceholder = nullptr;
     QMenu* m_paneMenu = nullptr;
     QPointer<CCustomizeDlg> m_customizeDialog;

@@ -42,6 +42,7 @@ enum class CommandId : int {
     GenerateTestCircle = 32772,
     GenerateTestEllipse = 32773,
     ToolsOptions = 32781,
+    ViewZoomToFit = 32790,
 
     FirstUserToolBar = 59432,  // the user's own toolbars, 59432 ... 59441
     LastUserToolBar = 59441,

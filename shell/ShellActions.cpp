@@ -120,6 +120,9 @@ ShellActions::ShellActions(QObject* parent)
     QAction* statusBar = Make(C::ViewStatusBar, tr("&Status Bar"), tr("Show or hide the status bar\nToggle Status Bar"));
     statusBar->setCheckable(true);
     statusBar->setChecked(true);
+    Make(C::ViewZoomToFit, tr("&Zoom to fit"),
+         tr("Show all the points and the figure, as the plot first showed them\nZoom to fit"), "zoom-fit")
+        ->setShortcut(K(tr("Ctrl+0")));
     Make(C::Customize, tr("Customize..."), tr("Customize the toolbars\nCustomize..."), "customize");
 
     const struct {
@@ -159,7 +162,7 @@ ShellActions::ShellActions(QObject* parent)
         {tr("File"), {C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs, C::FilePrint, C::AppExit}},
         {tr("Edit"), {C::EditUndo, C::EditRedo, C::EditCut, C::EditCopy, C::EditPaste}},
         {tr("View"),
-         {C::ViewStatusBar, C::LookWindows2000, C::LookOfficeXP, C::LookWindowsXP, C::LookOffice2003,
+         {C::ViewStatusBar, C::ViewZoomToFit, C::LookWindows2000, C::LookOfficeXP, C::LookWindowsXP, C::LookOffice2003,
           C::LookVS2005, C::LookOffice2007Blue, C::LookOffice2007Black, C::LookOffice2007Silver,
           C::LookOffice2007Aqua}},
         {tr("Tools"),

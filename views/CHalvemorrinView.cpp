@@ -181,6 +181,10 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
             &CHalvemorrinView::OnRemoveObservation);
     connect(m_pointsGrid, &PointsGrid::removeObservationRequested, this,
             &CHalvemorrinView::OnRemoveObservation);
+    // The rows chosen in the grid are ringed in the plot.
+    connect(m_pointsGrid, &PointsGrid::selectedPointsChanged, this,
+            [this] { m_plot->SetHighlighted(m_pointsGrid->SelectedPoints()); });
+    connect(m_document, &CHalvemorrinDoc::pointsReplaced, m_plot, &PlotWnd::ZoomToFit);
 }
 
 CHalvemorrinView::~CHalvemorrinView() = default;

@@ -86,6 +86,11 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+void GridModel::sort(int column, Qt::SortOrder order)
+{
+    SortRows(column, order == Qt::AscendingOrder);
+}
+
 void GridModel::SetRows(int rows)
 {
     rows = std::max(rows, 0);

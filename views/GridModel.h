@@ -53,6 +53,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // SortRows, for a view's clickable headings; a column of -1 does
+    // nothing.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The stored double of a number cell, for Qt::UserRole.
     static constexpr int NumberRole = Qt::UserRole;
@@ -88,6 +91,10 @@ public:
 
     // Announces every cell and heading written since the last flush.
     void Flush();
+
+    // The row as written of the row shown at `row`: where it was before
+    // any sort.
+    int WrittenRow(int row) const { return StorageRow(row); }
 
 private:
     struct TextSpan {

@@ -14,6 +14,13 @@ const QColor kGrey(230, 230, 230);
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 const QColor kBlue(0, 0, 255);
+// The points chosen in the grid: a colour none of the others has.
+const QColor kHighlight(255, 140, 0);
+constexpr int kHighlightRadius = 6;
+
+// How far the view may zoom out from and into the fitted scale.
+constexpr double kMinZoom = 1e-3;
+constexpr double kMaxZoom = 1e9;
 
 // Truncation toward zero into an int, saturating far outside any screen so
 // that a wild value can never overflow the conversion.
@@ -74,6 +81,8 @@ void PlotRenderer::SetData(FitShape figure, const std::vector<double>& provision
     m_adjusted = adjusted;
     m_parameters = parameters;
     m_hasPoints = !m_provisional.empty();
+    // The indexes named other points.
+    m_highlighted.clear();
 
     // Without an adjustment the unit square stays in view, so a few points
     // far from the origin still show where the origin is.
@@ -155,8 +164,8 @@ QPointF PlotRenderer::Map(double x, double y) const
 {
     const int cx = (m_clientRect.left + m_clientRect.right) / 2;
     const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
-    return QPointF(cx + (x - (m_xMin + m_xMax) * 0.5) * m_scale,
-                   cy + ((m_yMin + m_yMax) * 0.5 - y) * m_scale);
+    const double scale = ViewScale();
+    return QPointF(cx + PanX() + (x - AnchorX()) * scale, cy + PanY() + (AnchorY() - y) * scale);
 }
 
 QPointF PlotRenderer::MapTruncated(double x, double y) const
@@ -164,28 +173,118 @@ QPointF PlotRenderer::MapTruncated(double x, double y) const
     const QPointF exact = Map(x, y);
     const int cx = (m_clientRect.left + m_clientRect.right) / 2;
     const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
-    return QPointF(cx + std::trunc(exact.x() - cx), cy + std::trunc(exact.y() - cy));
+    return QPointF(cx + PanX() + std::trunc(exact.x() - cx - PanX()),
+                   cy + PanY() + std::trunc(exact.y() - cy - PanY()));
 }
 
 QPoint PlotRenderer::WorldToClient(double x, double y) const
 {
     const int cx = (m_clientRect.left + m_clientRect.right) / 2;
     const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
-    return QPoint(cx + Truncate((x - (m_xMin + m_xMax) * 0.5) * m_scale),
-                  cy + Truncate(((m_yMin + m_yMax) * 0.5 - y) * m_scale));
+    const double scale = ViewScale();
+    return QPoint(cx + PanX() + Truncate((x - AnchorX()) * scale),
+                  cy + PanY() + Truncate((AnchorY() - y) * scale));
 }
 
 QPointF PlotRenderer::ClientToWorld(const QPoint& position) const
 {
     const int cx = (m_clientRect.left + m_clientRect.right) / 2;
     const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
-    const double x = (m_xMin + m_xMax) * 0.5;
-    const double y = (m_yMin + m_yMax) * 0.5;
+    const double x = AnchorX();
+    const double y = AnchorY();
+    const double scale = ViewScale();
     // An area without size has no scale; every pixel of it is the centre.
-    if (!(m_scale > 0.0) || !std::isfinite(m_scale))
+    if (!(scale > 0.0) || !std::isfinite(scale))
         return QPointF(x, y);
-    return QPointF(x + double(position.x() - cx) / m_scale,
-                   y - double(position.y() - cy) / m_scale);
+    return QPointF(x + double(position.x() - cx - PanX()) / scale,
+                   y - double(position.y() - cy - PanY()) / scale);
+}
+
+double PlotRenderer::AnchorX() const
+{
+    return m_fitted ? (m_xMin + m_xMax) * 0.5 : m_viewX;
+}
+
+double PlotRenderer::AnchorY() const
+{
+    return m_fitted ? (m_yMin + m_yMax) * 0.5 : m_viewY;
+}
+
+int PlotRenderer::PanX() const
+{
+    return m_fitted ? 0 : m_panX;
+}
+
+int PlotRenderer::PanY() const
+{
+    return m_fitted ? 0 : m_panY;
+}
+
+double PlotRenderer::CentreX() const
+{
+    const double scale = ViewScale();
+    return AnchorX() - (scale > 0.0 ? PanX() / scale : 0.0);
+}
+
+double PlotRenderer::CentreY() const
+{
+    const double scale = ViewScale();
+    return AnchorY() + (scale > 0.0 ? PanY() / scale : 0.0);
+}
+
+double PlotRenderer::ViewScale() const
+{
+    return m_fitted ? m_scale : m_viewScale;
+}
+
+void PlotRenderer::ZoomAt(const QPoint& position, double factor)
+{
+    const double scale = ViewScale();
+    if (!(factor > 0.0) || !std::isfinite(factor) || !(scale > 0.0) || !std::isfinite(scale))
+        return;
+    // Within a range of the fitted scale where a pixel still spans many
+    // representable coordinates and the extent still spans some pixels.
+    const double newScale = std::clamp(scale * factor, m_scale * kMinZoom, m_scale * kMaxZoom);
+    if (!(newScale > 0.0) || !std::isfinite(newScale))
+        return;
+    const QPointF fixed = ClientToWorld(position);
+    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
+    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    m_viewX = fixed.x() - double(position.x() - cx) / newScale;
+    m_viewY = fixed.y() + double(position.y() - cy) / newScale;
+    m_viewScale = newScale;
+    m_panX = m_panY = 0;
+    m_fitted = false;
+}
+
+void PlotRenderer::Pan(const QPoint& delta)
+{
+    const double scale = ViewScale();
+    if (!(scale > 0.0) || !std::isfinite(scale) || delta.isNull())
+        return;
+    // Whole pixels are kept apart from the anchor, so that a point under
+    // the pointer follows a drag exactly, without rounding.
+    const double x = AnchorX();
+    const double y = AnchorY();
+    const int panX = PanX();
+    const int panY = PanY();
+    m_viewScale = scale;
+    m_viewX = x;
+    m_viewY = y;
+    constexpr int kLimit = 1 << 28;
+    m_panX = std::clamp(panX + delta.x(), -kLimit, kLimit);
+    m_panY = std::clamp(panY + delta.y(), -kLimit, kLimit);
+    m_fitted = false;
+}
+
+void PlotRenderer::ZoomToFit()
+{
+    m_fitted = true;
+}
+
+void PlotRenderer::SetHighlighted(std::vector<std::size_t> points)
+{
+    m_highlighted = std::move(points);
 }
 
 void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
@@ -211,6 +310,7 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
         painter.setPen(Qt::NoPen);
         painter.setBrush(kBlue);
         DrawMarks(painter, m_adjusted, client);
+        DrawHighlights(painter, client);
     }
     painter.restore();
 }
@@ -255,6 +355,43 @@ void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& point
         painter.drawRects(rects.data(), int(rects.size()));
 }
 
+void PlotRenderer::DrawHighlights(QPainter& painter, const QRect& clip) const
+{
+    if (m_highlighted.empty() || m_provisional.size() % 2 != 0)
+        return;
+    // A ring around each chosen point, drawn once per pixel as the dots are.
+    const QRect reach = clip.adjusted(-kHighlightRadius, -kHighlightRadius, kHighlightRadius, kHighlightRadius);
+    std::vector<std::uint8_t> drawn(std::size_t(reach.width()) * std::size_t(reach.height()));
+    std::vector<QRectF> rings;
+    for (const std::size_t i : m_highlighted) {
+        if (i >= m_provisional.size() / 2)
+            continue;
+        const double x = m_provisional[2 * i];
+        const double y = m_provisional[2 * i + 1];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const QPoint at = WorldToClient(x, y);
+        if (!reach.contains(at))
+            continue;
+        std::uint8_t& seen = drawn[std::size_t(at.y() - reach.top()) * std::size_t(reach.width()) +
+                                   std::size_t(at.x() - reach.left())];
+        if (seen != 0)
+            continue;
+        seen = 1;
+        rings.emplace_back(at.x() + 0.5 - kHighlightRadius, at.y() + 0.5 - kHighlightRadius,
+                           2.0 * kHighlightRadius, 2.0 * kHighlightRadius);
+    }
+    if (rings.empty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(kHighlight, 2));
+    painter.setBrush(Qt::NoBrush);
+    for (const QRectF& ring : rings)
+        painter.drawEllipse(ring);
+    painter.restore();
+}
+
 void PlotRenderer::DrawFigure(QPainter& painter) const
 {
     if (m_parameters.empty())
@@ -281,8 +418,11 @@ void PlotRenderer::DrawFigure(QPainter& painter) const
             // the client area. The ends are cut first to a box a little
             // larger than the client area, so a nearly vertical line keeps
             // its ends within reach of integer pixels.
-            QPointF a = Map(m_xMin, p[0] * m_xMin + p[1]);
-            QPointF b = Map(m_xMax, p[0] * m_xMax + p[1]);
+            // Zoomed or panned, the part in view is what matters.
+            const double x0 = m_fitted ? m_xMin : ClientToWorld(QPoint(m_clientRect.left, 0)).x();
+            const double x1 = m_fitted ? m_xMax : ClientToWorld(QPoint(m_clientRect.right, 0)).x();
+            QPointF a = Map(x0, p[0] * x0 + p[1]);
+            QPointF b = Map(x1, p[0] * x1 + p[1]);
             const QRectF box(m_clientRect.left - 4096.0, m_clientRect.top - 4096.0,
                              m_clientRect.Width() + 8192.0, m_clientRect.Height() + 8192.0);
             const int cx = (m_clientRect.left + m_clientRect.right) / 2;

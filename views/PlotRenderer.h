@@ -53,7 +53,32 @@ public:
     // Keeps the extent and fits it to a new client size.
     void Resize(const QRect& client);
 
-    // The integer client position of a world point, truncating toward zero.
+    // ---- Zooming and panning
+    // The view starts fitted: the extent and the scale rule above place the
+    // picture. Zooming or panning replaces them by a centre and a scale of
+    // the user's, which new data and new sizes keep, until ZoomToFit goes
+    // back to the rule.
+    //
+    // Multiplies the scale by `factor` (clamped to a range around the
+    // fitted scale), keeping the world point under `position` where it is.
+    void ZoomAt(const QPoint& position, double factor);
+    // Moves the picture by `delta` client pixels.
+    void Pan(const QPoint& delta);
+    void ZoomToFit();
+    bool IsFitted() const { return m_fitted; }
+    // The world point at the client centre, and the client pixels per
+    // world unit, in the current view.
+    double CentreX() const;
+    double CentreY() const;
+    double ViewScale() const;
+
+    // Rings the provisional points with these indexes, until the next
+    // SetData.
+    void SetHighlighted(std::vector<std::size_t> points);
+    const std::vector<std::size_t>& Highlighted() const { return m_highlighted; }
+
+    // The integer client position of a world point, truncating toward zero,
+    // in the current view.
     QPoint WorldToClient(double x, double y) const;
     // The world position of a client pixel.
     QPointF ClientToWorld(const QPoint& position) const;
@@ -82,6 +107,14 @@ private:
     QPointF MapTruncated(double x, double y) const;
     void DrawMarks(QPainter& painter, const std::vector<double>& points, const QRect& clip) const;
     void DrawFigure(QPainter& painter) const;
+    void DrawHighlights(QPainter& painter, const QRect& clip) const;
+    // The view as a world point that lands PanX, PanY pixels from the
+    // client centre, and its scale: the extent's centre, no pan and the
+    // rule's scale while fitted.
+    double AnchorX() const;
+    double AnchorY() const;
+    int PanX() const;
+    int PanY() const;
 
     FitShape m_figure = Line;
     std::vector<double> m_provisional;
@@ -94,4 +127,12 @@ private:
     PlotRect m_clientRect;
     double m_scale = 1.0;
     bool m_hasPoints = false;
+
+    bool m_fitted = true;
+    double m_viewX = 0.0;
+    double m_viewY = 0.0;
+    double m_viewScale = 1.0;
+    int m_panX = 0;
+    int m_panY = 0;
+    std::vector<std::size_t> m_highlighted;
 };

@@ -2,11 +2,26 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <cmath>
 
+namespace {
+
+// The pixel under a position, as the coordinate rules count pixels.
+QPoint PixelAt(const QPointF& at)
+{
+    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
+// One notch of a wheel (120 eighths of a degree) zooms by this much.
+constexpr double kZoomPerNotch = 1.25;
+
+} // namespace
+
 PlotWnd::PlotWnd(QWidget* parent) : QFrame(parent)
 {
+    setMouseTracking(true);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     // The picture covers the whole client area; nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -37,23 +52,100 @@ void PlotWnd::paintEvent(QPaintEvent* event)
     m_renderer.Paint(painter, contentsRect());
 }
 
+void PlotWnd::ZoomToFit()
+{
+    if (m_renderer.IsFitted())
+        return;
+    m_renderer.ZoomToFit();
+    update();
+    emit viewChanged();
+}
+
+void PlotWnd::SetHighlighted(std::vector<std::size_t> points)
+{
+    if (points.empty() && m_renderer.Highlighted().empty())
+        return;
+    m_renderer.SetHighlighted(std::move(points));
+    update();
+}
+
 void PlotWnd::mousePressEvent(QMouseEvent* event)
 {
     const Qt::MouseButton button = event->button();
+    if (button == Qt::MiddleButton) {
+        event->accept();
+        m_panning = true;
+        m_panFrom = PixelAt(event->position());
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
     if (button != Qt::LeftButton && button != Qt::RightButton) {
         QFrame::mousePressEvent(event);
         return;
     }
     event->accept();
-    // The pixel under the cursor, as the coordinate rules count pixels.
-    const QPointF at = event->position();
-    const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
-    const QPointF world = m_renderer.ClientToWorld(pixel);
+    const QPointF world = m_renderer.ClientToWorld(PixelAt(event->position()));
     // The receiver may refill this plot; nothing here is used after it.
     if (button == Qt::LeftButton)
         emit addObservationRequested(world.x(), world.y());
     else
         emit removeObservationRequested(world.x(), world.y());
+}
+
+void PlotWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_panning) {
+        const QPoint pixel = PixelAt(event->position());
+        m_renderer.Pan(pixel - m_panFrom);
+        m_panFrom = pixel;
+        update();
+        emit viewChanged();
+    }
+    AnnouncePointer(event->position());
+    QFrame::mouseMoveEvent(event);
+}
+
+void PlotWnd::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && m_panning) {
+        event->accept();
+        m_panning = false;
+        unsetCursor();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void PlotWnd::wheelEvent(QWheelEvent* event)
+{
+    // Touchpads send small steps; they add up to whole notches.
+    const int eighths = event->angleDelta().y();
+    if (eighths == 0) {
+        QFrame::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    m_renderer.ZoomAt(PixelAt(event->position()), std::pow(kZoomPerNotch, eighths / 120.0));
+    update();
+    emit viewChanged();
+    AnnouncePointer(event->position());
+}
+
+void PlotWnd::leaveEvent(QEvent* event)
+{
+    emit pointerLeft();
+    QFrame::leaveEvent(event);
+}
+
+void PlotWnd::AnnouncePointer(const QPointF& position)
+{
+    if (!contentsRect().contains(position.toPoint())) {
+        emit pointerLeft();
+        return;
+    }
+    const QPointF world = m_renderer.ClientToWorld(PixelAt(position));
+    const double scale = m_renderer.ViewScale();
+    emit pointerMoved(world.x(), world.y(), scale > 0.0 ? 1.0 / scale : 0.0);
 }
 
 void PlotWnd::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/FitShape.h"
@@ -11,6 +12,10 @@
 // frame and turns clicks into requests, in world coordinates, to add a
 // point (left button) or to remove the point nearest to it (right button).
 // It never changes the points itself.
+//
+// The mouse wheel zooms around the pointer and dragging with the middle
+// button pans; ZoomToFit returns to the picture the scale rule gives. While
+// the pointer moves over the plot its world position is announced.
 class PlotWnd : public QFrame {
     Q_OBJECT
 
@@ -27,6 +32,11 @@ public:
 
     const PlotRenderer& Renderer() const { return m_renderer; }
 
+    void ZoomToFit();
+    // Rings the points with these indexes (into the provisional points)
+    // until the next SetData.
+    void SetHighlighted(std::vector<std::size_t> points);
+
     QSize sizeHint() const override;
 
 signals:
@@ -34,12 +44,26 @@ signals:
     // SetData before it returns.
     void addObservationRequested(double x, double y);
     void removeObservationRequested(double x, double y);
+    // The world position under the pointer, and the world size of a pixel
+    // there; pointerLeft when it leaves the plot.
+    void pointerMoved(double x, double y, double pixelSize);
+    void pointerLeft();
+    // The view was zoomed, panned or fitted.
+    void viewChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void AnnouncePointer(const QPointF& position);
+
     PlotRenderer m_renderer;
+    bool m_panning = false;
+    QPoint m_panFrom;
 };

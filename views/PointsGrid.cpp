@@ -1,5 +1,9 @@
 #include "views/PointsGrid.h"
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +13,17 @@
 
 PointsGrid::PointsGrid(QWidget* parent) : GridCtrl(parent)
 {
+    // A click on a heading sorts by that column, a second one the other way
+    // round. The rows start unsorted.
+    QHeaderView* headings = horizontalHeader();
+    headings->setSectionsClickable(true);
+    headings->setSortIndicatorShown(true);
+    headings->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+    // A click on a row number selects the row.
+    verticalHeader()->setSectionsClickable(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PointsGrid::selectedPointsChanged);
 }
 
 void PointsGrid::OnSetup()
@@ -28,6 +43,13 @@ void PointsGrid::SetData(int decimals, const std::vector<double>& provisional,
                          const std::vector<double>& adjusted,
                          const std::vector<double>& residuals)
 {
+    // The rows come back in input order and name other values: neither the
+    // sort nor the selection holds any more.
+    clearSelection();
+    {
+        const QSignalBlocker quiet(horizontalHeader());
+        horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
     ResetCells();
     SetColumnCount(kColumnCount);
 
@@ -115,8 +137,7 @@ void PointsGrid::OnMenuCommand(int column, int row, int, int command)
     switch (command) {
     case SortAscending:
     case SortDescending:
-        if (SortRows(column, command == SortAscending))
-            RedrawAll();
+        Sort(column, command == SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
         break;
     case RemoveRow: {
         // The stored doubles, not the rounded text, so that the document
@@ -130,6 +151,38 @@ void PointsGrid::OnMenuCommand(int column, int row, int, int command)
     default:
         break;
     }
+}
+
+void PointsGrid::Sort(int column, Qt::SortOrder order)
+{
+    if (!SortRows(column, order == Qt::AscendingOrder))
+        return;
+    {
+        // The indicator only shows what was done; through the view it
+        // would sort a second time.
+        const QSignalBlocker quiet(horizontalHeader());
+        horizontalHeader()->setSortIndicator(column, order);
+    }
+    RedrawAll();
+}
+
+std::vector<std::size_t> PointsGrid::SelectedPoints() const
+{
+    std::vector<std::size_t> points;
+    const QItemSelection selection = selectionModel()->selection();
+    // The one empty row of an empty grid is no point.
+    if (selection.isEmpty() || !Number(ProvisionalX, 0))
+        return points;
+    // Rows may be selected through several cells and several ranges.
+    std::vector<bool> chosen(static_cast<std::size_t>(RowCount()));
+    for (const QItemSelectionRange& range : selection)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (row >= 0 && row < RowCount())
+                chosen[std::size_t(Model().WrittenRow(row))] = true;
+    for (std::size_t written = 0; written < chosen.size(); ++written)
+        if (chosen[written])
+            points.push_back(written);
+    return points;
 }
 
 QColor PointsGrid::OnDefaultBackground(int)

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "views/GridCtrl.h"
 
 // The table of the points: one row per point in input order with its
 // provisional coordinates, its adjusted coordinates and its residual, the
-// rows numbered from 1. The user can sort by any column and ask for a
-// point's removal through the context menu; the grid itself never changes
-// the points.
+// rows numbered from 1. The user can sort by any column, by a click on its
+// heading or through the heading's context menu, and ask for a point's
+// removal through the context menu; the grid itself never changes the
+// points.
 class PointsGrid : public GridCtrl {
     Q_OBJECT
 
@@ -38,7 +40,13 @@ public:
     void SetData(int decimals, const std::vector<double>& provisional,
                  const std::vector<double>& adjusted, const std::vector<double>& residuals);
 
+    // The points of the selected rows, by their index in the input, in
+    // input order.
+    std::vector<std::size_t> SelectedPoints() const;
+
 signals:
+    // The selected rows changed (a refill clears them).
+    void selectedPointsChanged();
     // "Remove row from adjustment": the row's stored coordinates, at full
     // precision. Emitted synchronously; the receiver may refill this grid
     // before it returns.
@@ -51,6 +59,8 @@ protected:
     QColor OnDefaultBackground(int section) override;
 
 private:
+    // Sorts by `column` and shows it in the heading's sort indicator.
+    void Sort(int column, Qt::SortOrder order);
     void SetRowNumber(int row);
     void ShowEmpty();
 };

@@ -10,12 +10,15 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "shell/LockIndicators.h"
 #include "shell/OutputWnd.h"
 #include "shell/ShellActions.h"
 #include "shell/ToolBarSet.h"
 #include "views/CHalvemorrinView.h"
+#include "views/NumberFormat.h"
+#include "views/PlotWnd.h"
 #include "views/PointsGrid.h"
 
 namespace {
@@ -50,7 +53,7 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrderWithMnemonicsSeparatorsAndShortc
         {{"&Edit"},
          {"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Shift+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C (grayed)",
           "&Paste\tCtrl+V (grayed)"}},
-        {{"&View"}, {"&Toolbars and Docking Windows >", "&Status Bar", "&Application Look >"}},
+        {{"&View"}, {"&Toolbars and Docking Windows >", "&Status Bar", "&Application Look >", "-", "&Zoom to fit\tCtrl+0"}},
         {{"&View", "&Application Look"},
          {"Windows &2000", "Office &XP", "&Windows XP", "Office 200&3", "Visual Studio.NET 200&5",
           "Office 200&7 >"}},
@@ -146,6 +149,60 @@ TEST_F(MainFrameTest, UndoAndRedoFollowTheDocumentNameTheStepAndAnswerTheirKeys)
     frame->Action(CommandId::FileNew)->trigger();
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
+}
+
+TEST_F(MainFrameTest, TheStatusBarTellsThePointerPositionToThePixelOverThePlot)
+{
+    const struct {
+        double x, y, pixelSize;
+        int decimals;
+    } table[] = {
+        {412345.6789, -0.5, 0.37, 1},
+        {12.5, 3.25, 2.5, 0},
+        {0.000123456, 1.0, 1e-4, 4},
+        {1.0, 1.0, 0.0, 0},  // no scale: whole units
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.pixelSize);
+        EXPECT_EQ(CMainFrame::PointerPositionText(row.x, row.y, row.pixelSize),
+                  QStringLiteral("X: %1   Y: %2")
+                      .arg(FormatNumber(row.x, row.decimals), FormatNumber(row.y, row.decimals)));
+    }
+
+    frame->show();
+    ASSERT_TRUE(app->OpenDocumentFile(WriteCircle(QStringLiteral("pointer.txt"))));
+    PlotWnd* plot = frame->View()->Plot();
+    const QPoint at = plot->Renderer().WorldToClient(0, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(plot->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+    const QPointF world = plot->Renderer().ClientToWorld(at);
+    EXPECT_EQ(frame->PointerPosition()->text(),
+              CMainFrame::PointerPositionText(world.x(), world.y(), 1 / plot->Renderer().ViewScale()));
+    EXPECT_TRUE(frame->PointerPosition()->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(plot, &leave);
+    EXPECT_TRUE(frame->PointerPosition()->text().isEmpty());
+}
+
+TEST_F(MainFrameTest, ZoomToFitAndItsKeyGoBackToTheFittedPlot)
+{
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(app->OpenDocumentFile(WriteCircle(QStringLiteral("zoom.txt"))));
+    PlotWnd* plot = frame->View()->Plot();
+    QWheelEvent wheel(QPointF(20, 20), QPointF(plot->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    ASSERT_FALSE(plot->Renderer().IsFitted());
+    frame->Action(CommandId::ViewZoomToFit)->trigger();
+    EXPECT_TRUE(plot->Renderer().IsFitted());
+
+    QApplication::sendEvent(plot, &wheel);
+    ASSERT_FALSE(plot->Renderer().IsFitted());
+    QTest::keyClick(frame, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(plot->Renderer().IsFitted());
 }
 
 TEST_F(MainFrameTest, CommandsWithoutAHandlerStayDisabledInEveryState)

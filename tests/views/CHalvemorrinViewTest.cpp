@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QUndoStack>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -589,6 +591,53 @@ TEST_F(FormTest, SortedGridRowRemovesThatRowsPoint)
     ASSERT_TRUE(view.PointsGridCtrl()->SortRows(PointsGrid::ProvisionalX, true));
     RemoveGridRow(0);
     EXPECT_EQ(doc.m_points, (std::vector<double>{3, 30, 2, 20}));
+}
+
+TEST_F(FormTest, RowsSelectedInTheGridAreRingedInThePlot)
+{
+    SetPoints({3, 30, 1, 10, 2, 20});
+    PointsGrid& grid = *view.PointsGridCtrl();
+    ASSERT_TRUE(grid.SortRows(PointsGrid::ProvisionalX, true));  // rows 2 3 1
+    grid.selectRow(1);
+    EXPECT_EQ(view.Plot()->Renderer().Highlighted(), (std::vector<std::size_t>{2}));
+    grid.clearSelection();
+    EXPECT_TRUE(view.Plot()->Renderer().Highlighted().empty());
+
+    // A change of the points refills the grid; nothing stays ringed.
+    grid.selectRow(0);
+    ASSERT_FALSE(view.Plot()->Renderer().Highlighted().empty());
+    doc.m_shape = Circle;
+    doc.RunAdjustment();
+    EXPECT_TRUE(grid.SelectedPoints().empty());
+    EXPECT_TRUE(view.Plot()->Renderer().Highlighted().empty());
+}
+
+TEST_F(FormTest, ReplacedPointsAreShownFittedButAClickKeepsTheZoom)
+{
+    Generate(Circle);
+    PlotWnd& plot = *view.Plot();
+    const QPoint centre = plot.Renderer().WorldToClient(0, 100);
+    QWheelEvent wheel(QPointF(centre), QPointF(plot.mapToGlobal(centre)), QPoint(), QPoint(0, 360),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&plot, &wheel);
+    ASSERT_FALSE(plot.Renderer().IsFitted());
+
+    // A point added keeps the user's view.
+    box.answers = {kYes};
+    ClickPlot(Qt::LeftButton, centre + QPoint(10, 10));
+    EXPECT_EQ(doc.m_points.size(), 42u);
+    EXPECT_FALSE(plot.Renderer().IsFitted());
+
+    // Undoing it too; undoing the generation shows the old points fitted.
+    doc.UndoStack()->undo();
+    EXPECT_FALSE(plot.Renderer().IsFitted());
+    doc.UndoStack()->undo();
+    EXPECT_TRUE(plot.Renderer().IsFitted());
+
+    doc.UndoStack()->redo();
+    QApplication::sendEvent(&plot, &wheel);
+    doc.OnNewDocument();
+    EXPECT_TRUE(plot.Renderer().IsFitted());
 }
 
 // ---- Layout

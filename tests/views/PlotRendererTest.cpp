@@ -385,4 +385,128 @@ TEST(PlotRendererPicture, DrawsAHugeCircleAsItsVisibleArc)
     EXPECT_TRUE(Near(image, plot.WorldToClient(0, 3), 2, IsInk));
 }
 
+// ---- Zooming, panning and highlighting
+
+struct ZoomCase {
+    const char* name;
+    QPoint pointer;
+    double factor;
+};
+
+void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotRendererZoom : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(PlotRendererZoom, KeepsTheWorldPointUnderThePointer)
+{
+    const ZoomCase& c = GetParam();
+    PlotRenderer plot = Fitted(Circle, {0, 0, 4});
+    const double fittedScale = plot.Scale();
+    const QPointF before = plot.ClientToWorld(c.pointer);
+
+    plot.ZoomAt(c.pointer, c.factor);
+    EXPECT_FALSE(plot.IsFitted());
+    EXPECT_DOUBLE_EQ(plot.ViewScale(), fittedScale * c.factor);
+    const QPointF after = plot.ClientToWorld(c.pointer);
+    EXPECT_NEAR(after.x(), before.x(), 1e-12);
+    EXPECT_NEAR(after.y(), before.y(), 1e-12);
+    // The scale rule and the extent stay what they were.
+    EXPECT_EQ(plot.Scale(), fittedScale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlotRendererZoom,
+    ::testing::Values(ZoomCase{"InAtTheCentre", QPoint(200, 150), 1.25},
+                      ZoomCase{"InAtACorner", QPoint(3, 297), 4.0},
+                      ZoomCase{"OutOffCentre", QPoint(350, 20), 0.5},
+                      ZoomCase{"ManyNotchesIn", QPoint(120, 80), 1000.0}),
+    [](const ::testing::TestParamInfo<ZoomCase>& info) { return info.param.name; });
+
+TEST(PlotRendererView, PanMovesThePictureByThePixelsDragged)
+{
+    PlotRenderer plot = Fitted(Line, {1, 0});
+    const QPoint at = plot.WorldToClient(2, 3);
+    plot.Pan(QPoint(30, -12));
+    EXPECT_EQ(plot.WorldToClient(2, 3), at + QPoint(30, -12));
+    EXPECT_FALSE(plot.IsFitted());
+    // A zero drag is no pan.
+    PlotRenderer still = Fitted(Line, {1, 0});
+    still.Pan(QPoint());
+    EXPECT_TRUE(still.IsFitted());
+}
+
+TEST(PlotRendererView, AZoomedViewStaysThroughNewDataUntilZoomToFit)
+{
+    PlotRenderer plot = Fitted(Circle, {0, 0, 4});
+    plot.ZoomAt(QPoint(100, 100), 3.0);
+    const QPoint at = plot.WorldToClient(1, 1);
+    const double scale = plot.ViewScale();
+
+    // A point added far away changes the extent but not what is in view.
+    plot.SetData(Circle, {-5, -5, 5, 5, 50, 50}, {-5, -5, 5, 5, 50, 50}, {0, 0, 4}, kClient);
+    EXPECT_EQ(plot.WorldToClient(1, 1), at);
+    EXPECT_EQ(plot.ViewScale(), scale);
+    EXPECT_GT(plot.XMax(), 50);
+
+    plot.ZoomToFit();
+    PlotRenderer fresh;
+    fresh.SetData(Circle, {-5, -5, 5, 5, 50, 50}, {-5, -5, 5, 5, 50, 50}, {0, 0, 4}, kClient);
+    EXPECT_TRUE(plot.IsFitted());
+    EXPECT_EQ(plot.ViewScale(), fresh.Scale());
+    EXPECT_EQ(plot.WorldToClient(1, 1), fresh.WorldToClient(1, 1));
+    EXPECT_EQ(plot.ClientToWorld(QPoint(7, 9)), fresh.ClientToWorld(QPoint(7, 9)));
+}
+
+TEST(PlotRendererView, ZoomStaysWithinALimitedRangeAndFinite)
+{
+    PlotRenderer plot = Fitted(Circle, {0, 0, 4});
+    const double fitted = plot.Scale();
+    for (int i = 0; i < 100; ++i)
+        plot.ZoomAt(QPoint(10, 10), 1e6);
+    EXPECT_TRUE(std::isfinite(plot.ViewScale()));
+    EXPECT_LE(plot.ViewScale(), fitted * 1e9 * (1 + 1e-12));
+    for (int i = 0; i < 100; ++i)
+        plot.ZoomAt(QPoint(10, 10), 1e-6);
+    EXPECT_GE(plot.ViewScale(), fitted * 1e-3 * (1 - 1e-12));
+    EXPECT_TRUE(std::isfinite(plot.CentreX()) && std::isfinite(plot.CentreY()));
+    // Nonsense factors change nothing.
+    const double scale = plot.ViewScale();
+    for (const double bad : {0.0, -2.0, std::numeric_limits<double>::infinity(), std::nan("")})
+        plot.ZoomAt(QPoint(10, 10), bad);
+    EXPECT_EQ(plot.ViewScale(), scale);
+}
+
+TEST(PlotRendererView, AFittedLineStillCrossesTheViewWhenPannedBeyondTheExtent)
+{
+    PlotRenderer plot = Fitted(Line, {0, 0});
+    // Far to the right of the extent, the horizontal line y = 0 must still
+    // run through the whole view.
+    plot.Pan(QPoint(-4000, 0));
+    const QImage image = Render(plot);
+    const int y = plot.WorldToClient(0, 0).y();
+    EXPECT_TRUE(Near(image, QPoint(5, y), 1, IsInk));
+    EXPECT_TRUE(Near(image, QPoint(395, y), 1, IsInk));
+}
+
+TEST(PlotRendererView, RingsTheHighlightedPointsUntilNewData)
+{
+    const auto isOrange = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 90 && qGreen(p) < 190 && qBlue(p) < 80; };
+    PlotRenderer plot;
+    const std::vector<double> points = {-4, -4, 0, 3, 4, 4};
+    plot.SetData(Line, points, {}, {}, kClient);
+    EXPECT_EQ(Count(Render(plot), isOrange), 0);
+
+    plot.SetHighlighted({1, 99});  // an index past the points is ignored
+    const QImage image = Render(plot);
+    const QPoint ringed = plot.WorldToClient(0, 3);
+    EXPECT_TRUE(Near(image, ringed + QPoint(6, 0), 1, isOrange));
+    EXPECT_FALSE(Near(image, plot.WorldToClient(-4, -4) + QPoint(6, 0), 2, isOrange));
+    // The point itself stays visible inside its ring.
+    EXPECT_TRUE(Near(image, ringed, 1, IsRed));
+
+    plot.SetData(Line, points, {}, {}, kClient);
+    EXPECT_TRUE(plot.Highlighted().empty());
+    EXPECT_EQ(Count(Render(plot), isOrange), 0);
+}
+
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <ostream>
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -122,6 +124,87 @@ TEST_F(PlotWndTest, PaintsThePictureInsideItsFrame)
     EXPECT_GT(qRed(pixel), 200);
     EXPECT_LT(qGreen(pixel), 80);
     EXPECT_EQ(image.pixel(ClientCentre() + QPoint(0, 10)), qRgb(230, 230, 230));
+}
+
+void Wheel(PlotWnd& plot, const QPoint& at, int eighths)
+{
+    QWheelEvent event(QPointF(at), QPointF(plot.mapToGlobal(at)), QPoint(), QPoint(0, eighths),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&plot, &event);
+}
+
+TEST_F(PlotWndTest, TheWheelZoomsAroundThePointerAndClicksFollowTheZoom)
+{
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0});
+    const QPoint pointer = ClientCentre() + QPoint(40, -25);
+    const QPointF under = plot.Renderer().ClientToWorld(pointer);
+    const double fitted = plot.Renderer().Scale();
+    QSignalSpy views(&plot, &PlotWnd::viewChanged);
+
+    Wheel(plot, pointer, 240);  // two notches in
+    EXPECT_DOUBLE_EQ(plot.Renderer().ViewScale(), fitted * 1.25 * 1.25);
+    EXPECT_EQ(views.count(), 1);
+
+    // A click where the pointer is still means the same world point.
+    QSignalSpy adds(&plot, &PlotWnd::addObservationRequested);
+    QTest::mouseClick(&plot, Qt::LeftButton, {}, pointer);
+    ASSERT_EQ(adds.count(), 1);
+    EXPECT_NEAR(adds[0][0].toDouble(), under.x(), 1e-12);
+    EXPECT_NEAR(adds[0][1].toDouble(), under.y(), 1e-12);
+
+    Wheel(plot, pointer, -120);
+    EXPECT_DOUBLE_EQ(plot.Renderer().ViewScale(), fitted * 1.25);
+
+    plot.ZoomToFit();
+    EXPECT_TRUE(plot.Renderer().IsFitted());
+    EXPECT_EQ(views.count(), 3);
+    plot.ZoomToFit();  // already fitted: nothing changes
+    EXPECT_EQ(views.count(), 3);
+}
+
+TEST_F(PlotWndTest, DraggingWithTheMiddleButtonPansWithoutAddingOrRemoving)
+{
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0});
+    const QPoint at = plot.Renderer().WorldToClient(5, 5);
+    QSignalSpy adds(&plot, &PlotWnd::addObservationRequested);
+    QSignalSpy removes(&plot, &PlotWnd::removeObservationRequested);
+
+    const QPoint from = ClientCentre();
+    QTest::mousePress(&plot, Qt::MiddleButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(25, 10)), QPointF(plot.mapToGlobal(from + QPoint(25, 10))),
+                     Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &move);
+    QTest::mouseRelease(&plot, Qt::MiddleButton, {}, from + QPoint(25, 10));
+
+    EXPECT_EQ(plot.Renderer().WorldToClient(5, 5), at + QPoint(25, 10));
+    EXPECT_EQ(adds.count(), 0);
+    EXPECT_EQ(removes.count(), 0);
+
+    // Once released, moving no longer pans.
+    QMouseEvent after(QEvent::MouseMove, QPointF(from), QPointF(plot.mapToGlobal(from)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &after);
+    EXPECT_EQ(plot.Renderer().WorldToClient(5, 5), at + QPoint(25, 10));
+}
+
+TEST_F(PlotWndTest, TellsWhereThePointerIsInTheWorldAndWhenItLeaves)
+{
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0});
+    QSignalSpy moves(&plot, &PlotWnd::pointerMoved);
+    QSignalSpy leaves(&plot, &PlotWnd::pointerLeft);
+    const QPoint at = ClientCentre() + QPoint(-30, 12);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(plot.mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&plot, &move);
+    ASSERT_EQ(moves.count(), 1);
+    const QPointF world = plot.Renderer().ClientToWorld(at);
+    EXPECT_EQ(moves[0][0].toDouble(), world.x());
+    EXPECT_EQ(moves[0][1].toDouble(), world.y());
+    EXPECT_DOUBLE_EQ(moves[0][2].toDouble(), 1.0 / plot.Renderer().Scale());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&plot, &leave);
+    EXPECT_EQ(leaves.count(), 1);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <vector>
 
@@ -351,6 +353,68 @@ TEST_F(PointsGridTest, KeepsAllRowsOfALargeSet)
     ASSERT_TRUE(grid.SortRows(PointsGrid::ProvisionalX, true));
     EXPECT_EQ(grid.DisplayText(-1, 0), QStringLiteral("20000"));
     EXPECT_EQ(grid.DisplayText(0, 0), QStringLiteral("1.0"));
+}
+
+void ClickHeading(PointsGrid& grid, int column)
+{
+    QHeaderView* top = grid.horizontalHeader();
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {},
+                      QPoint(top->sectionViewportPosition(column) + 5, top->height() / 2));
+}
+
+TEST_F(PointsGridTest, AClickOnAHeadingSortsAscendingThenDescendingAndShowsIt)
+{
+    grid.SetData(0, {1, 5, 3, 4, 2, 6}, {}, {});
+    QHeaderView* top = grid.horizontalHeader();
+    EXPECT_EQ(top->sortIndicatorSection(), -1);
+
+    ClickHeading(grid, PointsGrid::ProvisionalY);
+    EXPECT_EQ(RowHeadings(), (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(top->sortIndicatorSection(), int(PointsGrid::ProvisionalY));
+    EXPECT_EQ(top->sortIndicatorOrder(), Qt::AscendingOrder);
+    ClickHeading(grid, PointsGrid::ProvisionalY);
+    EXPECT_EQ(RowHeadings(), (QStringList{"3", "1", "2"}));
+    EXPECT_EQ(top->sortIndicatorOrder(), Qt::DescendingOrder);
+    // Another column starts ascending again; the click selects nothing.
+    ClickHeading(grid, PointsGrid::ProvisionalX);
+    EXPECT_EQ(RowHeadings(), (QStringList{"1", "3", "2"}));
+    EXPECT_TRUE(grid.SelectedPoints().empty());
+
+    // The menu's sort shows in the indicator too, and a refill clears it
+    // with the sort.
+    PressHeading(PointsGrid::ProvisionalX, QStringLiteral("Sort descending"));
+    EXPECT_EQ(top->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(RowHeadings(), (QStringList{"2", "3", "1"}));
+    grid.SetData(0, {1, 5, 3, 4, 2, 6}, {}, {});
+    EXPECT_EQ(top->sortIndicatorSection(), -1);
+    EXPECT_EQ(RowHeadings(), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(PointsGridTest, SelectedRowsNameTheirPointsInInputOrderWhateverTheSort)
+{
+    grid.SetData(0, {1, 5, 3, 4, 2, 6, 0, 0}, {}, {});
+    PressHeading(PointsGrid::ProvisionalX, QStringLiteral("Sort descending"));  // rows 2 3 1 4
+    QSignalSpy changes(&grid, &PointsGrid::selectedPointsChanged);
+
+    // A click on a row number selects its row; Ctrl adds another.
+    QHeaderView* side = grid.verticalHeader();
+    QTest::mouseClick(side->viewport(), Qt::LeftButton, {}, QPoint(5, side->sectionViewportPosition(0) + 5));
+    EXPECT_EQ(grid.SelectedPoints(), (std::vector<std::size_t>{1}));
+    QTest::mouseClick(side->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(5, side->sectionViewportPosition(2) + 5));
+    EXPECT_EQ(grid.SelectedPoints(), (std::vector<std::size_t>{0, 1}));
+    // Cells of a row count once.
+    grid.selectionModel()->select(grid.model()->index(2, 3), QItemSelectionModel::Select);
+    EXPECT_EQ(grid.SelectedPoints(), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(changes.count(), 2);
+
+    grid.SetData(0, {1, 5, 3, 4, 2, 6, 0, 0}, {}, {});
+    EXPECT_TRUE(grid.SelectedPoints().empty());
+
+    // The one empty row of an empty grid is no point.
+    grid.SetData(0, {}, {}, {});
+    grid.selectAll();
+    EXPECT_TRUE(grid.SelectedPoints().empty());
 }
 
 } // namespace
