@@ -91,8 +91,10 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
     if (request.seed)
         generator->SetSeed(*request.seed);
 
+    std::string problem;
     if (request.outPath.empty()) {
-        generator->Generate(request.settings.count, output);
+        if (!generator->Generate(request.settings.count, output, &problem))
+            return Failure(errors, "no points were generated: " + problem);
         return Delivered(output, errors) ? kExitSolved : kExitFailure;
     }
 
@@ -101,13 +103,18 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
     QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     if (!file.open(QIODevice::WriteOnly))
         return Failure(errors, path + ": cannot write the file: " + file.errorString().toStdString());
+    bool generated = false;
     bool written = false;
     {
         DeviceBuffer buffer(file);
         std::ostream stream(&buffer);
-        generator->Generate(request.settings.count, stream);
+        generated = generator->Generate(request.settings.count, stream, &problem);
         stream.flush();
         written = bool(stream);
+    }
+    if (!generated) {
+        file.cancelWriting();
+        return Failure(errors, "no points were generated: " + problem);
     }
     if (!written || !file.commit()) {
         const std::string reason = file.errorString().toStdString();

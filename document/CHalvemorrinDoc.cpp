@@ -410,7 +410,13 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
         generator->SetSeed(*m_generatorSeed);
 
     std::stringstream text;
-    generator->Generate(settings.count, text);
+    std::string problem;
+    if (!generator->Generate(settings.count, text, &problem)) {
+        // Before anything changed: the document stays as it was.
+        ShowError(tr("No test points were generated: %1.\n\nChoose smaller figure parameters.")
+                      .arg(QString::fromStdString(problem)));
+        return;
+    }
     text.seekg(0);
     std::vector<double> points;
     ReadPoints(text, points);

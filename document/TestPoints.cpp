@@ -23,6 +23,14 @@ void AppendFixed10(std::string& out, double value)
     out.append(text, written.ptr);
 }
 
+// A coordinate for a message: "%g" in the C locale, or "inf", "nan".
+std::string FormatCoordinate(double value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return std::string(text, written.ptr);
+}
+
 } // namespace
 
 TestPoints::~TestPoints() = default;
@@ -55,22 +63,82 @@ double TestPoints::RandomSign()
     return RandomHalfError() >= 0 ? 1.0 : -1.0;
 }
 
-void TestPoints::Generate(std::int32_t count, std::ostream& stream)
+void TestPoints::NextPoint(double& x, double& y)
 {
+    x = NextRandom() * kRandomScale * (xRangeMax - xRangeMin) + xRangeMin;
+    y = YForX(x);
+    y = RandomHalfError() + y;
+    Rotate(x, y);
+    Translate(x, y);
+}
+
+bool TestPoints::SurelyFinite()
+{
+    // Before the turn x lies within the range, and |y| within the noise and
+    // the largest |y| of the figure at the ends and the middle of the range
+    // (a line is largest at an end, the half circle and the half ellipse in
+    // the middle). Turning and moving are affine, so the box of such points
+    // lands with its extremes at its corners. Far below the largest double,
+    // rounding cannot overflow. (Written so that a NaN anywhere says no.)
+    constexpr double kSafe = 1e300;
+    const auto safe = [](double value) { return std::fabs(value) <= kSafe; };
+    const double xBound = std::max(std::fabs(xRangeMin), std::fabs(xRangeMax));
+    double yBound = std::fabs(randomError) * 0.5;
+    if (!safe(xBound) || !safe(yBound))
+        return false;
+    double figureBound = 0;
+    for (const double x : {xRangeMin, 0.0, xRangeMax}) {
+        const double y = YForX(x);
+        if (!safe(y))
+            return false;
+        figureBound = std::max(figureBound, std::fabs(y));
+    }
+    yBound += figureBound;
+    for (const double sx : {-1.0, 1.0}) {
+        for (const double sy : {-1.0, 1.0}) {
+            double x = sx * xBound;
+            double y = sy * yBound;
+            Rotate(x, y);
+            Translate(x, y);
+            if (!safe(x) || !safe(y))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TestPoints::Generate(std::int32_t count, std::ostream& stream, std::string* error)
+{
+    m_lastSeed = m_fixedSeed ? *m_fixedSeed : std::uint32_t(std::time(nullptr));
+
+    // Only figures near the limits of a double need the points drawn once to
+    // check before they are drawn again to be written.
+    if (count > 0 && !SurelyFinite()) {
+        m_random.Seed(m_lastSeed);
+        for (std::int32_t i = 0; i < count; ++i) {
+            double x = 0;
+            double y = 0;
+            NextPoint(x, y);
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                if (error)
+                    *error = "point " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                             " would not be a finite number (x " + FormatCoordinate(x) + ", y " +
+                             FormatCoordinate(y) + "): the figure's parameters are too large";
+                return false;
+            }
+        }
+    }
+
     std::string text = std::to_string(count);
     text += '\n';
-
-    m_lastSeed = m_fixedSeed ? *m_fixedSeed : std::uint32_t(std::time(nullptr));
     m_random.Seed(m_lastSeed);
     stream.setf(std::ios::fixed, std::ios::floatfield);
     stream.precision(10);
 
     for (std::int32_t i = 0; i < count; ++i) {
-        double x = NextRandom() * kRandomScale * (xRangeMax - xRangeMin) + xRangeMin;
-        double y = YForX(x);
-        y = RandomHalfError() + y;
-        Rotate(x, y);
-        Translate(x, y);
+        double x = 0;
+        double y = 0;
+        NextPoint(x, y);
         AppendFixed10(text, x);
         text += ',';
         AppendFixed10(text, y);
@@ -81,6 +149,7 @@ void TestPoints::Generate(std::int32_t count, std::ostream& stream)
         }
     }
     stream.write(text.data(), std::streamsize(text.size()));
+    return true;
 }
 
 TestPointsLine::TestPointsLine(double gradient, double intercept)

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/FigureTable.h"
 #include "engine/FitShape.h"
@@ -62,7 +63,13 @@ public:
     // on every call, with the time in whole seconds unless SetSeed gave a
     // seed, so two generations in the same second repeat each other. As a
     // stream would, it leaves the stream in fixed notation, precision 10.
-    void Generate(std::int32_t count, std::ostream& stream);
+    //
+    // Figure parameters too large for a double (a radius of 1e200, a
+    // gradient of 1e307) would give points that are not numbers, which no
+    // points file may hold: then Generate writes nothing at all, not even
+    // the count, and returns false with `error` (when given) naming the
+    // first such point.
+    bool Generate(std::int32_t count, std::ostream& stream, std::string* error = nullptr);
 
     // Every later Generate starts from seed instead of the time.
     void SetSeed(std::uint32_t seed) { m_fixedSeed = seed; }
@@ -86,6 +93,14 @@ protected:
     double RandomSign();
 
 private:
+    // The next point of the sequence: x, y of the figure, the noise, then
+    // the turn and the move to the centre.
+    void NextPoint(double& x, double& y);
+
+    // True when every point is sure to be finite, judged from the figure's
+    // extent without drawing the points.
+    bool SurelyFinite();
+
     TestPointsRandom m_random;
     std::optional<std::uint32_t> m_fixedSeed;
     std::uint32_t m_lastSeed = 0;

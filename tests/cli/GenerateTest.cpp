@@ -79,6 +79,24 @@ TEST(Generate, OutWritesTheSameTextIntoTheFile)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"points.txt"});
 }
 
+TEST(Generate, ParametersThatOverflowAreRefusedAndNothingIsWritten)
+{
+    const CommandRun run = RunCommand({"--generate", "circle", "--params", "0,0,1e200", "--seed", "1"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("halvemorrin-fit: no points were generated: point 1 of 20 would not be a finite number", 0),
+              0u)
+        << run.err;
+
+    TemporaryFolder folder;
+    const std::string kept = folder.File("kept.txt");
+    WriteFile(kept, "1\n1,2\n");
+    EXPECT_EQ(RunCommand({"--generate", "line", "--params", "1e307", "--out", kept}).status, 2);
+    EXPECT_EQ(RunCommand({"--generate", "line", "--params", "1e307", "--out", folder.File("new.txt")}).status, 2);
+    EXPECT_EQ(ReadFile(kept), "1\n1,2\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.txt"});
+}
+
 TEST(Generate, AFileThatCannotBeWrittenIsLeftAlone)
 {
     TemporaryFolder folder;

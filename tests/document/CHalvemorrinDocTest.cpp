@@ -360,6 +360,26 @@ TEST_F(DocumentTest, GeneratesAndFitsTwentyCirclePoints)
     EXPECT_TRUE(doc.GetPathName().isEmpty());
 }
 
+TEST_F(DocumentTest, ParametersThatGiveNoNumbersAreRefusedAndTheDocumentStays)
+{
+    ASSERT_TRUE(doc.OnOpenDocument(WriteFile("p.txt", "3\n0,0\n1,1\n2,3\n")));
+    const auto points = doc.m_points;
+    const auto report = Report();
+    doc.SetTestPointsDialog([](TestPointsSettings& settings) {
+        settings.parameters[2] = 1e200;  // the radius
+        return true;
+    });
+    doc.OnGenerateTestCircle();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("No test points were generated: point 1 of 20 would not be a finite number"))
+        << errors[0].toStdString();
+    EXPECT_EQ(doc.m_points, points);
+    EXPECT_EQ(Report(), report);
+    EXPECT_EQ(doc.m_shape, Line);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.GetPathName().isEmpty());
+}
+
 TEST_F(DocumentTest, GenerationSwitchedToAnotherFigureAndCancel)
 {
     doc.SetGeneratorSeed(1u);

@@ -325,6 +325,46 @@ TEST(TestPointsGenerate, CountOfZeroOrLessWritesOnlyTheCount)
     }
 }
 
+TEST(TestPointsGenerate, RefusesParametersThatGiveNoFiniteNumbersAndWritesNothing)
+{
+    const struct {
+        const char* what;
+        FitShape figure;
+        double parameters[5];
+        const char* firstBad;
+    } cases[] = {
+        // r^2 overflows: the root is inf - x^2, inf or nan.
+        {"huge radius", Circle, {0, 0, 1e200, 25, 0.5}, "point 1 of 20 "},
+        // m x overflows once |x| > 18, which the first point already is.
+        {"huge gradient", Line, {1e307, 0, 50, 25, 0.5}, "point 1 of 20 "},
+        {"huge semi-major axis", Ellipse, {0, 0, 1e200, 25, 0.5}, "point 1 of 20 "},
+        // The move to the centre overflows.
+        {"centre at the largest double", Circle, {1.7976931348623157e308, 0, 1e308, 25, 0.5}, "point 1 of 20 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto generator = CreateTestPoints(c.figure, c.parameters);
+        generator->SetSeed(5);
+        std::ostringstream out;
+        std::string error;
+        EXPECT_FALSE(generator->Generate(20, out, &error));
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(error.rfind(c.firstBad, 0), 0u) << error;
+        EXPECT_NE(error.find("the figure's parameters are too large"), std::string::npos) << error;
+    }
+
+    // Large but representable figures are generated as usual.
+    const double large[5] = {1e300, -1e300, 1e150, 1e150, 0.5};
+    for (const FitShape figure : {Line, Circle, Ellipse}) {
+        SCOPED_TRACE(figure);
+        const auto generator = CreateTestPoints(figure, large);
+        std::ostringstream out;
+        EXPECT_TRUE(generator->Generate(20, out));
+        EXPECT_TRUE(CheckPointsText(out.str()));
+        EXPECT_EQ(ReadPointsText(out.str()).size(), 40u);
+    }
+}
+
 TEST(TestPointsGenerate, LeavesTheStreamInFixedTenDecimals)
 {
     TestPointsLine line(1, 1);
