@@ -137,8 +137,10 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             fit.plotFormat = PlotFormat::Png;
         else if (endsWith(".svg"))
             fit.plotFormat = PlotFormat::Svg;
+        else if (endsWith(".pdf"))
+            fit.plotFormat = PlotFormat::Pdf;
         else
-            return Fail(error, "--plot needs a file name ending in .png or .svg, not \"" + value + "\"");
+            return Fail(error, "--plot needs a file name ending in .png, .svg or .pdf, not \"" + value + "\"");
         fit.plotPath = value;
         return true;
     }
@@ -270,7 +272,7 @@ const std::string& UsageText()
 {
     static const std::string text =
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
-        "                       [--plot OUT.png|OUT.svg] FILE\n"
+        "                       [--plot OUT.png|OUT.svg|OUT.pdf] FILE\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S] [--out FILE]\n"
         "       halvemorrin-fit --help | --version\n"
@@ -285,7 +287,7 @@ const std::string& UsageText()
         "                   iterations\n"
         "  --json           write one JSON object with the solution, the statistics,\n"
         "                   residuals, adjusted points and the report lines instead\n"
-        "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG or SVG\n"
+        "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG, SVG or PDF\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

@@ -11,7 +11,7 @@
 // What halvemorrin-fit was asked to do, read from its arguments.
 //
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
-//                   [--plot OUT.png|OUT.svg] FILE
+//                   [--plot OUT.png|OUT.svg|OUT.pdf] FILE
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -22,7 +22,7 @@
 // last value.
 enum class CommandMode { Fit, Generate, Help, Version };
 
-enum class PlotFormat { None, Png, Svg };
+enum class PlotFormat { None, Png, Svg, Pdf };
 
 struct FitRequest {
     FitShape shape = Line;

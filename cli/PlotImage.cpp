@@ -1,19 +1,16 @@
 #include "cli/PlotImage.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "views/PlotExport.h"
 #include "views/PlotRenderer.h"
 
 namespace {
@@ -71,24 +68,6 @@ private:
     std::unique_ptr<QGuiApplication> m_application;
 };
 
-// The generator gives the size in millimetres, which renderers turn into
-// pixels at 90 or 96 dots per inch as they see fit; plain numbers are CSS
-// pixels for all of them.
-void SizeInPixels(QByteArray& svg, const QSize& size)
-{
-    const QByteArray start = "<svg width=\"";
-    const qsizetype at = svg.indexOf(start);
-    if (at < 0)
-        return;
-    const qsizetype heightValue = svg.indexOf("height=\"", at);
-    const qsizetype end = heightValue < 0 ? -1 : svg.indexOf('"', heightValue + 8);
-    if (end < 0)
-        return;
-    const QByteArray replacement = "<svg width=\"" + QByteArray::number(size.width()) + "\" height=\"" +
-                                   QByteArray::number(size.height()) + "\"";
-    svg.replace(at, end + 1 - at, replacement);
-}
-
 } // namespace
 
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
@@ -103,36 +82,14 @@ bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
 
     // The whole picture first, into memory, so that nothing is written when
     // drawing fails, and the file is replaced in one step.
-    QByteArray bytes;
-    if (format == PlotFormat::Svg) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(client.size());
-        svg.setViewBox(client);
-        svg.setTitle(QStringLiteral("Halvemorrin plot"));
-        QPainter painter;
-        if (!painter.begin(&svg)) {
-            error = path + ": cannot draw the plot";
-            return false;
-        }
-        renderer.Paint(painter, client);
-        painter.end();
-        buffer.close();
-        SizeInPixels(bytes, client.size());
-    } else {
-        QImage image(client.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        renderer.Paint(painter, client);
-        painter.end();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            error = path + ": cannot encode the plot as PNG";
-            return false;
-        }
+    const PlotFileFormat fileFormat = format == PlotFormat::Svg   ? PlotFileFormat::Svg
+                                      : format == PlotFormat::Pdf ? PlotFileFormat::Pdf
+                                                                  : PlotFileFormat::Png;
+    QString reason;
+    const QByteArray bytes = EncodePlot(renderer, client, fileFormat, reason);
+    if (bytes.isEmpty()) {
+        error = path + ": " + reason.toStdString();
+        return false;
     }
 
     QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));

@@ -14,7 +14,7 @@ constexpr int kPlotImageHeight = 600;
 // Draws the points in red, the fitted figure in black and the adjusted
 // points in blue, exactly as the plot window does for the same data (empty
 // `adjusted` and `solution` for a failed fit), and writes it to `path` as a
-// PNG or an SVG. The file is replaced only once the picture is complete.
+// PNG, an SVG or a one-page PDF. The file is replaced only once the picture is complete.
 //
 // Needs no display: when the process has no Qt application yet, one is made
 // for the call on the offscreen platform (unless QT_QPA_PLATFORM names

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QUndoStack>
 
 #include "document/CHalvemorrinDoc.h"
@@ -11,9 +13,12 @@
 #include "shell/CMainFrame.h"
 #include "shell/CommandLine.h"
 #include "shell/OutputWnd.h"
+#include "shell/PrintJob.h"
 #include "shell/RecentFileList.h"
 #include "shell/ShellActions.h"
 #include "views/CHalvemorrinView.h"
+#include "views/PlotExport.h"
+#include "views/PlotWnd.h"
 
 // Resources of a static library are registered by hand, outside any
 // namespace.
@@ -106,6 +111,18 @@ void CHalvemorrinApp::ConnectCommands()
     on(C::FileSave, [this] { OnFileSave(); });
     on(C::FileSaveAs, [this] { OnFileSaveAs(); });
     on(C::AppAbout, [this] { OnAbout(); });
+    on(C::FileExportPlot, [this] { OnFileExportPlot(); });
+    on(C::FileSaveReport, [this] { OnFileSaveReport(); });
+    on(C::FilePrint, [this] { OnFilePrint(); });
+
+    // There is a report to save once a fit has written one.
+    COutputList* report = m_frame->OutputPane()->ReportList();
+    const auto followReport = [this, report] {
+        m_frame->Action(C::FileSaveReport)->setEnabled(report->model()->rowCount() > 0);
+    };
+    connect(report->model(), &QAbstractItemModel::rowsInserted, this, followReport);
+    connect(report->model(), &QAbstractItemModel::modelReset, this, followReport);
+    followReport();
     on(C::ToolsOptions, [doc] { doc->OnOptions(); });
     on(C::GenerateTestLine, [doc] { doc->OnGenerateTestLine(); });
     on(C::GenerateTestCircle, [doc] { doc->OnGenerateTestCircle(); });
@@ -259,4 +276,60 @@ bool CHalvemorrinApp::OnFileSaveAs()
 void CHalvemorrinApp::OnAbout()
 {
     m_prompts.showAbout(m_frame.get());
+}
+
+QString CHalvemorrinApp::SuggestedFile(const QString& ending) const
+{
+    const QString base = QFileInfo(m_document->GetTitle()).completeBaseName();
+    return QDir(DialogDirectory()).filePath(base + ending);
+}
+
+void CHalvemorrinApp::OnFileExportPlot()
+{
+    const QString path = ChooseFile(FileDialogKind::ExportPlot, SuggestedFile(QStringLiteral(".png")));
+    if (path.isEmpty())
+        return;
+    const std::optional<PlotFileFormat> format = PlotFormatForName(path);
+    if (!format) {
+        m_prompts.showError(m_frame.get(),
+                            tr("The plot was not exported: \"%1\" does not end in .png, .svg or .pdf.")
+                                .arg(QFileInfo(path).fileName()));
+        return;
+    }
+    const PlotWnd& plot = *View()->Plot();
+    QString error;
+    if (!WritePlotFile(path, plot.Picture(), QRect(QPoint(0, 0), plot.PictureSize()), *format, error,
+                       plot.devicePixelRatioF()))
+        m_prompts.showError(m_frame.get(), tr("Cannot export the plot to \"%1\":\n%2").arg(path, error));
+}
+
+void CHalvemorrinApp::OnFileSaveReport()
+{
+    const QStringList lines = m_frame->OutputPane()->ReportList()->Lines();
+    if (lines.isEmpty())
+        return;
+    const QString path = ChooseFile(FileDialogKind::SaveReport, SuggestedFile(QStringLiteral("-report.txt")));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        m_prompts.showError(m_frame.get(), tr("Cannot save the report to \"%1\":\n%2").arg(path, reason));
+    }
+}
+
+void CHalvemorrinApp::OnFilePrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_document->GetTitle());
+    if (!m_prompts.runPrintDialog(m_frame.get(), printer))
+        return;
+    const PlotWnd& plot = *View()->Plot();
+    QString error;
+    if (!PrintPlotAndReport(printer, plot.Picture(), plot.PictureSize(),
+                            m_frame->OutputPane()->ReportList()->Lines(),
+                            tr("%1 - Halvemorrin").arg(m_document->GetTitle()), error))
+        m_prompts.showError(m_frame.get(), error);
 }

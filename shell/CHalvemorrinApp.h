@@ -53,6 +53,12 @@ public:
     bool OnFileSaveAs();
     void OnOpenRecentFile(int index);
     void OnAbout();
+    // File > Export plot...: the plot as it is shown, as PNG, SVG or PDF.
+    void OnFileExportPlot();
+    // File > Save report...: the text of the Output pane's report.
+    void OnFileSaveReport();
+    // File > Print...: the plot and the report.
+    void OnFilePrint();
 
     // Opens `path` after the save prompt, as File Open does after its
     // dialog; true when the document now holds that file.
@@ -76,6 +82,8 @@ private:
     // A file dialog of `kind` proposing `suggested`; the chosen file's
     // folder becomes the last used one. Empty for Cancel.
     QString ChooseFile(FileDialogKind kind, const QString& suggested);
+    // The document's name with another ending, in the dialogs' folder.
+    QString SuggestedFile(const QString& ending) const;
 
     std::unique_ptr<AppSettings> m_settings;
     ShellPrompts m_prompts;

@@ -126,6 +126,12 @@ void CMainFrame::createMenus()
     file->addAction(Action(C::FileSave));
     file->addAction(Action(C::FileSaveAs));
     file->addSeparator();
+    file->addAction(Action(C::FileImportPoints));
+    file->addAction(Action(C::FileExportPlot));
+    file->addAction(Action(C::FileSaveReport));
+    file->addSeparator();
+    file->addAction(Action(C::FilePrint));
+    file->addSeparator();
     m_recentPlaceholder = file->addAction(tr("Recent File"));
     m_recentPlaceholder->setEnabled(false);
     for (int i = 0; i < kRecentFileCount; ++i)

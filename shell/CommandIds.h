@@ -43,6 +43,9 @@ enum class CommandId : int {
     GenerateTestEllipse = 32773,
     ToolsOptions = 32781,
     ViewZoomToFit = 32790,
+    FileImportPoints = 32791,
+    FileExportPlot = 32792,
+    FileSaveReport = 32793,
 
     FirstUserToolBar = 59432,  // the user's own toolbars, 59432 ... 59441
     LastUserToolBar = 59441,

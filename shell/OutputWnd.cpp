@@ -245,6 +245,16 @@ void COutputList::Flush() const
     self->scrollTo(m_model->index(m_model->rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
 }
 
+QStringList COutputList::Lines() const
+{
+    Flush();
+    QStringList lines;
+    lines.reserve(m_model->rowCount());
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        lines << m_model->Line(row);
+    return lines;
+}
+
 QMenu* COutputList::CreatePopupMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);

@@ -58,6 +58,9 @@ public:
         return m_model->Line(row);
     }
 
+    // Every line, in order.
+    QStringList Lines() const;
+
     // The width in pixels of the widest line since the list was last
     // cleared and appended to (0 for a list that never held a line).
     int HorizontalExtent() const

@@ -69,7 +69,14 @@ ShellActions::ShellActions(QObject* parent)
     Make(C::FileSave, tr("&Save"), tr("Save the active document\nSave"), "save")
         ->setShortcut(K(tr("Ctrl+S")));
     Make(C::FileSaveAs, tr("Save &As..."), tr("Save the active document with a new name\nSave As"));
-    Make(C::FilePrint, tr("&Print..."), tr("Print the active document\nPrint"), "print")->setEnabled(false);
+    Make(C::FileImportPoints, tr("&Import points..."),
+         tr("Read points from a list of x and y values, such as a CSV file\nImport points"), "import");
+    Make(C::FileExportPlot, tr("&Export plot..."),
+         tr("Write the plot as it is shown to a PNG, SVG or PDF file\nExport plot"), "export");
+    Make(C::FileSaveReport, tr("Save &report..."),
+         tr("Write the text of the Output pane's report to a file\nSave report"));
+    Make(C::FilePrint, tr("&Print..."), tr("Print the plot and the report\nPrint"), "print")
+        ->setShortcut(K(tr("Ctrl+P")));
     for (int i = 0; i < kRecentFileCount; ++i) {
         QAction* entry = Make(CommandId(ToInt(C::FileRecentFirst) + i), QString(), tr("Open this document"));
         entry->setVisible(false);
@@ -110,7 +117,6 @@ ShellActions::ShellActions(QObject* parent)
         action->setShortcutContext(Qt::WidgetShortcut);
         action->setEnabled(false);
     }
-    Action(C::FilePrint)->setShortcutContext(Qt::WidgetShortcut);
 
     Make(C::NextPane, tr("Next Pane"), tr("Switch to the next window pane\nNext Pane"))
         ->setShortcut(K(Qt::Key_F6));
@@ -159,7 +165,9 @@ ShellActions::ShellActions(QObject* parent)
         ->setMenuRole(QAction::AboutRole);
 
     m_categories = {
-        {tr("File"), {C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs, C::FilePrint, C::AppExit}},
+        {tr("File"),
+         {C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs, C::FileImportPoints, C::FileExportPlot,
+          C::FileSaveReport, C::FilePrint, C::AppExit}},
         {tr("Edit"), {C::EditUndo, C::EditRedo, C::EditCut, C::EditCopy, C::EditPaste}},
         {tr("View"),
          {C::ViewStatusBar, C::ViewZoomToFit, C::LookWindows2000, C::LookOfficeXP, C::LookWindowsXP, C::LookOffice2003,

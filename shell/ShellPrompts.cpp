@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 #include "document/COptionsDlg.h"
 #include "document/CTestPointsDlg.h"
@@ -61,6 +62,11 @@ ShellPrompts ShellPrompts::Interactive()
         if (!ok)
             return std::nullopt;
         return text;
+    };
+
+    prompts.runPrintDialog = [](QWidget* parent, QPrinter& printer) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
     };
 
     prompts.confirm = [](QWidget* parent, const QString& text) {

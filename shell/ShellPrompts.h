@@ -9,6 +9,7 @@
 #include "document/TestPointsSettings.h"
 #include "shell/FileDialogs.h"
 
+class QPrinter;
 class QWidget;
 
 // Every modal question the shell asks, as a replaceable function: the save
@@ -36,6 +37,8 @@ struct ShellPrompts {
     std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
                                          const QString& initial)>
         askText;
+    // The print dialog on the printer; true for Print.
+    std::function<bool(QWidget* parent, QPrinter& printer)> runPrintDialog;
     // A Yes/No question; true for Yes.
     std::function<bool(QWidget* parent, const QString& text)> confirm;
 

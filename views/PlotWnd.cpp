@@ -61,6 +61,18 @@ void PlotWnd::ZoomToFit()
     emit viewChanged();
 }
 
+QSize PlotWnd::PictureSize() const
+{
+    return contentsRect().size();
+}
+
+PlotRenderer PlotWnd::Picture() const
+{
+    PlotRenderer picture = m_renderer;
+    picture.Resize(QRect(QPoint(0, 0), PictureSize()));
+    return picture;
+}
+
 void PlotWnd::SetHighlighted(std::vector<std::size_t> points)
 {
     if (points.empty() && m_renderer.Highlighted().empty())

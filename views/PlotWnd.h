@@ -33,6 +33,10 @@ public:
     const PlotRenderer& Renderer() const { return m_renderer; }
 
     void ZoomToFit();
+    // The picture as it is shown, on a client area of PictureSize() with
+    // its top left at (0, 0): for files and paper.
+    PlotRenderer Picture() const;
+    QSize PictureSize() const;
     // Rings the points with these indexes (into the provisional points)
     // until the next SetData.
     void SetHighlighted(std::vector<std::size_t> points);

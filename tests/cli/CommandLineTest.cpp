@@ -36,6 +36,7 @@ TEST(CommandLine, FitOptionsInEveryForm)
         {{"--shape=Ellipse", "--verbosity=-1", "--plot", "a.PNG", "-"}, Ellipse, -1, false, PlotFormat::Png,
          "a.PNG", "-"},
         {{"p", "--plot=out/b.svg", "--verbosity", "+0"}, Line, 0, false, PlotFormat::Svg, "out/b.svg", "p"},
+        {{"--plot", "c.PDF", "p"}, Line, 1, false, PlotFormat::Pdf, "c.PDF", "p"},
         // The last of a repeated option counts.
         {{"--shape", "circle", "--shape", "line", "p"}, Line, 1, false, PlotFormat::None, "", "p"},
         // After "--" even a name that looks like an option is the file.
@@ -118,8 +119,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {{"--verbosity", "", "p"}, "--verbosity takes a whole number, not \"\""},
         {{"--verbosity", "2147483648", "p"}, "--verbosity takes a whole number, not \"2147483648\""},
         {{"--verbosity", " 1", "p"}, "--verbosity takes a whole number, not \" 1\""},
-        {{"--plot", "out.jpg", "p"}, "--plot needs a file name ending in .png or .svg, not \"out.jpg\""},
-        {{"--plot", ".png", "p"}, "--plot needs a file name ending in .png or .svg, not \".png\""},
+        {{"--plot", "out.jpg", "p"}, "--plot needs a file name ending in .png, .svg or .pdf, not \"out.jpg\""},
+        {{"--plot", ".png", "p"}, "--plot needs a file name ending in .png, .svg or .pdf, not \".png\""},
         {{"--json=yes", "p"}, "--json takes no value"},
         {{"-j", "p"}, "unknown option \"-j\""},
         {{"--frobnicate", "p"}, "unknown option \"--frobnicate\""},

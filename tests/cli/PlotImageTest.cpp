@@ -2,6 +2,8 @@
 // in red and the adjusted points in blue where they belong.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
@@ -128,6 +130,51 @@ TEST(PlotImage, SvgOfEightHundredBySixHundredPixels)
     const FitOutcome fit = FitPoints(Circle, 1, data.points);
     ExpectDots(image, data.points, fit);
     EXPECT_GT(Count(image, IsInk), 500);
+}
+
+// The page streams of a PDF, inflated.
+std::string PdfContent(const std::string& pdf)
+{
+    std::string content;
+    std::size_t at = 0;
+    while ((at = pdf.find("stream\n", at)) != std::string::npos) {
+        const std::size_t begin = at + 7;
+        const std::size_t end = pdf.find("endstream", begin);
+        if (end == std::string::npos)
+            break;
+        QByteArray packed(pdf.data() + begin, qsizetype(end - begin));
+        // qUncompress wants the inflated size in front; an upper bound will do.
+        const quint32 bound = quint32(packed.size()) * 64 + 4096;
+        const char size[4] = {char(bound >> 24), char(bound >> 16), char(bound >> 8), char(bound)};
+        content += qUncompress(QByteArray(size, 4) + packed).toStdString();
+        at = end;
+    }
+    return content;
+}
+
+TEST(PlotImage, PdfOfOnePageOfEightHundredBySixHundredPoints)
+{
+    const PlotCase data;
+    TemporaryFolder folder;
+    const std::string path = folder.File("plot.Pdf");
+    const CommandRun run = RunCommand({"--shape", "circle", "--plot", path, "-"}, data.text);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const std::string pdf = ReadFile(path);
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    const std::size_t box = pdf.find("/MediaBox [0 0 ");
+    ASSERT_NE(box, std::string::npos);
+    double width = 0;
+    double height = 0;
+    ASSERT_EQ(std::sscanf(pdf.c_str() + box, "/MediaBox [0 0 %lf %lf]", &width, &height), 2);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
+    // Red and blue dots, and the figure drawn in black.
+    const std::string content = PdfContent(pdf);
+    EXPECT_NE(content.find("1 0 0 scn"), std::string::npos) << content.substr(0, 400);
+    EXPECT_NE(content.find("0 0 1 scn"), std::string::npos);
+    EXPECT_NE(content.find("0 0 0 SCN"), std::string::npos);
 }
 
 TEST(PlotImage, WithoutSolutionOnlyThePointsShow)

@@ -133,7 +133,7 @@ TEST(Process, PipedInputGivesTheInProcessReport)
 TEST(Process, PlotsWithoutADisplay)
 {
     TemporaryFolder folder;
-    for (const char* name : {"plot.png", "plot.svg"}) {
+    for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
         const std::string path = folder.File(name);
         const ProcessRun run = RunProcess({"--shape", "ellipse", "--plot", path, "-"}, kEllipse);
         EXPECT_EQ(run.status, 0) << name;

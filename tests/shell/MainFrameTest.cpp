@@ -48,7 +48,8 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrderWithMnemonicsSeparatorsAndShortc
         QStringList items;
     } menus[] = {
         {{"&File"},
-         {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-", "Recent File (grayed)", "-",
+         {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-", "&Import points...",
+          "&Export plot...", "Save &report... (grayed)", "-", "&Print...\tCtrl+P", "-", "Recent File (grayed)", "-",
           "E&xit"}},
         {{"&Edit"},
          {"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Shift+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C (grayed)",
@@ -207,8 +208,7 @@ TEST_F(MainFrameTest, ZoomToFitAndItsKeyGoBackToTheFittedPlot)
 
 TEST_F(MainFrameTest, CommandsWithoutAHandlerStayDisabledInEveryState)
 {
-    const CommandId disabled[] = {CommandId::EditCut, CommandId::EditCopy,
-                                  CommandId::EditPaste, CommandId::FilePrint};
+    const CommandId disabled[] = {CommandId::EditCut, CommandId::EditCopy, CommandId::EditPaste};
     auto check = [&](const char* state) {
         SCOPED_TRACE(state);
         for (const CommandId id : disabled) {

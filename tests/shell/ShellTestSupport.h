@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -41,6 +42,7 @@ struct FakePrompts {
     std::optional<TestPointsSettings> testPoints;  // none: Cancel
     int testPointsShown = 0;
     std::optional<std::pair<std::int32_t, std::int32_t>> options;  // none: Cancel
+    std::optional<QString> printTo;  // a PDF file to print into; none: Cancel
 
     template <typename T>
     static T Take(std::deque<T>& answers, const char* what, T fallback)
@@ -94,6 +96,13 @@ struct FakePrompts {
             if (text.isNull())
                 return std::nullopt;
             return text;
+        };
+        p.runPrintDialog = [this](QWidget*, QPrinter& printer) {
+            if (!printTo)
+                return false;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(*printTo);
+            return true;
         };
         p.confirm = [this](QWidget*, const QString&) { return Take(confirmations, "confirm", false); };
         return p;
