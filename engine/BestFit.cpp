@@ -1,5 +1,7 @@
 #include "engine/BestFit.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <ostream>
 #include <stdexcept>
@@ -7,6 +9,7 @@
 #include <utility>
 
 #include "engine/BestFitCircle.h"
+#include "engine/BlockPool.h"
 #include "engine/BestFitEllipse.h"
 #include "engine/BestFitLine.h"
 
@@ -27,6 +30,7 @@ BestFit::BestFit(std::ostream& report, std::int32_t unknownCount)
     , unknownCount(unknownCount)
     , unknownVector(unknownCount, 1)
     , increment(unknownCount, 1)
+    , formedUnknowns(unknownCount, 1)
 {
 }
 
@@ -71,26 +75,50 @@ bool BestFit::Solve(const FitData& request, FitData& result)
 
     pointCount = request.pointCount;
     const std::size_t n = std::size_t(pointCount);
-    const std::size_t u = std::size_t(unknownCount);
-    residualVector.resize(n, 1, false);
-    designMatrix.resize(n, u, false);
-    lMatrix.resize(n, 1, false);
-    weightMatrix.resize(n, n, 0, 0, false);
-    observations.resize(n, 2, false);
+    // With a row kernel and a report that prints no per-point matrix, the
+    // passes read the caller's points and write the adjusted points and the
+    // residuals straight into the result: the engine then holds nothing per
+    // point. Otherwise the points are copied into observations and adjusted
+    // there, as the report shows them.
+    direct_ = HasRowKernel() && !KeepsMatrices();
+    if (direct_) {
+        givenPoints_ = request.points;
+    } else {
+        residualVector.resize(n, 1, false);
+        observations.resize(n, 2, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            observations(i, 0) = request.points[2 * i];
+            observations(i, 1) = request.points[2 * i + 1];
+        }
+        givenPoints_ = &observations.data()[0];
+        adjustedPoints_ = &observations.data()[0];
+        residualValues_ = &residualVector.data()[0];
+        if (KeepsMatrices()) {
+            lMatrix.resize(n, 1, false);
+            globalCheck_.resize(n, false);
+        }
+        if (!HasRowKernel()) {
+            designMatrix.resize(n, std::size_t(unknownCount), false);
+            lMatrix.resize(n, 1, false);
+            weightMatrix.resize(n, n, 0, 0, false);
+        }
+    }
 
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = request.points[2 * i];
-        const double y = request.points[2 * i + 1];
-        observations(i, 0) = x;
-        observations(i, 1) = y;
-        if (minX > x)
-            minX = x;
-        if (x > maxX)
-            maxX = x;
-        if (minY > y)
-            minY = y;
-        if (y > maxY)
-            maxY = y;
+    // The extents, a block at a time, then over the blocks in order: the
+    // comparisons keep the first of equal values as one loop over all
+    // points would.
+    requestPoints_ = request.points;
+    RunPass(4, blockSums_, true, &BestFit::ExtentsBlock);
+    for (std::size_t b = 0; b < blockSums_.size(); b += 4) {
+        const double* e = &blockSums_[b];
+        if (minX > e[0])
+            minX = e[0];
+        if (e[1] > maxX)
+            maxX = e[1];
+        if (minY > e[2])
+            minY = e[2];
+        if (e[3] > maxY)
+            maxY = e[3];
     }
 
     std::int32_t iterations = 0;
@@ -124,13 +152,75 @@ bool BestFit::Solve(const FitData& request, FitData& result)
         return Fail(result, FitStatus::NotFinite, "No solution. Internal error.");
     }
 
-    ComputeResiduals();
-    AdjustObservations();
-    CheckAdjustment();
+    if (direct_) {
+        if (result.wantAdjusted && result.points != nullptr)
+            adjustedPoints_ = result.points;
+        if (result.wantResiduals) {
+            residualArray_.reset(new double[n]);
+            residualValues_ = residualArray_.get();
+        }
+    }
+    FinishAdjustment();
     WriteStatistics(iterations);
     WriteUnknownList();
     FillResult(result);
+    pool_.reset();
     return true;
+}
+
+void BestFit::RunPass(std::size_t stride, std::vector<double>& sums, bool parallel,
+                      void (BestFit::*block)(std::size_t, std::size_t, double*))
+{
+    const std::size_t n = std::size_t(pointCount);
+    const std::size_t blocks = (n + kBlockRows - 1) / kBlockRows;
+    sums.assign(blocks * stride, 0.0);
+    const auto work = [&](std::size_t first, std::size_t last) {
+        for (std::size_t b = first; b < last; ++b)
+            (this->*block)(b * kBlockRows, std::min(n, (b + 1) * kBlockRows), &sums[b * stride]);
+    };
+    const int threads = parallel ? BlockPool::ThreadsFor(blocks, options_.threads, minBlocksPerThread) : 1;
+    if (threads <= 1) {
+        work(0, blocks);
+        return;
+    }
+    // One pool for the whole Solve: starting threads for every pass would
+    // cost more than a pass of a hundred thousand points.
+    if (!pool_ || pool_->Threads() != threads)
+        pool_ = std::make_unique<BlockPool>(threads);
+    pool_->Run(blocks, work);
+}
+
+void BestFit::FormNormalEquations()
+{
+    const std::size_t u = std::size_t(unknownCount);
+    const bool kernel = HasRowKernel();
+    formedUnknowns = unknownVector;
+    if (kernel)
+        BeginEquationsPass();
+    else
+        FormEquations();
+
+    const std::size_t stride = EquationSumsSize();
+    RunPass(stride, blockSums_, kernel, &BestFit::EquationsBlock);
+
+    // The blocks' sums in block order: the same numbers on any number of
+    // threads.
+    normalMatrix.resize(u, u, false);
+    normalRhs_.resize(u, 1, false);
+    normalMatrix.clear();
+    normalRhs_.clear();
+    double scale2 = 0;
+    const std::size_t blocks = blockSums_.size() / stride;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const double* sums = &blockSums_[b * stride];
+        for (std::size_t j = 0; j < u; ++j)
+            for (std::size_t k = 0; k < u; ++k)
+                normalMatrix(j, k) += sums[j * u + k];
+        for (std::size_t j = 0; j < u; ++j)
+            normalRhs_(j, 0) += sums[u * u + j];
+        scale2 += sums[u * u + u];
+    }
+    roundingScale2_ = scale2 / double(pointCount);
 }
 
 FitStatus BestFit::Iterate(std::int32_t& iterations)
@@ -144,30 +234,24 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
     for (;;) {
         if (options_.cancelled && options_.cancelled())
             return FitStatus::Cancelled;
-        FormEquations();
+        FormNormalEquations();
         if (verbosity >= 2) {
             report << "Provisionals:    " << unknownVector << std::endl;
             report << "l-matrix:        " << lMatrix << std::endl;
         }
-
-        // N = A^T * (P * A) and t = A^T * (P * l), in one pass over A.
-        Matrix normal;
-        Matrix t;
-        FormNormalEquations(designMatrix, weightMatrix, lMatrix, normal, t);
 
         // A non-number increment is never "greater than" the threshold, so
         // without these checks degenerate points would pass as converged.
         // Every weight and l-value reaches N or t multiplied by something,
         // and a non-finite one leaves a non-finite element there (even
         // times 0), so checking the two small results checks them all.
-        if (!AllFinite(normal) || !AllFinite(t))
+        if (!AllFinite(normalMatrix) || !AllFinite(normalRhs_))
             return FitStatus::NotFinite;
 
-        Matrix inverse;
-        if (!InvertMatrix(normal, inverse))
+        if (!InvertMatrix(normalMatrix, normalInverse))
             return FitStatus::Singular;
 
-        ublas::noalias(increment) = ublas::prod(inverse, t);
+        ublas::noalias(increment) = ublas::prod(normalInverse, normalRhs_);
         if (verbosity >= 3)
             report << "Iter. solution   " << increment << std::endl;
         if (!AllFinite(increment))
@@ -196,50 +280,119 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
     return FitStatus::Converged;
 }
 
-void BestFit::ComputeResiduals()
+void BestFit::ExtentsBlock(std::size_t begin, std::size_t end, double* extents)
 {
-    // With A, l and delta of the last iteration: A is not re-formed at the
-    // final unknowns.
-    ublas::noalias(residualVector) = ublas::prod(designMatrix, increment) - lMatrix;
-    if (verbosity >= 2)
-        report << "Residuals:       " << residualVector << std::endl;
+    double minimumX = 1.7976931348623157e308;
+    double maximumX = -1.7976931348623157e308;
+    double minimumY = 1.7976931348623157e308;
+    double maximumY = -1.7976931348623157e308;
+    for (std::size_t i = begin; i < end; ++i) {
+        const double x = requestPoints_[2 * i];
+        const double y = requestPoints_[2 * i + 1];
+        if (minimumX > x)
+            minimumX = x;
+        if (x > maximumX)
+            maximumX = x;
+        if (minimumY > y)
+            minimumY = y;
+        if (y > maximumY)
+            maximumY = y;
+    }
+    extents[0] = minimumX;
+    extents[1] = maximumX;
+    extents[2] = minimumY;
+    extents[3] = maximumY;
 }
 
-void BestFit::AdjustObservations()
+void BestFit::EquationsBlock(std::size_t begin, std::size_t end, double* sums)
 {
-    for (std::int32_t i = 0; i < pointCount; ++i) {
+    // The stored rows, summed exactly as RowModel sums the rows it forms.
+    const std::size_t u = std::size_t(unknownCount);
+    double* normal = sums;
+    double* rhs = sums + u * u;
+    std::vector<double> weighted(u);
+    for (std::size_t i = begin; i < end; ++i) {
+        const double p = weightMatrix(i, i);
+        for (std::size_t k = 0; k < u; ++k)
+            weighted[k] = p * designMatrix(i, k);
+        const double pl = p * lMatrix(i, 0);
+        for (std::size_t j = 0; j < u; ++j) {
+            const double a = designMatrix(i, j);
+            for (std::size_t k = 0; k < u; ++k)
+                normal[j * u + k] += a * weighted[k];
+            rhs[j] += a * pl;
+        }
+    }
+}
+
+void BestFit::ResidualBlock(std::size_t begin, std::size_t end, double* sums)
+{
+    const std::size_t u = std::size_t(unknownCount);
+    double* w = sums;
+    for (std::size_t i = begin; i < end; ++i) {
+        double t = 0;
+        for (std::size_t k = 0; k < u; ++k)
+            t += designMatrix(i, k) * increment(k, 0);
+        const double v = t - lMatrix(i, 0);
+        residualVector(i, 0) = v;
+
         double cx = 0;
         double cy = 0;
-        ObservationCorrection(i, cx, cy);
+        ObservationCorrection(std::int32_t(i), cx, cy);
         observations(i, 0) += cx;
         observations(i, 1) += cy;
+        const double g = Misclosure(observations(i, 0), observations(i, 1));
+        if (KeepsMatrices())
+            globalCheck_(i) = g;
+        if (!(std::fabs(g) < 0.01))
+            sums[u + 1] += 1;
+
+        const double p = weightMatrix(i, i);
+        for (std::size_t j = 0; j < u; ++j)
+            w[j] += p * designMatrix(i, j) * v;
+        sums[u] += v * (p * v);
     }
-    if (verbosity >= 2)
-        report << "Adj. observations" << observations << std::endl;
 }
 
-void BestFit::CheckAdjustment()
+void BestFit::FinishAdjustment()
 {
-    const std::size_t n = std::size_t(pointCount);
+    const std::size_t u = std::size_t(unknownCount);
+    const bool kernel = HasRowKernel();
+    if (kernel)
+        BeginResidualPass();
+    const std::size_t stride = ResidualSumsSize();
+    RunPass(stride, blockSums_, kernel, &BestFit::ResidualBlock);
 
-    Vector globalCheck(n, 0.0);
-    bool globalPasses = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        globalCheck(i) = Misclosure(observations(i, 0), observations(i, 1));
-        if (!(std::fabs(globalCheck(i)) < 0.01))
-            globalPasses = false;
+    Matrix w(u, 1);
+    w.clear();
+    double omega = 0;
+    double failures = 0;
+    const std::size_t blocks = blockSums_.size() / stride;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const double* sums = &blockSums_[b * stride];
+        for (std::size_t j = 0; j < u; ++j)
+            w(j, 0) += sums[j];
+        omega += sums[u];
+        failures += sums[u + 1];
     }
+    omega_ = omega;
+
+    // Residuals: v = A delta - l with A, l and delta of the last iteration.
     if (verbosity >= 2)
-        report << "Global check:    " << globalCheck << std::endl;
+        report << "Residuals:       " << residualVector << std::endl;
+    if (verbosity >= 2)
+        report << "Adj. observations" << observations << std::endl;
+
+    const bool globalPasses = failures == 0;
+    if (verbosity >= 2)
+        report << "Global check:    " << globalCheck_ << std::endl;
     if (verbosity >= 1)
         report << "Global check of the adjustment     ***"
                << (globalPasses ? "PASSES***" : "FAILS***") << std::endl;
 
     // w = (A^T * P) * v; should vanish when delta solves the normal equations.
-    Matrix w;
-    WeightedTransposedProduct(designMatrix, weightMatrix, residualVector, true, w);
     bool unknownsPass = true;
-    for (std::size_t j = 0; j < w.size1(); ++j)
+    for (std::size_t j = 0; j < u; ++j)
         if (!(std::fabs(w(j, 0)) <= 1e-9))
             unknownsPass = false;
     globalCheckPassed_ = globalPasses;
@@ -253,10 +406,8 @@ void BestFit::CheckAdjustment()
 
 void BestFit::WriteStatistics(std::int32_t iterations)
 {
-    Matrix omega;
-    WeightedTransposedProduct(residualVector, weightMatrix, residualVector, false, omega);
     const std::int32_t degreesOfFreedom = pointCount - unknownCount;
-    const double variance = omega(0, 0) / degreesOfFreedom;
+    const double variance = omega_ / degreesOfFreedom;
     const double stdDev = std::sqrt(variance);
     iterations_ = iterations;
     variance_ = variance;
@@ -284,7 +435,7 @@ void BestFit::WriteUnknownList()
         report << unknownVector(j, 0) << std::endl;
 }
 
-void BestFit::FillResult(FitData& result) const
+void BestFit::FillResult(FitData& result)
 {
     const std::size_t n = std::size_t(pointCount);
     result.pointCount = pointCount;
@@ -300,6 +451,12 @@ void BestFit::FillResult(FitData& result) const
     result.message.clear();
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
         result.solution[j] = unknownVector(j, 0);
+    if (direct_) {
+        // The passes wrote the adjusted points into the result already.
+        if (result.wantResiduals)
+            result.residuals = std::move(residualArray_);
+        return;
+    }
     if (result.wantResiduals) {
         result.residuals.reset(new double[n]);
         for (std::size_t i = 0; i < n; ++i)

@@ -5,13 +5,14 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/FitData.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
 #include "engine/MatrixAlgebra.h"
 
-// The iterative least-squares driver shared by the three figure models.
+// The iterative least-squares driver shared by the figure models.
 //
 // Every point is one observation giving one condition equation. Solve forms
 // the normal equations at the current unknowns, improves the unknowns by
@@ -20,8 +21,36 @@
 // the evaluated unknowns and the variance of unit weight. Everything it has
 // to say goes, as text, into the report stream given on construction.
 //
+// How the work is done. Each iteration forms N = A^T (P A) and t = A^T (P l)
+// in one pass over the points, in fixed blocks of kBlockRows rows: the sums
+// of each block start from zero and run over its rows in order, and the
+// blocks' sums are added to N and t in block order. The blocks may run on
+// several threads (FitOptions::threads); the fixed blocks and the fixed order
+// make the unknowns, residuals and report the same, bit for bit, whatever
+// the number of threads, and whatever the verbosity. A last pass recomputes
+// every row at the last iteration's unknowns for the residuals v = A delta - l,
+// adjusts the point, evaluates the global check and sums (A^T P) v and
+// v^T P v, again per block.
+//
+// How a model supplies its rows. A model derives from RowModel<Model, U, Frame>
+// (engine/RowModel.h) and gives it, as plain inline members, a per-row
+// equation kernel: the design row, l and the weight of one point at given
+// unknowns, the global check's misclosure of one point, and optionally the
+// correction that makes the adjusted point. RowModel inlines them into the
+// block passes, so that a pass costs what a hand-written loop costs, and
+// implements FormEquations, Misclosure and ObservationCorrection from the
+// same kernel, so that the seven virtual operations keep their meaning. With
+// a kernel no n x u design matrix (nor the l-matrix or the weights) is held:
+// at verbosity 2 and more only the l-matrix is kept, for the report.
+//
+// A model that overrides FormEquations itself instead still works: the
+// driver then calls it every iteration and reads the stored designMatrix,
+// lMatrix and weightMatrix in the same blocks, on one thread.
+//
 // An engine object serves exactly one Solve: the extents only ever widen, so
 // a second call would see the first one's.
+class BlockPool;
+
 class BestFit {
 public:
     virtual ~BestFit();
@@ -48,6 +77,9 @@ public:
     static constexpr int kMaxIterations = 50;
     static constexpr double kConvergenceLimit = 1e-9;
 
+    // The rows of one block of a pass over the points (see above).
+    static constexpr std::size_t kBlockRows = 512;
+
 protected:
     BestFit(std::ostream& report, std::int32_t unknownCount);
 
@@ -59,8 +91,8 @@ protected:
     virtual void SetProvisionals() = 0;
 
     // For every point: row i of designMatrix, element i of lMatrix and the
-    // weight P(i, i), at the current unknowns. The design row holds the
-    // negated partial derivatives of l_i so that A * delta ~ l.
+    // weight P(i, i), at the current unknowns, sizing them first. The design
+    // row holds the negated partial derivatives of l_i so that A * delta ~ l.
     virtual void FormEquations() = 0;
 
     // The corrections to point i's coordinates. The default moves the point
@@ -80,6 +112,54 @@ protected:
     // figure; Solve then writes "No solution. " + reason and fails.
     void RejectSolution(std::string reason);
 
+    // ---- The block passes (RowModel overrides them with its kernel) -------
+
+    // The sums one block of a pass leaves, at these offsets of its `sums`:
+    // the equations pass N (u x u, row-major), then t (u), then the sum of
+    // P(i, i) * lScale_i^2; the residual pass (A^T P) v (u), then v^T P v,
+    // then the number of points that fail the global check.
+    std::size_t EquationSumsSize() const { return std::size_t(unknownCount) * (unknownCount + 1) + 1; }
+    std::size_t ResidualSumsSize() const { return std::size_t(unknownCount) + 2; }
+
+    // True when the model forms its rows in the passes (RowModel); false
+    // makes the driver call FormEquations before every equations pass and
+    // read the stored matrices.
+    virtual bool HasRowKernel() const { return false; }
+
+    // Before each pass, on the calling thread: a kernel computes here what
+    // it needs once per pass (sines and squares of the unknowns, say).
+    virtual void BeginEquationsPass() {}
+    virtual void BeginResidualPass() {}
+
+    // Rows [begin, end) of a pass. They may run on several threads at once,
+    // each on blocks of its own: they may write only the rows they are given
+    // (of lMatrix when kept, residualVector, observations, the global-check
+    // values) and `sums`, which come zeroed. The defaults read the stored
+    // matrices and call the virtual operations.
+    virtual void EquationsBlock(std::size_t begin, std::size_t end, double* sums);
+    virtual void ResidualBlock(std::size_t begin, std::size_t end, double* sums);
+
+    // A pass runs on several threads only when each gets this many blocks
+    // or more: below that, waking them costs more than their share (a block
+    // of the ellipse takes about two microseconds).
+    static constexpr std::size_t kMinBlocksPerThread = 16;
+    std::size_t minBlocksPerThread = kMinBlocksPerThread;
+
+    // True at the verbosities whose report prints the per-point matrices:
+    // lMatrix and the global-check values are then kept by the passes.
+    bool KeepsMatrices() const { return verbosity >= 2; }
+    // The global-check value of point i, when KeepsMatrices().
+    void SetGlobalCheckValue(std::size_t i, double value) { globalCheck_(i) = value; }
+
+    // Where the passes of a Solve find the given points (x and y
+    // interleaved) and put the adjusted points and the residuals: the
+    // engine's observations and residualVector, or, when nothing keeps
+    // them, the caller's points and result buffers. The last two are null
+    // when the result wants neither. Valid during Solve only.
+    const double* GivenPoints() const { return givenPoints_; }
+    double* AdjustedPointsOut() const { return adjustedPoints_; }
+    double* ResidualsOut() const { return residualValues_; }
+
     std::int32_t verbosity = 1;
     std::ostream& report;
     const std::int32_t unknownCount;
@@ -87,11 +167,21 @@ protected:
 
     Matrix unknownVector;   // u x 1: provisional, then improved values
     Matrix increment;       // u x 1: the last improvement
+    // The per-point matrices. With a row kernel only those the report
+    // prints are held, and only at the verbosities that print them; the
+    // design matrix and the weights never are.
     Matrix observations;    // n x 2: given, then adjusted points
     Matrix designMatrix;    // n x u: A
     Matrix lMatrix;         // n x 1: l
     DiagonalMatrix weightMatrix;  // n x n, diagonal only: P
     Matrix residualVector;  // n x 1: v = A * delta - l
+
+    // u x 1: the unknowns at which the last equations were formed, so that
+    // the residual pass forms the last iteration's rows again.
+    Matrix formedUnknowns;
+    // u x u: the normal matrix of the last iteration and its inverse.
+    Matrix normalMatrix;
+    Matrix normalInverse;
 
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
@@ -103,16 +193,32 @@ private:
     // in the result; returns false.
     bool Fail(FitData& result, FitStatus status, const std::string& line);
     FitStatus Iterate(std::int32_t& iterations);
-    bool ComputeIncrement();
-    void ComputeResiduals();
-    void AdjustObservations();
-    void CheckAdjustment();
+    // Runs `block` over every block of the points, on the pool when it is
+    // worth it, into `sums` (blocks x stride, zeroed first).
+    void RunPass(std::size_t stride, std::vector<double>& sums, bool parallel,
+                 void (BestFit::*block)(std::size_t, std::size_t, double*));
+    void ExtentsBlock(std::size_t begin, std::size_t end, double* extents);
+    void FormNormalEquations();
+    void FinishAdjustment();
     void WriteStatistics(std::int32_t iterations);
     void WriteUnknownList();
-    void FillResult(FitData& result) const;
+    void FillResult(FitData& result);
 
     std::string rejection_;
     FitOptions options_;
+    std::unique_ptr<BlockPool> pool_;
+    std::vector<double> blockSums_;
+
+    Vector globalCheck_;    // n, when KeepsMatrices()
+    bool direct_ = false;   // the passes use the caller's buffers
+    const double* requestPoints_ = nullptr;
+    const double* givenPoints_ = nullptr;
+    double* adjustedPoints_ = nullptr;
+    double* residualValues_ = nullptr;
+    std::unique_ptr<double[]> residualArray_;
+    Matrix normalRhs_;      // u x 1: t of the last iteration
+    double roundingScale2_ = 0;  // S^2 of the last iteration
+    double omega_ = 0;           // v^T P v
 
     // Kept from the checks and the statistics for FillResult.
     std::int32_t iterations_ = 0;

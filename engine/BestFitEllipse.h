@@ -1,6 +1,22 @@
 #pragma once
 
-#include "engine/BestFit.h"
+#include <cmath>
+
+#include "engine/FigureTable.h"
+#include "engine/RowModel.h"
+
+// What the ellipse's equations need of its unknowns: sin t and cos t once
+// per pass, not per point.
+struct EllipseFrame {
+    double xc = 0;
+    double yc = 0;
+    double a = 0;
+    double b = 0;
+    double a2 = 0;
+    double b2 = 0;
+    double s = 0;
+    double c = 0;
+};
 
 // The general ellipse with centre (xc, yc), semi-axes a and b and rotation t
 // (radians, from the x axis towards the y axis). With dx = x - xc,
@@ -8,7 +24,7 @@
 // point gives b^2 u^2 + a^2 w^2 - a^2 b^2 = 0, weighted like the circle's.
 // Unknowns: xc, yc, a, b, t; after convergence a is the larger semi-axis and
 // t lies in [0, kFullTurn] (FigureTable.h).
-class BestFitEllipse : public BestFit {
+class BestFitEllipse : public RowModel<BestFitEllipse, kFigures[Ellipse].unknownCount, EllipseFrame> {
 public:
     explicit BestFitEllipse(std::ostream& report);
 
@@ -16,10 +32,48 @@ public:
     // smaller semi-axis counts as collapsed.
     static constexpr double kCollapseRatio = 1e-6;
 
+    // The row kernel (see RowModel.h).
+    EllipseFrame MakeFrame(const Matrix& unknowns) const
+    {
+        const double t = unknowns(4, 0);
+        const double a = unknowns(2, 0);
+        const double b = unknowns(3, 0);
+        return {unknowns(0, 0), unknowns(1, 0), a, b, a * a, b * b, std::sin(t), std::cos(t)};
+    }
+
+    void Row(const EllipseFrame& f, std::size_t, double x, double y, Equation& row) const
+    {
+        const double a2 = f.a2;
+        const double b2 = f.b2;
+        const double dx = x - f.xc;
+        const double dy = y - f.yc;
+        const double u = dx * f.c + dy * f.s;
+        const double w = dy * f.c - dx * f.s;
+        const double U = u * b2;
+        const double W = w * a2;
+        const double a0 = 2 * (W * f.s - U * f.c);
+        const double a1 = -2 * (U * f.s + W * f.c);
+        row.a[0] = a0;
+        row.a[1] = a1;
+        row.a[2] = 2 * f.a * (w * w - b2);
+        row.a[3] = 2 * f.b * (u * u - a2);
+        row.a[4] = 2 * u * w * (b2 - a2);
+        row.p = 1 / (a0 * a0 + a1 * a1);
+        row.l = a2 * b2 - b2 * u * u - a2 * w * w;
+        row.lScale = a2 * b2 + b2 * u * u + a2 * w * w;
+    }
+
+    double MisclosureAt(const EllipseFrame& f, double x, double y) const
+    {
+        const double dx = x - f.xc;
+        const double dy = y - f.yc;
+        const double u = dx * f.c + dy * f.s;
+        const double w = dy * f.c - dx * f.s;
+        return w * w / (f.b * f.b) + u * u / (f.a * f.a) - 1;
+    }
+
 protected:
-    double Misclosure(double x, double y) override;
     void SetProvisionals() override;
-    void FormEquations() override;
     void PrintSolution(std::ostream& stream) override;
     void Normalise() override;
 };

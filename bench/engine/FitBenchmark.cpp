@@ -1,14 +1,25 @@
-// Fits of 10^3 to 10^6 seeded noisy points for each model, reporting the time
-// per point and the engine's peak heap use per point.
+// Fits of 10^3 to 10^6 seeded noisy points for each figure, on one thread and
+// on one per core, against the fused single-pass floor of the same figure.
 //
 //   build/release/bench/engine/engine_bench --benchmark_filter=Ellipse
+//
+// Counters of BM_Fit*: ns_per_point (the whole fit), ns_per_point_iteration
+// (the fit's time over n times its iterations: the setup and the residual
+// pass are charged to the iterations too), floor_ns_per_point (one floor
+// pass, FusedFloor.h, timed in the same benchmark: the median of 7),
+// vs_floor (ns_per_point_iteration over floor_ns_per_point), peak_B_per_point
+// (the engine's peak heap use) and fit_iterations. The second argument is
+// the threads (FitOptions::threads; 0 is one per core).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "bench/engine/FusedFloor.h"
 #include "bench/support/AllocationCounter.h"
 #include "engine/BestFit.h"
 
@@ -48,13 +59,31 @@ std::vector<double> NoisyPoints(FitShape shape, std::int64_t count)
     return points;
 }
 
+// The median time of one floor pass, in nanoseconds.
+double FloorNanoseconds(FitShape shape, const std::vector<double>& points, const double* unknowns)
+{
+    std::vector<double> times;
+    for (int k = 0; k < 7; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        const FloorSums sums = FloorPass(shape, points.data(), points.size() / 2, unknowns);
+        benchmark::DoNotOptimize(sums);
+        times.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void Fit(benchmark::State& state, FitShape shape)
 {
     const auto count = state.range(0);
+    FitOptions options;
+    options.threads = int(state.range(1));
     std::vector<double> points = NoisyPoints(shape, count);
     std::vector<double> adjusted(points.size());
     std::size_t peak = 0;
     int iterations = 0;
+    double solution[5] = {};
+    double seconds = 0;
 
     for (auto _ : state) {
         std::ostringstream report;
@@ -68,19 +97,45 @@ void Fit(benchmark::State& state, FitShape shape)
 
         AllocationCounter::ResetPeak();
         const std::size_t before = AllocationCounter::CurrentBytes();
-        auto engine = CreateBestFit(shape, report);
+        const auto start = std::chrono::steady_clock::now();
+        auto engine = CreateBestFit(shape, report, options);
         const bool solved = engine->Solve(request, result);
+        engine.reset();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         peak = AllocationCounter::PeakBytes() - before;
         if (!solved)
             state.SkipWithError("no solution");
-        const auto text = report.str();
-        iterations = std::atoi(text.substr(text.find("convergence") + 18).c_str());
+        iterations = result.iterations;
+        std::copy(result.solution, result.solution + 5, solution);
         benchmark::DoNotOptimize(result.solution[0]);
     }
 
+    const double floor = FloorNanoseconds(shape, points, solution) / double(count);
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["peak_B_per_point"] = double(peak) / double(count);
     state.counters["fit_iterations"] = iterations;
+    state.counters["ns_per_point"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_point_iteration"] =
+        benchmark::Counter(double(count) * iterations,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["floor_ns_per_point"] = floor;
+    const double perIteration = 1e9 * seconds / double(state.iterations()) / double(count) / iterations;
+    state.counters["vs_floor"] = perIteration / floor;
+}
+
+// One floor pass per benchmark iteration, at the points' provisional-like
+// unknowns (the fitted figure's own values).
+void Floor(benchmark::State& state, FitShape shape)
+{
+    const auto count = state.range(0);
+    const std::vector<double> points = NoisyPoints(shape, count);
+    const double unknowns[3][5] = {{0.5, 100}, {0, 100, 50}, {0, 100, 50, 25, 0.5}};
+    for (auto _ : state) {
+        const FloorSums sums = FloorPass(shape, points.data(), std::size_t(count), unknowns[shape]);
+        benchmark::DoNotOptimize(sums);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
     state.counters["ns_per_point"] = benchmark::Counter(
         double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -88,9 +143,25 @@ void Fit(benchmark::State& state, FitShape shape)
 void BM_FitLine(benchmark::State& state) { Fit(state, Line); }
 void BM_FitCircle(benchmark::State& state) { Fit(state, Circle); }
 void BM_FitEllipse(benchmark::State& state) { Fit(state, Ellipse); }
+void BM_FloorLine(benchmark::State& state) { Floor(state, Line); }
+void BM_FloorCircle(benchmark::State& state) { Floor(state, Circle); }
+void BM_FloorEllipse(benchmark::State& state) { Floor(state, Ellipse); }
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {1, 0})
+        for (std::int64_t count = 1000; count <= 1000000; count *= 10)
+            b->Args({count, threads});
+    // Wall time: with several threads the CPU time of the calling thread
+    // says nothing.
+    b->ArgNames({"points", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
 } // namespace
 
-BENCHMARK(BM_FitLine)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FitCircle)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FitEllipse)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitLine)->Apply(Sizes);
+BENCHMARK(BM_FitCircle)->Apply(Sizes);
+BENCHMARK(BM_FitEllipse)->Apply(Sizes);
+BENCHMARK(BM_FloorLine)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorCircle)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorEllipse)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -2,13 +2,15 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::size_t g_current = 0;
-std::size_t g_peak = 0;
+// Atomic because the engine's passes may run on several threads.
+std::atomic<std::size_t> g_current{0};
+std::atomic<std::size_t> g_peak{0};
 
 // Each block carries its size in front, padded so that the caller's memory
 // keeps malloc's alignment.
@@ -20,9 +22,10 @@ void* Allocate(std::size_t size)
     if (block == nullptr)
         throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = size;
-    g_current += size;
-    if (g_current > g_peak)
-        g_peak = g_current;
+    const std::size_t now = g_current.fetch_add(size) + size;
+    std::size_t peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
     return static_cast<char*>(block) + kHeader;
 }
 
@@ -31,7 +34,7 @@ void Release(void* memory) noexcept
     if (memory == nullptr)
         return;
     void* block = static_cast<char*>(memory) - kHeader;
-    g_current -= *static_cast<std::size_t*>(block);
+    g_current.fetch_sub(*static_cast<std::size_t*>(block));
     std::free(block);
 }
 
@@ -51,7 +54,7 @@ const bool g_mallocPinned = [] {
 
 namespace AllocationCounter {
 
-void ResetPeak() { g_peak = g_current; }
+void ResetPeak() { g_peak = g_current.load(); }
 std::size_t CurrentBytes() { return g_current; }
 std::size_t PeakBytes() { return g_peak; }
 

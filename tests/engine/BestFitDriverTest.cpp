@@ -226,6 +226,35 @@ TEST(BestFitDriver, FlagsOffLeaveBufferAndResidualsAlone)
     EXPECT_DOUBLE_EQ(result.solution[0], 1.5);
 }
 
+// The engine writes the adjusted points straight into the result's buffer
+// when its report keeps no matrices: a caller that hands in one buffer as
+// both the points and the result must still get every point adjusted from
+// its given position.
+TEST(BestFitDriver, OneBufferForPointsAndResult)
+{
+    const std::vector<double> given = {60, 0.2, 0, 59.9, -60.1, 0, 0.3, -60, 42.4, 42.5, -42, 42.6};
+    for (int verbosity : {0, 1, 2}) {
+        const auto separate = RunFit(Circle, given, verbosity);
+        ASSERT_TRUE(separate.solved);
+
+        std::vector<double> buffer = given;
+        std::ostringstream report;
+        auto engine = CreateBestFit(Circle, report);
+        FitData request;
+        request.pointCount = 6;
+        request.points = buffer.data();
+        request.verbosity = verbosity;
+        FitData result;
+        result.points = buffer.data();
+        result.wantAdjusted = 1;
+        result.wantResiduals = 1;
+        ASSERT_TRUE(engine->Solve(request, result));
+        EXPECT_EQ(buffer, separate.adjusted) << verbosity;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(result.residuals[i], separate.Residual(i)) << verbosity;
+    }
+}
+
 TEST(CreateBestFit, MakesTheThreeModelsAndNothingElse)
 {
     std::ostringstream report;
