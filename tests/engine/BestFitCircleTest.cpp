@@ -27,31 +27,27 @@ TEST(BestFitCircle, ProvisionalValuesThatAlreadySolve)
     const auto run = RunFit(Circle, {12, 5, 10, 7, 8, 5, 10, 3}, 2);
     ASSERT_TRUE(run.solved);
     EXPECT_EQ(run.lines[1], "Provisionals:    [3,1]((10),(5),(2))");
-    EXPECT_EQ(ValueAfter(run.lines, "Iterations until convergence       "), "1");
-    EXPECT_EQ(ValueAfter(run.lines, "Variance                           "), "0.000000");
+    EXPECT_EQ(run.result.iterations, 1);
+    EXPECT_EQ(run.result.variance, 0);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(run.Residual(i), 0);
 }
 
-TEST(BestFitCircle, FivePointReportAtVerbosityOne)
+// The report of these points is golden/circle-v*.txt.
+TEST(BestFitCircle, FivePointsOnAndOffTheCircle)
 {
     const auto run = RunFit(Circle, kFivePoints, 1);
     ASSERT_TRUE(run.solved);
-    const std::vector<std::string> expected = {
-        "Global check of the adjustment     ***PASSES***",
-        "Check of the evaluated unknowns    ***PASSES***",
-        "Number of observations             5",
-        "Number of unknowns                 3",
-        "Degrees of freedom                 2",
-        "Iterations until convergence       5",
-        "Variance                           0.004149",
-        "Std. dev. observation unit weight  0.064414",
-        "***********************************",
-        "Adj. circle centre X               0.024496",
-        "Adj. circle centre Y               0.024496",
-        "Adj. circle radius                 2.016226",
-    };
-    EXPECT_EQ(run.lines, expected);
+    EXPECT_EQ(run.result.iterations, 5);
+    EXPECT_EQ(run.result.degreesOfFreedom, 2);
+    // The values as the report prints them, to six decimals.
+    EXPECT_NEAR(run.Unknown(0), 0.024496, 5e-7);
+    EXPECT_NEAR(run.Unknown(1), 0.024496, 5e-7);
+    EXPECT_NEAR(run.Unknown(2), 2.016226, 5e-7);
+    EXPECT_NEAR(run.result.variance, 0.004149, 5e-7);
+    EXPECT_NEAR(run.result.stdDev, 0.064414, 5e-7);
+    EXPECT_TRUE(run.result.globalCheckPassed);
+    EXPECT_TRUE(run.result.unknownsCheckPassed);
 }
 
 TEST(BestFitCircle, AdjustedPointsMoveRadiallyOntoTheCircle)
@@ -74,14 +70,13 @@ TEST(BestFitCircle, GlobalCheckSeesTheSecondOrderMisclosure)
 {
     struct Case {
         double inner, outer;
-        const char* verdict;
+        bool passes;
     };
-    for (const Case c : {Case{99.8, 100.2, "FAILS***"}, Case{99.95, 100.05, "PASSES***"}}) {
+    for (const Case c : {Case{99.8, 100.2, false}, Case{99.95, 100.05, true}}) {
         const auto run = RunFit(Circle, TwelvePoints(c.inner, c.outer), 1);
         ASSERT_TRUE(run.solved);
-        EXPECT_EQ(ValueAfter(run.lines, "Iterations until convergence       "), "3") << c.inner;
-        EXPECT_EQ(ValueAfter(run.lines, "Global check of the adjustment     ***"), c.verdict)
-            << c.inner;
+        EXPECT_EQ(run.result.iterations, 3) << c.inner;
+        EXPECT_EQ(bool(run.result.globalCheckPassed), c.passes) << c.inner;
     }
 }
 

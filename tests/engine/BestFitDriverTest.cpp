@@ -39,6 +39,9 @@ protected:
     }
     // The default correction reads two design columns; this model has one.
     void ObservationCorrection(std::int32_t, double& cx, double& cy) override { cx = cy = 0; }
+    // Runs between the last solve and the residuals: a change of l here
+    // unbalances the normal equations by exactly that much.
+    void Normalise() override { lMatrix(0, 0) += lNudge; }
     void PrintSolution(std::ostream& stream) override { stream << "Solution" << std::endl; }
 
 public:
@@ -46,6 +49,7 @@ public:
     double scale = 1;
     double ramp = 0;
     double lastL[3] = {0, 0, 0};
+    double lNudge = 0;
 
 private:
     int convergingIteration_;
@@ -142,11 +146,11 @@ TEST(BestFitDriver, ExactlyUPlusOnePointsGiveOneDegreeOfFreedom)
 {
     const auto line = RunFit(Line, {0, 0, 1, 0, 2, 3});
     ASSERT_TRUE(line.solved);
-    EXPECT_EQ(ValueAfter(line.lines, "Degrees of freedom                 "), "1");
+    EXPECT_EQ(line.result.degreesOfFreedom, 1);
 
     const auto circle = RunFit(Circle, {12, 5, 10, 7, 8, 5, 10, 3});
     ASSERT_TRUE(circle.solved);
-    EXPECT_EQ(ValueAfter(circle.lines, "Degrees of freedom                 "), "1");
+    EXPECT_EQ(circle.result.degreesOfFreedom, 1);
 }
 
 TEST(BestFitDriver, ConvergingOnTheFiftiethIterationSucceeds)
@@ -155,7 +159,7 @@ TEST(BestFitDriver, ConvergingOnTheFiftiethIterationSucceeds)
     CountdownModel model(report, 50);
     const auto run = RunModel(model, report);
     ASSERT_TRUE(run.solved);
-    EXPECT_EQ(ValueAfter(run.lines, "Iterations until convergence       "), "50");
+    EXPECT_EQ(run.result.iterations, 50);
     EXPECT_EQ(run.result.solution[0], 49);
 }
 
@@ -191,10 +195,34 @@ TEST(BestFitDriver, BothChecksMayFailWhileSolveSucceeds)
     model.misclosure = 0.01;
     const auto run = RunModel(model, report, 2);
     ASSERT_TRUE(run.solved);
-    EXPECT_EQ(ValueAfter(run.lines, "Global check of the adjustment     ***"), "FAILS***");
-    EXPECT_EQ(ValueAfter(run.lines, "Check of the evaluated unknowns    ***"), "FAILS***");
+    EXPECT_EQ(run.result.globalCheckPassed, 0);
+    EXPECT_EQ(run.result.unknownsCheckPassed, 0);
+    // A failed check of the unknowns shows w at verbosity 2.
     EXPECT_NE(ValueAfter(run.lines, "aTPv             "), "<missing: aTPv             >");
     EXPECT_EQ(run.result.pointCount, 3);
+}
+
+TEST(BestFitDriver, TheCheckOfTheUnknownsAllowsAtMost1e9)
+{
+    // The converged increment is 0 and A and P are 1, so with point 0's l
+    // nudged by d, w = (A^T P) v = -d exactly.
+    const struct {
+        double nudge;
+        bool passes;
+    } cases[] = {
+        {0, true}, {1e-10, true}, {-1e-9, true}, {1e-9, true},
+        {1.000001e-9, false}, {-2e-9, false}, {1e-6, false}, {1e-4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nudge);
+        std::ostringstream report;
+        CountdownModel model(report, 3);
+        model.lNudge = c.nudge;
+        const auto run = RunModel(model, report);
+        ASSERT_TRUE(run.solved);
+        EXPECT_EQ(bool(run.result.unknownsCheckPassed), c.passes);
+        EXPECT_EQ(ValueAfter(run.lines, "Check of the evaluated unknowns    ***"), c.passes ? "PASSES***" : "FAILS***");
+    }
 }
 
 TEST(BestFitDriver, ResultRecordIsFilledOnSuccess)

@@ -33,48 +33,43 @@ TEST(BestFitEllipse, AxisParallelEllipseIsTurnedBack)
     const auto run = RunFit(Ellipse, EightPoints(0, 0, 10, 5, 0), 2);
     ASSERT_TRUE(run.solved);
     EXPECT_EQ(run.lines[1], "Provisionals:    [5,1]((0),(0),(10),(5),(0.463648))");
-    EXPECT_EQ(ValueAfter(run.lines, "Iterations until convergence       "), "7");
-    EXPECT_EQ(ValueAfter(run.lines, "Adj. ellipse semi-major axis       "), "10.000000");
-    EXPECT_EQ(ValueAfter(run.lines, "Adj. ellipse semi-minor axis       "), "5.000000");
-    EXPECT_EQ(ValueAfter(run.lines, "Adj. ellipse rotation              "), "0.000000");
-    EXPECT_EQ(ValueAfter(run.lines, "Variance                           "), "0.000000");
+    EXPECT_EQ(run.result.iterations, 7);
+    EXPECT_NEAR(run.Unknown(0), 0, 5e-7);
+    EXPECT_NEAR(run.Unknown(1), 0, 5e-7);
+    EXPECT_NEAR(run.Unknown(2), 10, 5e-7);
+    EXPECT_NEAR(run.Unknown(3), 5, 5e-7);
+    EXPECT_NEAR(run.Unknown(4), 0, 5e-7);
+    EXPECT_NEAR(run.result.variance, 0, 5e-7);
 }
 
-TEST(BestFitEllipse, ReportOfARotatedEllipseAtVerbosityOne)
+TEST(BestFitEllipse, RotatedEllipse)
 {
     const auto run = RunFit(Ellipse, EightPoints(3, 2, 10, 5, 30 * kPi / 180), 1);
     ASSERT_TRUE(run.solved);
-    const std::vector<std::string> expected = {
-        "Global check of the adjustment     ***PASSES***",
-        "Check of the evaluated unknowns    ***PASSES***",
-        "Number of observations             8",
-        "Number of unknowns                 5",
-        "Degrees of freedom                 3",
-        "Iterations until convergence       6",
-        "Variance                           0.000000",
-        "Std. dev. observation unit weight  0.000000",
-        "***********************************",
-        "Adj. ellipse centre X              3.000000",
-        "Adj. ellipse centre Y              2.000000",
-        "Adj. ellipse semi-major axis       10.000000",
-        "Adj. ellipse semi-minor axis       5.000000",
-        "Adj. ellipse rotation              0.523599",
-    };
-    EXPECT_EQ(run.lines, expected);
+    EXPECT_EQ(run.result.iterations, 6);
+    EXPECT_EQ(run.result.degreesOfFreedom, 3);
+    const double expected[5] = {3, 2, 10, 5, 0.523599};
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(run.Unknown(j), expected[j], 5e-7) << j;
+    EXPECT_NEAR(run.result.variance, 0, 5e-7);
+    EXPECT_TRUE(run.result.globalCheckPassed);
+    EXPECT_TRUE(run.result.unknownsCheckPassed);
 }
 
+// The report of these points is golden/ellipse-v*.txt.
 TEST(BestFitEllipse, PerturbedPointsFit)
 {
     const auto run = RunFit(Ellipse, EightPoints(3, 2, 10, 5, 30 * kPi / 180, 1.01, 0.99), 1);
     ASSERT_TRUE(run.solved);
-    EXPECT_EQ(ValueAfter(run.lines, "Iterations until convergence       "), "9");
-    EXPECT_EQ(ValueAfter(run.lines, "Adj. ellipse semi-major axis       "), "9.939742");
-    EXPECT_EQ(ValueAfter(run.lines, "Adj. ellipse semi-minor axis       "), "5.027091");
-    EXPECT_EQ(ValueAfter(run.lines, "Adj. ellipse rotation              "), "0.523599");
-    EXPECT_EQ(ValueAfter(run.lines, "Variance                           "), "0.010817");
-    EXPECT_EQ(ValueAfter(run.lines, "Std. dev. observation unit weight  "), "0.104006");
-    EXPECT_EQ(ValueAfter(run.lines, "Global check of the adjustment     ***"), "PASSES***");
-    EXPECT_EQ(ValueAfter(run.lines, "Check of the evaluated unknowns    ***"), "PASSES***");
+    EXPECT_EQ(run.result.iterations, 9);
+    // The values as the report prints them, to six decimals.
+    const double expected[5] = {3, 2, 9.939742, 5.027091, 0.523599};
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(run.Unknown(j), expected[j], 5e-7) << j;
+    EXPECT_NEAR(run.result.variance, 0.010817, 5e-7);
+    EXPECT_NEAR(run.result.stdDev, 0.104006, 5e-7);
+    EXPECT_TRUE(run.result.globalCheckPassed);
+    EXPECT_TRUE(run.result.unknownsCheckPassed);
 }
 
 // Gives the tests the model's Normalise on values of their choosing.
@@ -129,6 +124,48 @@ TEST(BestFitEllipse, NormaliseFinishesOnAHugeRotation)
     const auto got = probe.Run(10, 4, 1e300);
     EXPECT_GE(got[2], 0);
     EXPECT_LT(got[2], 6.28318530718);
+}
+
+// The weights make each weighted residual about the point's distance from
+// the figure, so the standard deviation of unit weight is a length: points
+// pushed off the figure along its normal by d, alternately out and in, give
+// about d * sqrt(n / (n - u)), whatever the figure's size.
+TEST(ConditionWeights, TheStandardDeviationIsTheDistanceOffTheFigure)
+{
+    const struct {
+        const char* what;
+        FitShape figure;
+        double xc, yc, a, b, t;
+        double d;
+    } cases[] = {
+        {"circle", Circle, 0, 0, 100, 100, 0, 0.2},
+        {"small circle", Circle, -4, 7, 2, 2, 0, 0.01},
+        {"ellipse", Ellipse, 3, 2, 10, 5, 0.5, 0.01},
+        {"large flat ellipse", Ellipse, 500, -300, 400, 60, 2.2, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr int n = 16;
+        std::vector<double> points;
+        for (int k = 0; k < n; ++k) {
+            const double phi = 2 * kPi * k / n;
+            // On the axes' frame: the point, and its normal (cos phi / a, sin phi / b).
+            const double u = c.a * std::cos(phi);
+            const double w = c.b * std::sin(phi);
+            double nu = std::cos(phi) / c.a;
+            double nw = std::sin(phi) / c.b;
+            const double length = std::hypot(nu, nw);
+            const double offset = (k % 2 == 0 ? 1 : -1) * c.d;
+            const double pu = u + offset * nu / length;
+            const double pw = w + offset * nw / length;
+            points.push_back(c.xc + pu * std::cos(c.t) - pw * std::sin(c.t));
+            points.push_back(c.yc + pu * std::sin(c.t) + pw * std::cos(c.t));
+        }
+        const auto run = RunFit(c.figure, points, 0);
+        ASSERT_TRUE(run.solved);
+        const double expected = c.d * std::sqrt(double(n) / (n - run.result.unknownCount));
+        EXPECT_NEAR(run.result.stdDev, expected, 0.05 * expected);
+    }
 }
 
 } // namespace

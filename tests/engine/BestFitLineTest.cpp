@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "tests/engine/ReportTestSupport.h"
@@ -57,9 +58,9 @@ TEST(BestFitLine, ThreePointLeastSquares)
     EXPECT_NEAR(run.Residual(0), -0.5, 1e-12);
     EXPECT_NEAR(run.Residual(1), 1.0, 1e-12);
     EXPECT_NEAR(run.Residual(2), -0.5, 1e-12);
-    EXPECT_EQ(ValueAfter(run.lines, "Degrees of freedom                 "), "1");
-    EXPECT_EQ(ValueAfter(run.lines, "Variance                           "), "1.500000");
-    EXPECT_EQ(ValueAfter(run.lines, "Std. dev. observation unit weight  "), "1.224745");
+    EXPECT_EQ(run.result.degreesOfFreedom, 1);
+    EXPECT_NEAR(run.result.variance, 1.5, 1e-12);
+    EXPECT_NEAR(run.result.stdDev, std::sqrt(1.5), 1e-12);
 
     // Adjusted points keep their x exactly and lie on the line.
     for (int i = 0; i < 3; ++i) {
@@ -73,7 +74,7 @@ TEST(BestFitLine, DescendingLineStartsAscendingAndNeedsTwoIterations)
     const auto run = RunFit(Line, {0, 1, 1, -1, 2, -3, 3, -5, 4, -7}, 2);
     ASSERT_TRUE(run.solved);
     EXPECT_EQ(run.lines[1], "Provisionals:    [2,1]((2),(-7))");
-    EXPECT_EQ(ValueAfter(run.lines, "Iterations until convergence       "), "2");
+    EXPECT_EQ(run.result.iterations, 2);
     EXPECT_NEAR(run.Unknown(0), -2, 1e-12);
     EXPECT_NEAR(run.Unknown(1), 1, 1e-12);
 }

@@ -112,9 +112,7 @@ TEST(SurveyCoordinates, FitLikeThePointsNearTheOrigin)
         const auto near = RunFit(c.shape, c.local);
         const auto far = RunFit(c.shape, shifted);
         ASSERT_TRUE(near.solved && far.solved) << c.shape;
-        EXPECT_EQ(ValueAfter(far.lines, "Iterations until convergence       "),
-                  ValueAfter(near.lines, "Iterations until convergence       "))
-            << c.shape;
+        EXPECT_EQ(far.result.iterations, near.result.iterations) << c.shape;
         const int unknowns = near.result.unknownCount;
         for (int j = 0; j < unknowns; ++j) {
             double expected = near.Unknown(j);
