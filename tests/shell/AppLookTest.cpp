@@ -97,13 +97,31 @@ TEST(AppLook, AnyTwoLooksDifferVisibly)
 
 TEST(AppLook, ApplyingALookSetsTheStyleThePaletteAndTheBarsStyleSheet)
 {
+    // What each look is made of, written out here rather than asked of the
+    // code under test: the style, the work areas' colour and the toolbar's
+    // gradient.
+    const struct {
+        int look;
+        const char* style;
+        QColor base;
+        const char* toolBarGradient;
+    } cases[] = {
+        {210, "windows", QColor(0xffffff), "stop:0 #d4d0c8, stop:1 #d4d0c8"},
+        {216, "fusion", QColor(0x1e1e1e), "stop:0 #4a4a4d, stop:1 #2a2a2c"},
+        // An unknown look takes the Office 2007 scheme chosen last: black.
+        {999, "fusion", QColor(0x1e1e1e), "stop:0 #4a4a4d, stop:1 #2a2a2c"},
+        {213, "fusion", QColor(0xffffff), "stop:0 #e3efff, stop:1 #9ebff0"},
+    };
     QWidget frame;
-    for (const int look : {210, 216, 999, 213}) {
-        SCOPED_TRACE(look);
-        AppLook::Apply(look, &frame);
-        EXPECT_EQ(QApplication::style()->name().toLower(), AppLook::StyleName(look).toLower());
-        EXPECT_EQ(QApplication::palette().color(QPalette::Base), AppLook::Palette(look).color(QPalette::Base));
-        EXPECT_EQ(frame.styleSheet(), AppLook::StyleSheet(look));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        AppLook::Apply(c.look, &frame);
+        EXPECT_EQ(QApplication::style()->name().toLower(), QLatin1String(c.style));
+        EXPECT_EQ(QApplication::palette().color(QPalette::Base), c.base);
+        EXPECT_TRUE(frame.styleSheet().startsWith(QStringLiteral("QToolBar { background: qlineargradient(x1:0, "
+                                                                 "y1:0, x2:0, y2:1, ")
+                                                  + QLatin1String(c.toolBarGradient)))
+            << frame.styleSheet().toStdString();
     }
     // An unknown look takes the Office 2007 scheme chosen last.
     AppLook::Apply(216, &frame);

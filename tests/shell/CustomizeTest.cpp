@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
@@ -326,20 +327,29 @@ TEST_F(UserImagesTest, UserImagesComeFromTheStripInTheCurrentDirectoryAndStayCho
     EXPECT_FALSE(frame->ToolBars()->SetCommandImage(CommandId::GenerateTestLine, 3));
 }
 
-TEST_F(UserImagesTest, AnOversizedOrBrokenStripGivesNoImages)
+TEST_F(UserImagesTest, ABrokenStripGivesNoImages)
 {
+    WriteFile(QStringLiteral("UserImages.bmp"), QByteArray("BM this is not a bitmap"));
+    Restart();
+    EXPECT_TRUE(frame->ToolBars()->UserImages().empty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(UserImagesTest, AStripOfMoreThan800KBIsNotRead)
+{
+    // Two good strips, one image apart, on either side of the limit of
+    // 819,200 bytes: only the size can tell them apart.
+    const QString path = dir.filePath(QStringLiteral("UserImages.bmp"));
     const struct {
-        const char* what;
-        QByteArray content;
-    } cases[] = {
-        {"not an image", QByteArray("BM this is not a bitmap")},
-        {"too large", QByteArray(819201, 'x')},
-    };
+        int images;
+        bool read;
+    } cases[] = {{1137, true}, {1138, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteFile(QStringLiteral("UserImages.bmp"), c.content);
+        SCOPED_TRACE(c.images);
+        ASSERT_TRUE(Strip(std::vector<QRgb>(std::size_t(c.images), qRgb(0, 0, 255))).save(path, "BMP"));
+        ASSERT_EQ(QFileInfo(path).size() <= 819200, c.read) << QFileInfo(path).size();
         Restart();
-        EXPECT_TRUE(frame->ToolBars()->UserImages().empty());
+        EXPECT_EQ(frame->ToolBars()->UserImages().size(), c.read ? std::size_t(c.images) : 0u);
         EXPECT_TRUE(prompts.errors.isEmpty());
     }
 }

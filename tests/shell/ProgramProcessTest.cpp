@@ -1,0 +1,98 @@
+// The window program `halvemorrin` as a process, the way a user starts it
+// from a terminal: what it answers on the console and with which exit
+// status, with and without a display.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program without any way to reach a display, unless `platform`
+// names a Qt platform to use instead.
+ProgramRun RunProgram(const QStringList& arguments, const QString& platform = QString())
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // No settings of the user's are read or written.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(HALVEMORRIN_EXECUTABLE), arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "the program did not end";
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+TEST(ProgramProcess, HelpAndVersionAnswerWithoutADisplay)
+{
+    const struct {
+        const char* argument;
+        const char* outStart;
+    } cases[] = {
+        {"--help", "Usage: halvemorrin [options] [file]\n"},
+        {"-h", "Usage: halvemorrin [options] [file]\n"},
+        {"--version", "Halvemorrin 1.0.0.1\n"},
+        {"-v", "Halvemorrin 1.0.0.1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const ProgramRun run = RunProgram({QString::fromLatin1(c.argument)});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.startsWith(QLatin1String(c.outStart))) << run.out.toStdString();
+        EXPECT_EQ(run.err, QString());
+    }
+}
+
+TEST(ProgramProcess, WithoutADisplayItSaysHowToStartIt)
+{
+    for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("points.txt")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const ProgramRun run = RunProgram(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("halvemorrin: no display to open the window on")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("xvfb-run -a halvemorrin"))) << run.err.toStdString();
+    }
+}
+
+TEST(ProgramProcess, AMistakenCommandLineIsAUsageError)
+{
+    // With a platform, so that the options of Qt's own are known.
+    const struct {
+        QStringList arguments;
+        const char* errStart;
+    } cases[] = {
+        {{QStringLiteral("a.txt"), QStringLiteral("b.txt")}, "halvemorrin: one points file at a time, not 2\n"},
+        {{QStringLiteral("--frobnicate")}, "halvemorrin: Unknown option 'frobnicate'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const ProgramRun run = RunProgram(c.arguments, QStringLiteral("offscreen"));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.errStart))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Try 'halvemorrin --help' for more information.")))
+            << run.err.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// The real prompts of ShellPrompts::Interactive, answered the ways a user
+// leaves them: a button, Escape, or the title bar's close button. Leaving a
+// question without answering it must never count as Yes or OK.
+#include "shell/ShellPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// How the user leaves the modal window.
+enum class Leave { Escape, Close, Yes, No };
+
+void Act(QWidget* modal, Leave how)
+{
+    switch (how) {
+    case Leave::Escape: {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(modal, &press);
+        break;
+    }
+    case Leave::Close:
+        modal->close();
+        break;
+    case Leave::Yes:
+    case Leave::No: {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        box->button(how == Leave::Yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        break;
+    }
+    }
+}
+
+// Runs `ask`, which opens a modal window, and leaves that window `how` as
+// soon as it shows. Should the window outstay its answer, it is rejected
+// after a while and the test fails, rather than waiting for ever.
+void WhileShown(Leave how, const std::function<void()>& ask)
+{
+    QWidget* acted = nullptr;
+    bool outstayed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    int ticksSinceAct = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        if (modal != acted) {
+            acted = modal;
+            ticksSinceAct = 0;
+            Act(modal, how);
+        } else if (++ticksSinceAct > 200) {
+            outstayed = true;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QDialog::Rejected);
+        }
+    });
+    poll.start();
+    ask();
+    poll.stop();
+    EXPECT_NE(acted, nullptr) << "no modal window was shown";
+    EXPECT_FALSE(outstayed) << "the window stayed open";
+}
+
+TEST(InteractivePrompts, TheSavePromptIsCancelledByEscapeOrClosing)
+{
+    const ShellPrompts prompts = ShellPrompts::Interactive();
+    const struct {
+        Leave how;
+        ShellPrompts::SaveAnswer answer;
+    } cases[] = {
+        {Leave::Escape, ShellPrompts::SaveAnswer::Cancel},
+        {Leave::Close, ShellPrompts::SaveAnswer::Cancel},
+        {Leave::Yes, ShellPrompts::SaveAnswer::Yes},
+        {Leave::No, ShellPrompts::SaveAnswer::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.how));
+        ShellPrompts::SaveAnswer answer = ShellPrompts::SaveAnswer::Yes;
+        WhileShown(c.how, [&] { answer = prompts.askSaveChanges(nullptr, QStringLiteral("points.txt")); });
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+TEST(InteractivePrompts, AYesNoQuestionLeftUnansweredIsNo)
+{
+    const ShellPrompts prompts = ShellPrompts::Interactive();
+    for (const Leave how : {Leave::Escape, Leave::Close}) {
+        SCOPED_TRACE(int(how));
+        bool yes = true;
+        WhileShown(how, [&] { yes = prompts.confirm(nullptr, QStringLiteral("Delete the toolbar?")); });
+        EXPECT_FALSE(yes);
+    }
+    bool yes = false;
+    WhileShown(Leave::Yes, [&] { yes = prompts.confirm(nullptr, QStringLiteral("Delete the toolbar?")); });
+    EXPECT_TRUE(yes);
+}
+
+TEST(InteractivePrompts, DialogsLeftByEscapeOrClosingChangeNothing)
+{
+    const ShellPrompts prompts = ShellPrompts::Interactive();
+    for (const Leave how : {Leave::Escape, Leave::Close}) {
+        SCOPED_TRACE(int(how));
+
+        QString file = QStringLiteral("unchanged");
+        WhileShown(how, [&] { file = prompts.chooseFile(nullptr, FileDialogKind::SavePoints, QString()); });
+        EXPECT_TRUE(file.isEmpty());
+
+        std::optional<QString> name = QStringLiteral("unchanged");
+        WhileShown(how, [&] {
+            name = prompts.askText(nullptr, QStringLiteral("Toolbar"), QStringLiteral("Name"), QStringLiteral("x"));
+        });
+        EXPECT_FALSE(name.has_value());
+
+        TestPointsSettings settings = TestPointsSettings::Defaults(Circle);
+        settings.count = 7;
+        bool ok = true;
+        WhileShown(how, [&] { ok = prompts.runTestPointsDialog(nullptr, settings); });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(settings.count, 7);
+
+        std::int32_t verbosity = 3;
+        std::int32_t decimals = 2;
+        ok = true;
+        WhileShown(how, [&] { ok = prompts.runOptionsDialog(nullptr, verbosity, decimals); });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(verbosity, 3);
+        EXPECT_EQ(decimals, 2);
+
+        // The error box and the About box only need to go away.
+        WhileShown(how, [&] { prompts.showError(nullptr, QStringLiteral("Cannot open the file.")); });
+        WhileShown(how, [&] { prompts.showAbout(nullptr); });
+    }
+}
+
+} // namespace
