@@ -19,7 +19,8 @@ class QSlider;
 //
 // OK refuses, silently and with the dialog left open, a count that is not an
 // integer or a parameter that is not a number; a count above
-// TestPointsSettings::kMaxCount is refused the same way, with the reason in the count edit's tooltip.
+// TestPointsSettings::kMaxCount is refused the same way, with the reason in
+// the count edit's tooltip.
 //
 // Controls by objectName, for tests and style sheets: "lineRadio",
 // "circleRadio", "ellipseRadio", "countEdit", "parameter1Label" ...

@@ -16,14 +16,14 @@ IntegerUpDownEdit::IntegerUpDownEdit(QWidget* parent)
 
 void IntegerUpDownEdit::setArrowRange(std::int32_t minimum, std::int32_t maximum)
 {
-    minimum_ = std::min(minimum, maximum);
-    maximum_ = std::max(minimum, maximum);
+    m_minimum = std::min(minimum, maximum);
+    m_maximum = std::max(minimum, maximum);
     update();
 }
 
 void IntegerUpDownEdit::setValue(std::int32_t value)
 {
-    position_ = value;
+    m_position = value;
     lineEdit()->setText(QString::number(value));
 }
 
@@ -34,11 +34,11 @@ void IntegerUpDownEdit::setText(const QString& text)
 
 void IntegerUpDownEdit::stepBy(int steps)
 {
-    std::int32_t current = position_;
+    std::int32_t current = m_position;
     ParseDialogInteger(text().toStdString(), current);
     // In 64 bits: a typed value near the 32-bit limits must not overflow.
     const std::int64_t stepped = std::clamp<std::int64_t>(
-        std::int64_t(current) + steps, minimum_, maximum_);
+        std::int64_t(current) + steps, m_minimum, m_maximum);
     setValue(std::int32_t(stepped));
     selectAll();
 }
@@ -49,9 +49,9 @@ QAbstractSpinBox::StepEnabled IntegerUpDownEdit::stepEnabled() const
     if (!ParseDialogInteger(text().toStdString(), current))
         return StepUpEnabled | StepDownEnabled;
     StepEnabled enabled = StepNone;
-    if (current < maximum_)
+    if (current < m_maximum)
         enabled |= StepUpEnabled;
-    if (current > minimum_)
+    if (current > m_minimum)
         enabled |= StepDownEnabled;
     return enabled;
 }

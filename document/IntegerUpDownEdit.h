@@ -19,8 +19,8 @@ public:
 
     // The range the arrows keep to; a typed value is not limited by it.
     void setArrowRange(std::int32_t minimum, std::int32_t maximum);
-    std::int32_t arrowMinimum() const { return minimum_; }
-    std::int32_t arrowMaximum() const { return maximum_; }
+    std::int32_t arrowMinimum() const { return m_minimum; }
+    std::int32_t arrowMaximum() const { return m_maximum; }
 
     // Shows `value` as a signed integer, as the arrows would.
     void setValue(std::int32_t value);
@@ -32,9 +32,9 @@ protected:
     StepEnabled stepEnabled() const override;
 
 private:
-    std::int32_t minimum_ = 0;
-    std::int32_t maximum_ = 99;
+    std::int32_t m_minimum = 0;
+    std::int32_t m_maximum = 99;
     // Where the arrows start from while the text is not an integer: the
     // value last shown by setValue or by the arrows.
-    std::int32_t position_ = 0;
+    std::int32_t m_position = 0;
 };

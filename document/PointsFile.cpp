@@ -278,6 +278,10 @@ char* LayOutGeneral(char* out, bool negative, const char* digits, int count, int
     return out;
 }
 
+// By hand rather than printf or a stream: several times faster at 10^6
+// points, never the locale's decimal comma, and still exactly what "%.Pg"
+// writes, so that files stay readable by tools that expect "%g".
+//
 // The smallest precision P >= 6 whose "%.Pg" reads back as value, written to
 // out. Only P >= D, the digits of the shortest round-trip form, can read back
 // (a shorter "%.Pg" reading back would be a shorter round-trip form).

@@ -44,7 +44,6 @@ public:
     CHalvemorrinView* View() const;
     AppSettings& Settings() const { return *m_settings; }
     RecentFileList& RecentFiles() const { return *m_recentFiles; }
-    ShellPrompts& Prompts() { return m_prompts; }
 
     // ---- Commands
     void OnFileNew();

@@ -74,12 +74,12 @@ CMainFrame::CMainFrame(CHalvemorrinView* view, AppSettings* settings, const Shel
     setCentralWidget(m_view);
     setAcceptDrops(true);
 
-    createActions();
-    createMenus();
-    createToolBars();
-    createStatusBar();
-    createDockWindows();
-    readSettings();
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+    CreateDockWindows();
+    ReadSettings();
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -95,7 +95,7 @@ QAction* CMainFrame::Action(CommandId id) const
     return m_actions->Action(id);
 }
 
-void CMainFrame::createActions()
+void CMainFrame::CreateActions()
 {
     m_actions = new ShellActions(this);
     for (const auto& category : m_actions->Categories())
@@ -116,7 +116,7 @@ void CMainFrame::createActions()
             [this](QAction* look) { OnSelectLook(look->data().toInt()); });
 }
 
-void CMainFrame::createMenus()
+void CMainFrame::CreateMenus()
 {
     using C = CommandId;
 
@@ -173,7 +173,7 @@ void CMainFrame::createMenus()
     help->addAction(Action(C::AppAbout));
 }
 
-void CMainFrame::createToolBars()
+void CMainFrame::CreateToolBars()
 {
     m_toolBars = new ToolBarSet(this, m_actions, this);
     m_toolBars->LoadUserImages(QDir::current().filePath(QStringLiteral("UserImages.bmp")));
@@ -181,7 +181,7 @@ void CMainFrame::createToolBars()
     connect(m_toolBars, &ToolBarSet::changed, this, [this] { m_toolBars->Save(m_settings->Store()); });
 }
 
-void CMainFrame::createStatusBar()
+void CMainFrame::CreateStatusBar()
 {
     // A normal widget: prompts shown while a command is pointed at cover it,
     // and it is there again when they go.
@@ -203,14 +203,14 @@ void CMainFrame::createStatusBar()
     m_indicators = new LockIndicators(statusBar());
 }
 
-void CMainFrame::createDockWindows()
+void CMainFrame::CreateDockWindows()
 {
     m_outputPane = new COutputWnd(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_outputPane);
     resizeDocks({m_outputPane}, {200}, Qt::Vertical);
 }
 
-void CMainFrame::readSettings()
+void CMainFrame::ReadSettings()
 {
     OnSelectLook(m_settings->ApplicationLook());
 
@@ -232,7 +232,7 @@ void CMainFrame::RestoreWindowGeometry()
         resize(1100, 800);
 }
 
-void CMainFrame::writeSettings()
+void CMainFrame::WriteSettings()
 {
     m_settings->SetWorkspace(saveGeometry(), saveState(), !statusBar()->isHidden());
     m_toolBars->Save(m_settings->Store());
@@ -323,7 +323,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    writeSettings();
+    WriteSettings();
     event->accept();
 }
 

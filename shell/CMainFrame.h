@@ -72,7 +72,7 @@ public:
     QMenu* createPopupMenu() override;
 
     // Saves the window geometry, the bars, the pane and the toolbar layouts.
-    void writeSettings();
+    void WriteSettings();
 
     // Asked before the window closes (the save prompt); false keeps it open.
     std::function<bool()> canClose;
@@ -85,12 +85,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void createActions();
-    void createMenus();
-    void createToolBars();
-    void createStatusBar();
-    void createDockWindows();
-    void readSettings();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void CreateDockWindows();
+    void ReadSettings();
 
     void FillPaneMenu(QMenu* menu);
     void FocusPane(bool next);

@@ -14,7 +14,6 @@ public:
     explicit RecentFileList(int maxCount, QObject* parent = nullptr);
 
     const QStringList& Files() const { return m_files; }
-    int MaxCount() const { return m_maxCount; }
 
     // Replaces the list, e.g. with the saved one; empty entries and
     // duplicates are dropped and the list is cut to the maximum.

@@ -31,8 +31,6 @@ public:
     explicit CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent = nullptr);
     ~CHalvemorrinView() override;
 
-    CHalvemorrinDoc* GetDocument() const { return m_document; }
-
     // Called by the shell at start-up and after every New and Open; the
     // first call sets the form up. The first call also shrinks the window
     // that holds the view to fit the form (a larger window would only show

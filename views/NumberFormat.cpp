@@ -24,6 +24,9 @@ QLocale DisplayLocale()
     return locale;
 }
 
+// By hand rather than QLocale::toString: Qt rounds a value that lies exactly
+// between two decimals away from zero (0.125 to 2 places gives 0.13), where
+// the cells round as "%.*f" does, to even (0.12).
 QString FormatNumber(double value, int decimals, const QLocale& locale)
 {
     const int places = std::clamp(decimals, 0, kMaxDecimals);
