@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "engine/BestFitCircle.h"
-#include "engine/BlockPool.h"
 #include "engine/BestFitEllipse.h"
 #include "engine/BestFitLine.h"
+#include "engine/BlockPool.h"
 
 namespace {
 
@@ -31,6 +31,7 @@ BestFit::BestFit(std::ostream& report, std::int32_t unknownCount)
     , unknownVector(unknownCount, 1)
     , increment(unknownCount, 1)
     , formedUnknowns(unknownCount, 1)
+    , unknownIsLength(std::size_t(unknownCount), true)
 {
 }
 
@@ -251,7 +252,12 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
         if (!InvertMatrix(normalMatrix, normalInverse))
             return FitStatus::Singular;
 
-        ublas::noalias(increment) = ublas::prod(normalInverse, normalRhs_);
+        if (solvesInBasis_) {
+            const Matrix reduced = ublas::prod(normalInverse, normalRhs_);
+            ublas::noalias(increment) = ublas::prod(basis_, reduced);
+        } else {
+            ublas::noalias(increment) = ublas::prod(normalInverse, normalRhs_);
+        }
         if (verbosity >= 3)
             report << "Iter. solution   " << increment << std::endl;
         if (!AllFinite(increment))
@@ -266,7 +272,7 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
 
         bool converged = true;
         for (std::size_t j = 0; j < increment.size1(); ++j)
-            if (std::fabs(increment(j, 0)) > kConvergenceLimit)
+            if (std::fabs(increment(j, 0)) > ConvergenceLimit(j))
                 converged = false;
         if (converged)
             break;
@@ -280,12 +286,42 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
     return FitStatus::Converged;
 }
 
+void BestFit::SolveInBasis(const Matrix& basis)
+{
+    basis_ = basis;
+    solvesInBasis_ = true;
+}
+
+Matrix BestFit::UnknownsCofactor() const
+{
+    if (!solvesInBasis_)
+        return normalInverse;
+    const Matrix half = ublas::prod(basis_, normalInverse);
+    return ublas::prod(half, ublas::trans(basis_));
+}
+
+double BestFit::ConvergenceLimit(std::size_t j) const
+{
+    double limit = kConvergenceLimit;
+    const double size = std::max(maxX - minX, maxY - minY);
+    if (unknownIsLength[j] && size > 0 && size < 1)
+        limit *= size;
+
+    const double cofactor = solvesInBasis_ ? UnknownsCofactor()(j, j) : normalInverse(j, j);
+    const double propagated = std::sqrt(roundingScale2_ * std::fabs(cofactor));
+    const double rounding = kRoundingFactor * DBL_EPSILON * (std::fabs(unknownVector(j, 0)) + propagated);
+    // A rounding level that overflowed says nothing.
+    if (rounding > limit && rounding <= DBL_MAX)
+        limit = rounding;
+    return limit;
+}
+
 void BestFit::ExtentsBlock(std::size_t begin, std::size_t end, double* extents)
 {
-    double minimumX = 1.7976931348623157e308;
-    double maximumX = -1.7976931348623157e308;
-    double minimumY = 1.7976931348623157e308;
-    double maximumY = -1.7976931348623157e308;
+    double minimumX = std::numeric_limits<double>::max();
+    double maximumX = -std::numeric_limits<double>::max();
+    double minimumY = std::numeric_limits<double>::max();
+    double maximumY = -std::numeric_limits<double>::max();
     for (std::size_t i = begin; i < end; ++i) {
         const double x = requestPoints_[2 * i];
         const double y = requestPoints_[2 * i + 1];
@@ -310,17 +346,27 @@ void BestFit::EquationsBlock(std::size_t begin, std::size_t end, double* sums)
     const std::size_t u = std::size_t(unknownCount);
     double* normal = sums;
     double* rhs = sums + u * u;
+    std::vector<double> row(u);
     std::vector<double> weighted(u);
     for (std::size_t i = begin; i < end; ++i) {
+        for (std::size_t k = 0; k < u; ++k) {
+            if (solvesInBasis_) {
+                double t = 0;
+                for (std::size_t j = 0; j < u; ++j)
+                    t += basis_(j, k) * designMatrix(i, j);
+                row[k] = t;
+            } else {
+                row[k] = designMatrix(i, k);
+            }
+        }
         const double p = weightMatrix(i, i);
         for (std::size_t k = 0; k < u; ++k)
-            weighted[k] = p * designMatrix(i, k);
+            weighted[k] = p * row[k];
         const double pl = p * lMatrix(i, 0);
         for (std::size_t j = 0; j < u; ++j) {
-            const double a = designMatrix(i, j);
             for (std::size_t k = 0; k < u; ++k)
-                normal[j * u + k] += a * weighted[k];
-            rhs[j] += a * pl;
+                normal[j * u + k] += row[j] * weighted[k];
+            rhs[j] += row[j] * pl;
         }
     }
 }

@@ -80,8 +80,28 @@ public:
     // The rows of one block of a pass over the points (see above).
     static constexpr std::size_t kBlockRows = 512;
 
+    // How many times its rounding level an increment may be and still count
+    // as vanished (see ConvergenceLimit).
+    static constexpr double kRoundingFactor = 16;
+
 protected:
     BestFit(std::ostream& report, std::int32_t unknownCount);
+
+    // The limit below which the increment of unknown j counts as vanished:
+    // kConvergenceLimit (1e-9, in the unknown's units), but
+    //  - for an unknown that is a length, times the size of the figure (the
+    //    larger side of the points' extents) when that is below 1: a tiny
+    //    figure is not left while its increments are still a large part of
+    //    it;
+    //  - never below kRoundingFactor times the rounding level of the
+    //    increment: DBL_EPSILON times the unknown's magnitude (the spacing of
+    //    the doubles near it) plus DBL_EPSILON * sqrt(S^2 * N^-1(j, j)), the
+    //    rounding of the misclosures propagated through the normal
+    //    equations, with S^2 the mean of P(i, i) * lScale_i^2. Far from the
+    //    origin the increments cannot fall below that level, however often
+    //    one iterates.
+    // For figures of ordinary size near the origin this is exactly 1e-9.
+    double ConvergenceLimit(std::size_t j) const;
 
     // The model's condition at (x, y) with the current unknowns, in the form
     // the global check compares with 0.01; 0 on the figure.
@@ -179,9 +199,30 @@ protected:
     // u x 1: the unknowns at which the last equations were formed, so that
     // the residual pass forms the last iteration's rows again.
     Matrix formedUnknowns;
-    // u x u: the normal matrix of the last iteration and its inverse.
+    // u x u: the normal matrix of the last iteration and its inverse, in
+    // the basis they are solved in (see SolveInBasis).
     Matrix normalMatrix;
     Matrix normalInverse;
+
+    // Solves the normal equations for the unknowns T * delta' instead of
+    // delta: the passes sum the rows a' = T^T a, and the increment is
+    // T * (N'^-1 t'). In exact arithmetic nothing changes; in doubles a
+    // basis in which N' is well conditioned (the line's design column x
+    // taken about the middle of the points) keeps the solve accurate where
+    // N itself is nearly singular. Without a call the normal equations are
+    // the described ones, A^T P A, bit for bit. Call it from SetProvisionals;
+    // `basis` is u x u and invertible.
+    void SolveInBasis(const Matrix& basis);
+    bool SolvesInBasis() const { return solvesInBasis_; }
+    const Matrix& Basis() const { return basis_; }
+
+    // The cofactor matrix of the unknowns, N^-1 of the last iteration (in
+    // the unknowns' own basis: T N'^-1 T^T).
+    Matrix UnknownsCofactor() const;
+
+    // Whether unknown j is a length, which scales with the figure (see
+    // ConvergenceLimit): all are unless the model says otherwise.
+    std::vector<bool> unknownIsLength;
 
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
@@ -210,6 +251,8 @@ private:
     std::vector<double> blockSums_;
 
     Vector globalCheck_;    // n, when KeepsMatrices()
+    bool solvesInBasis_ = false;
+    Matrix basis_;          // u x u, when solvesInBasis_
     bool direct_ = false;   // the passes use the caller's buffers
     const double* requestPoints_ = nullptr;
     const double* givenPoints_ = nullptr;

@@ -10,6 +10,8 @@
 BestFitEllipse::BestFitEllipse(std::ostream& report)
     : RowModel(report)
 {
+    // The rotation is an angle; the centre and the semi-axes are lengths.
+    unknownIsLength[4] = false;
 }
 
 void BestFitEllipse::SetProvisionals()

@@ -1,5 +1,7 @@
 #include "engine/BestFitLine.h"
 
+#include <cfloat>
+#include <cmath>
 #include <ostream>
 #include <stdexcept>
 
@@ -8,6 +10,8 @@
 BestFitLine::BestFitLine(std::ostream& report)
     : RowModel(report)
 {
+    // The gradient is a ratio; only the intercept scales with the figure.
+    unknownIsLength[0] = false;
 }
 
 void BestFitLine::SetProvisionals()
@@ -20,6 +24,26 @@ void BestFitLine::SetProvisionals()
     const double m = (maxY - minY) / (maxX - minX);
     unknownVector(0, 0) = m;
     unknownVector(1, 0) = minY - minX * m;
+
+    // Far from the origin the design column x is nearly a multiple of the
+    // column of ones: the normal matrix is then so ill-conditioned that its
+    // inverse loses most digits (at x about 1e8 and a spread of 10, all of
+    // them). Its equations are solved for the gradient and the intercept
+    // at the middle of the points instead (x - x0 in place of x), which
+    // changes nothing in exact arithmetic. Nearer the origin the described
+    // normal equations are kept as they are, and so are they for x that
+    // differ only by rounding: such points share one x as far as doubles
+    // can tell, and determine no line.
+    const double middle = (minX + maxX) * 0.5;
+    const double spread = maxX - minX;
+    if (std::fabs(middle) > kCentringRatio * spread && spread > kRoundingSpread * DBL_EPSILON * std::fabs(middle)) {
+        Matrix basis(2, 2);
+        basis(0, 0) = 1;
+        basis(0, 1) = 0;
+        basis(1, 0) = -middle;
+        basis(1, 1) = 1;
+        SolveInBasis(basis);
+    }
 }
 
 void BestFitLine::PrintSolution(std::ostream& stream)

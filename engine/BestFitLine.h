@@ -18,6 +18,13 @@ class BestFitLine : public RowModel<BestFitLine, kFigures[Line].unknownCount, Li
 public:
     explicit BestFitLine(std::ostream& report);
 
+    // Points whose middle x lies further from 0 than kCentringRatio times
+    // their spread in x have their normal equations solved about that middle
+    // (see SetProvisionals), unless the spread is below kRoundingSpread times
+    // the rounding level of the middle.
+    static constexpr double kCentringRatio = 1e4;
+    static constexpr double kRoundingSpread = 1e4;
+
     // The row kernel (see RowModel.h).
     LineFrame MakeFrame(const Matrix& unknowns) const { return {unknowns(0, 0), unknowns(1, 0)}; }
 

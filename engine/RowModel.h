@@ -124,7 +124,14 @@ protected:
 
     bool HasRowKernel() const final { return true; }
 
-    void BeginEquationsPass() final { formed_ = model().MakeFrame(formedUnknowns); }
+    void BeginEquationsPass() final
+    {
+        formed_ = model().MakeFrame(formedUnknowns);
+        if (SolvesInBasis())
+            for (int j = 0; j < U; ++j)
+                for (int k = 0; k < U; ++k)
+                    basis_[j][k] = Basis()(j, k);
+    }
 
     void BeginResidualPass() final
     {
@@ -142,12 +149,15 @@ protected:
         double rhs[U] = {};
         double scale2 = 0;
         const bool keepL = KeepsMatrices();
+        const bool inBasis = SolvesInBasis();
         const double* points = GivenPoints();
         Equation row;
         for (std::size_t i = begin; i < end; ++i) {
             model().Row(formed_, i, points[2 * i], points[2 * i + 1], row);
             if (keepL)
                 lMatrix(i, 0) = row.l;
+            if (inBasis)
+                ToBasis(row);
             double weighted[U];
             for (int k = 0; k < U; ++k)
                 weighted[k] = row.p * row.a[k];
@@ -218,6 +228,22 @@ protected:
 
 private:
     Model& model() { return static_cast<Model&>(*this); }
+
+    // a' = T^T a (see BestFit::SolveInBasis).
+    void ToBasis(Equation& row) const
+    {
+        double reduced[U];
+        for (int k = 0; k < U; ++k) {
+            double t = 0;
+            for (int j = 0; j < U; ++j)
+                t += basis_[j][k] * row.a[j];
+            reduced[k] = t;
+        }
+        for (int k = 0; k < U; ++k)
+            row.a[k] = reduced[k];
+    }
+
+    double basis_[U][U] = {};
 
     // The frames of the pass in progress: of the unknowns the equations are
     // formed at, and of the final unknowns for the residual pass.
