@@ -246,9 +246,13 @@ void CHalvemorrinView::OnUpdate()
         const QScopedValueRollback<bool> quiet(m_notifyShapeChange, false);
         m_shapeCombo->setCurrentIndex(int(doc.m_shape));
     }
-    m_pointsGrid->SetData(doc.m_decimals, doc.m_points, doc.m_adjustedPoints, doc.m_residuals);
+    // One copy of the points for the two views that show them: the grid and
+    // the plot each keep it as their own, and neither can change it.
+    const SharedValues points = ShareValues(doc.m_points);
+    const SharedValues adjusted = ShareValues(doc.m_adjustedPoints);
+    m_pointsGrid->SetSharedData(doc.m_decimals, points, adjusted, ShareValues(doc.m_residuals));
     m_solutionGrid->SetData(doc.m_shape, doc.m_decimals, doc.m_solution);
-    m_plot->SetData(doc.m_shape, doc.m_points, doc.m_adjustedPoints, doc.m_solution);
+    m_plot->SetSharedData(doc.m_shape, points, adjusted, doc.m_solution);
 }
 
 void CHalvemorrinView::OnShapeChange()

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,8 +14,9 @@
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    // The corner slot always exists.
-    m_cells.resize(1);
+    // The row-heading column and the corner always exist.
+    m_store.resize(1);
+    m_headings.resize(1);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const
@@ -42,13 +44,18 @@ Qt::Alignment ToQt(CellAlignment alignment)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
+std::int8_t ClampDecimals(int decimals)
+{
+    return std::int8_t(std::clamp(decimals, -1, kMaxDecimals));
+}
+
 } // namespace
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !Contains(index.column(), index.row()))
         return QVariant();
-    const StoredCell& cell = m_cells[Slot(index.column(), index.row())];
+    const CellRef cell = Read(index.column(), index.row());
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(cell);
@@ -67,7 +74,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     const int row = orientation == Qt::Horizontal ? -1 : section;
     if (section < 0 || !Contains(column, row))
         return QVariant();
-    const StoredCell& cell = m_cells[Slot(column, row)];
+    const CellRef cell = Read(column, row);
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(cell);
@@ -121,12 +128,12 @@ GridCell GridModel::Cell(int column, int row) const
     GridCell result;
     if (!Contains(column, row))
         return result;
-    const StoredCell& cell = m_cells[Slot(column, row)];
+    const CellRef cell = Read(column, row);
     result.type = cell.type;
     result.alignment = cell.alignment;
     result.decimals = cell.decimals;
     if (cell.type == CellType::Text)
-        result.text = TextOf(cell).toString();
+        result.text = Text(cell);
     else if (cell.type == CellType::Number)
         result.number = cell.number;
     return result;
@@ -142,11 +149,10 @@ void GridModel::SetCell(int column, int row, const GridCell& cell)
         SetNumber(column, row, cell.number, cell.decimals, cell.alignment);
         break;
     case CellType::Empty:
-        if (Contains(column, row)) {
-            StoredCell& stored = m_cells[Slot(column, row)];
-            Release(stored);
-            stored.alignment = cell.alignment;
-            stored.decimals = std::int8_t(std::clamp(cell.decimals, -1, kMaxDecimals));
+        if (StoredCell* stored = Writable(column, row)) {
+            Release(*stored);
+            stored->alignment = cell.alignment;
+            stored->decimals = ClampDecimals(cell.decimals);
             MarkDirty();
         }
         break;
@@ -155,48 +161,106 @@ void GridModel::SetCell(int column, int row, const GridCell& cell)
 
 void GridModel::SetText(int column, int row, QStringView text, CellAlignment alignment)
 {
-    if (!Contains(column, row))
+    StoredCell* cell = Writable(column, row);
+    if (cell == nullptr)
         return;
-    StoredCell& cell = m_cells[Slot(column, row)];
-    StoreText(cell, text);
-    cell.alignment = alignment;
+    StoreText(*cell, text);
+    cell->alignment = alignment;
     MarkDirty();
 }
 
 void GridModel::SetNumber(int column, int row, double value, int decimals, CellAlignment alignment)
 {
-    if (!Contains(column, row))
+    StoredCell* cell = Writable(column, row);
+    if (cell == nullptr)
         return;
-    StoredCell& cell = m_cells[Slot(column, row)];
-    Release(cell);
-    cell.type = CellType::Number;
-    cell.number = value;
-    cell.alignment = alignment;
+    Release(*cell);
+    cell->type = CellType::Number;
+    cell->number = value;
+    cell->alignment = alignment;
     // Clamped when stored as well as when shown, so that no caller can
     // hand the formatter a count it would misread.
-    cell.decimals = std::int8_t(std::clamp(decimals, -1, kMaxDecimals));
+    cell->decimals = ClampDecimals(decimals);
     MarkDirty();
 }
 
 QString GridModel::DisplayText(int column, int row) const
 {
-    return Contains(column, row) ? DisplayText(m_cells[Slot(column, row)]) : QString();
+    return Contains(column, row) ? DisplayText(Read(column, row)) : QString();
 }
 
 std::optional<double> GridModel::Number(int column, int row) const
 {
     if (!Contains(column, row))
         return std::nullopt;
-    const StoredCell& cell = m_cells[Slot(column, row)];
+    const CellRef cell = Read(column, row);
     if (cell.type != CellType::Number)
         return std::nullopt;
     return cell.number;
 }
 
+void GridModel::SetNumberColumn(int column, SharedValues values, std::size_t first,
+                                std::size_t stride, std::size_t count, int decimals,
+                                CellAlignment alignment)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    Column& store = m_store[std::size_t(column) + 1];
+    ReleaseColumn(store);
+    stride = std::max<std::size_t>(stride, 1);
+    std::size_t reach = 0;
+    if (values && values->size() > first)
+        reach = (values->size() - first - 1) / stride + 1;
+    store.kind = Column::Kind::Numbers;
+    store.limit = int(std::min({reach, count, std::size_t(m_rows)}));
+    store.fill = StoredCell();
+    store.fill.type = CellType::Number;
+    store.fill.alignment = alignment;
+    store.fill.decimals = ClampDecimals(decimals);
+    store.values = std::move(values);
+    store.first = first;
+    store.stride = stride;
+    MarkDirty();
+}
+
+void GridModel::FillColumn(int column, const GridCell& cell)
+{
+    if (column < -1 || column >= m_columns)
+        return;
+    Column& store = m_store[std::size_t(column) + 1];
+    ReleaseColumn(store);
+    store.kind = Column::Kind::Uniform;
+    store.limit = m_rows;
+    store.fill = StoredCell();
+    store.fill.alignment = cell.alignment;
+    store.fill.decimals = ClampDecimals(cell.decimals);
+    if (cell.type == CellType::Text) {
+        StoreText(store.fill, cell.text);
+    } else if (cell.type == CellType::Number) {
+        store.fill.type = CellType::Number;
+        store.fill.number = cell.number;
+    }
+    MarkDirty();
+}
+
+void GridModel::NumberRowHeadings(CellAlignment alignment)
+{
+    Column& store = m_store[0];
+    ReleaseColumn(store);
+    store.kind = Column::Kind::RowNumbers;
+    store.limit = m_rows;
+    store.fill = StoredCell();
+    store.fill.type = CellType::Text;
+    store.fill.alignment = alignment;
+    MarkDirty();
+}
+
 void GridModel::ResetCells()
 {
-    const std::size_t stride = std::size_t(m_columns) + 1;
-    std::fill(m_cells.begin() + std::ptrdiff_t(stride), m_cells.end(), StoredCell());
+    for (Column& column : m_store) {
+        ReleaseColumn(column);
+        column = Column();
+    }
     m_deadChars = m_pool.size();
     CompactPool();
     m_pool.shrink_to_fit();
@@ -210,19 +274,10 @@ bool GridModel::SortRows(int column, bool ascending)
     if (column < 0 || column >= m_columns)
         return false;
 
-    const std::size_t stride = std::size_t(m_columns) + 1;
-    auto cellOf = [&](std::int32_t written) -> const StoredCell& {
-        return m_cells[(std::size_t(written) + 1) * stride + std::size_t(column) + 1];
-    };
-    auto isBlank = [](const StoredCell& cell) {
-        return cell.type == CellType::Empty
-               || (cell.type == CellType::Text && cell.text.length == 0);
-    };
-
     bool numeric = true;
     for (std::int32_t r = 0; r < m_rows && numeric; ++r) {
-        const StoredCell& cell = cellOf(r);
-        numeric = isBlank(cell) || cell.type == CellType::Number;
+        const CellRef cell = Get(column, r);
+        numeric = IsBlank(cell) || cell.type == CellType::Number;
     }
 
     // The keys are copied out next to their row so that the sort walks
@@ -238,39 +293,50 @@ bool GridModel::SortRows(int column, bool ascending)
         };
         std::vector<Key> keys(static_cast<std::size_t>(m_rows));
         for (std::int32_t r = 0; r < m_rows; ++r) {
-            const StoredCell& cell = cellOf(r);
-            if (isBlank(cell))
+            const CellRef cell = Get(column, r);
+            if (IsBlank(cell))
                 keys[std::size_t(r)] = {0, r, 0.0};
             else if (std::isnan(cell.number))
                 keys[std::size_t(r)] = {2, r, 0.0};
             else
                 keys[std::size_t(r)] = {1, r, cell.number};
         }
-        auto less = [](const Key& a, const Key& b) {
-            return a.rank < b.rank || (a.rank == b.rank && a.value < b.value);
-        };
+        // The row breaks ties, which makes the order total: an unstable
+        // sort then gives the stable order, and faster.
         if (ascending)
-            std::stable_sort(keys.begin(), keys.end(), less);
+            std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+                if (a.rank != b.rank)
+                    return a.rank < b.rank;
+                if (a.value != b.value)
+                    return a.value < b.value;
+                return a.row < b.row;
+            });
         else
-            std::stable_sort(keys.begin(), keys.end(),
-                             [&](const Key& a, const Key& b) { return less(b, a); });
+            std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+                if (a.rank != b.rank)
+                    return a.rank > b.rank;
+                if (a.value != b.value)
+                    return a.value > b.value;
+                return a.row < b.row;
+            });
         for (std::size_t i = 0; i < keys.size(); ++i)
             sorted[i] = keys[i].row;
     } else {
         // Numbers in a column that also holds text compare by what they show.
         std::vector<QString> shown;
+        shown.reserve(static_cast<std::size_t>(m_rows));
         struct Key {
             QStringView text;
             std::int32_t row;
         };
         std::vector<Key> keys(static_cast<std::size_t>(m_rows));
         for (std::int32_t r = 0; r < m_rows; ++r) {
-            const StoredCell& cell = cellOf(r);
-            if (cell.type == CellType::Number) {
+            const CellRef cell = Get(column, r);
+            if (cell.type == CellType::Number || cell.rowNumber != 0) {
                 shown.push_back(DisplayText(cell));
                 keys[std::size_t(r)] = {QStringView(shown.back()), r};
             } else {
-                keys[std::size_t(r)] = {TextOf(cell), r};
+                keys[std::size_t(r)] = {cell.text, r};
             }
         }
         auto less = [](const Key& a, const Key& b) { return a.text.compare(b.text) < 0; };
@@ -328,17 +394,77 @@ void GridModel::Flush()
         emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
-std::size_t GridModel::Slot(int column, int row) const
-{
-    return (std::size_t(StorageRow(row) + 1)) * (std::size_t(m_columns) + 1)
-           + std::size_t(column + 1);
-}
-
 int GridModel::StorageRow(int row) const
 {
     if (row < 0 || m_order.empty())
         return row;
     return m_order[std::size_t(row)];
+}
+
+GridModel::CellRef GridModel::Get(int column, int storageRow) const
+{
+    const Column& store = m_store[std::size_t(column) + 1];
+    CellRef cell;
+    const StoredCell* stored = nullptr;
+    switch (store.kind) {
+    case Column::Kind::Cells:
+        stored = &store.cells[std::size_t(storageRow)];
+        break;
+    case Column::Kind::Uniform:
+        if (storageRow < store.limit)
+            stored = &store.fill;
+        break;
+    case Column::Kind::Numbers:
+        if (storageRow < store.limit) {
+            cell.type = CellType::Number;
+            cell.alignment = store.fill.alignment;
+            cell.decimals = store.fill.decimals;
+            cell.number = (*store.values)[store.first + std::size_t(storageRow) * store.stride];
+        }
+        return cell;
+    case Column::Kind::RowNumbers:
+        if (storageRow < store.limit) {
+            cell.type = CellType::Text;
+            cell.alignment = store.fill.alignment;
+            cell.rowNumber = storageRow + 1;
+        }
+        return cell;
+    }
+    if (stored == nullptr)
+        return cell;
+    cell.type = stored->type;
+    cell.alignment = stored->alignment;
+    cell.decimals = stored->decimals;
+    if (stored->type == CellType::Number)
+        cell.number = stored->number;
+    else if (stored->type == CellType::Text)
+        cell.text = TextOf(*stored);
+    return cell;
+}
+
+GridModel::CellRef GridModel::Heading(int column) const
+{
+    const StoredCell& stored = m_headings[std::size_t(column) + 1];
+    CellRef cell;
+    cell.type = stored.type;
+    cell.alignment = stored.alignment;
+    cell.decimals = stored.decimals;
+    if (stored.type == CellType::Number)
+        cell.number = stored.number;
+    else if (stored.type == CellType::Text)
+        cell.text = TextOf(stored);
+    return cell;
+}
+
+GridModel::CellRef GridModel::Read(int column, int row) const
+{
+    return row < 0 ? Heading(column) : Get(column, StorageRow(row));
+}
+
+bool GridModel::IsBlank(const CellRef& cell)
+{
+    return cell.type == CellType::Empty
+           || (cell.type == CellType::Text && cell.text.isEmpty() && cell.rowNumber == 0);
 }
 
 QStringView GridModel::TextOf(const StoredCell& cell) const
@@ -348,11 +474,18 @@ QStringView GridModel::TextOf(const StoredCell& cell) const
     return QStringView(m_pool.data() + cell.text.offset, qsizetype(cell.text.length));
 }
 
-QString GridModel::DisplayText(const StoredCell& cell) const
+QString GridModel::Text(const CellRef& cell) const
+{
+    if (cell.rowNumber != 0)
+        return QString::number(cell.rowNumber);
+    return cell.text.toString();
+}
+
+QString GridModel::DisplayText(const CellRef& cell) const
 {
     switch (cell.type) {
     case CellType::Text:
-        return TextOf(cell).toString();
+        return Text(cell);
     case CellType::Number:
         if (cell.decimals < 0)
             return DisplayLocale().toString(cell.number, 'g', QLocale::FloatingPointShortest);
@@ -361,6 +494,63 @@ QString GridModel::DisplayText(const StoredCell& cell) const
         break;
     }
     return QString();
+}
+
+GridModel::StoredCell* GridModel::Writable(int column, int row)
+{
+    if (!Contains(column, row))
+        return nullptr;
+    if (row < 0)
+        return &m_headings[std::size_t(column) + 1];
+    Column& store = m_store[std::size_t(column) + 1];
+    Materialize(store);
+    return &store.cells[std::size_t(StorageRow(row))];
+}
+
+void GridModel::Materialize(Column& column)
+{
+    // The new cells are not in the store until the end, so their texts are
+    // appended to the pool without compacting it, which would miss them.
+    if (column.kind == Column::Kind::Cells)
+        return;
+    std::vector<StoredCell> cells(static_cast<std::size_t>(m_rows));
+    const int limit = std::min(column.limit, m_rows);
+    switch (column.kind) {
+    case Column::Kind::Uniform:
+        if (column.fill.type == CellType::Text) {
+            const QString text = TextOf(column.fill).toString();
+            for (int r = 0; r < limit; ++r) {
+                AppendText(cells[std::size_t(r)], text);
+                cells[std::size_t(r)].alignment = column.fill.alignment;
+                cells[std::size_t(r)].decimals = column.fill.decimals;
+            }
+        } else {
+            std::fill_n(cells.begin(), limit, column.fill);
+        }
+        break;
+    case Column::Kind::Numbers:
+        for (int r = 0; r < limit; ++r) {
+            StoredCell& cell = cells[std::size_t(r)];
+            cell = column.fill;
+            cell.number = (*column.values)[column.first + std::size_t(r) * column.stride];
+        }
+        break;
+    case Column::Kind::RowNumbers:
+        for (int r = 0; r < limit; ++r) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, r + 1).ptr;
+            char16_t text[16];
+            std::copy(digits, end, text);
+            AppendText(cells[std::size_t(r)], QStringView(text, qsizetype(end - digits)));
+            cells[std::size_t(r)].alignment = column.fill.alignment;
+        }
+        break;
+    case Column::Kind::Cells:
+        break;
+    }
+    ReleaseColumn(column);
+    column.kind = Column::Kind::Cells;
+    column.cells = std::move(cells);
 }
 
 void GridModel::StoreText(StoredCell& cell, QStringView text)
@@ -377,6 +567,13 @@ void GridModel::StoreText(StoredCell& cell, QStringView text)
     Release(cell);
     if (m_deadChars > 65536 && m_deadChars > m_pool.size() / 2)
         CompactPool();
+    AppendText(cell, text);
+}
+
+void GridModel::AppendText(StoredCell& cell, QStringView text)
+{
+    const std::size_t length = std::size_t(text.size());
+    const char16_t* chars = text.utf16();
     if (m_pool.size() + length > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("grid text pool full");
     cell.type = CellType::Text;
@@ -392,19 +589,36 @@ void GridModel::Release(StoredCell& cell)
     cell.number = 0.0;
 }
 
+void GridModel::ReleaseColumn(Column& column)
+{
+    for (StoredCell& cell : column.cells)
+        Release(cell);
+    column.cells.clear();
+    column.cells.shrink_to_fit();
+    Release(column.fill);
+    column.values.reset();
+}
+
 void GridModel::CompactPool()
 {
     if (m_deadChars == 0)
         return;
     std::vector<char16_t> pool;
     pool.reserve(m_pool.size() - std::min(m_deadChars, m_pool.size()));
-    for (StoredCell& cell : m_cells) {
+    auto keep = [&](StoredCell& cell) {
         if (cell.type != CellType::Text)
-            continue;
+            return;
         const std::uint32_t offset = std::uint32_t(pool.size());
         pool.insert(pool.end(), m_pool.begin() + std::ptrdiff_t(cell.text.offset),
                     m_pool.begin() + std::ptrdiff_t(cell.text.offset + cell.text.length));
         cell.text.offset = offset;
+    };
+    for (StoredCell& cell : m_headings)
+        keep(cell);
+    for (Column& column : m_store) {
+        keep(column.fill);
+        for (StoredCell& cell : column.cells)
+            keep(cell);
     }
     m_pool = std::move(pool);
     m_deadChars = 0;
@@ -415,42 +629,43 @@ void GridModel::Relayout(int rows, int columns)
     // Rows are kept by their place on screen: a sorted grid that grows or
     // shrinks is first written out in its sorted order.
     if (!m_order.empty()) {
-        const std::size_t stride = std::size_t(m_columns) + 1;
-        std::vector<StoredCell> ordered(m_cells.size());
-        std::copy_n(m_cells.begin(), stride, ordered.begin());
-        for (std::size_t d = 0; d < m_order.size(); ++d)
-            std::copy_n(m_cells.begin() + std::ptrdiff_t((std::size_t(m_order[d]) + 1) * stride),
-                        stride, ordered.begin() + std::ptrdiff_t((d + 1) * stride));
-        m_cells = std::move(ordered);
+        for (Column& column : m_store) {
+            // A column that is the same in every row need not move.
+            if (column.kind == Column::Kind::Uniform
+                && (column.limit >= m_rows || column.fill.type == CellType::Empty))
+                continue;
+            Materialize(column);
+            std::vector<StoredCell> ordered(column.cells.size());
+            for (std::size_t d = 0; d < m_order.size(); ++d)
+                ordered[d] = column.cells[std::size_t(m_order[d])];
+            column.cells = std::move(ordered);
+        }
         m_order.clear();
         m_order.shrink_to_fit();
     }
 
-    const std::size_t oldStride = std::size_t(m_columns) + 1;
-    const std::size_t newStride = std::size_t(columns) + 1;
-    const std::size_t keptRows = std::size_t(std::min(rows, m_rows)) + 1;
-    if (newStride == oldStride) {
-        for (std::size_t i = keptRows * oldStride; i < m_cells.size(); ++i)
-            Release(m_cells[i]);
-        m_cells.resize((std::size_t(rows) + 1) * newStride);
-    } else {
-        std::vector<StoredCell> cells((std::size_t(rows) + 1) * newStride);
-        const std::size_t keptColumns = std::min(oldStride, newStride);
-        for (std::size_t r = 0; r < std::size_t(m_rows) + 1; ++r) {
-            for (std::size_t c = 0; c < oldStride; ++c) {
-                StoredCell& cell = m_cells[r * oldStride + c];
-                if (r < keptRows && c < keptColumns)
-                    cells[r * newStride + c] = cell;
-                else
-                    Release(cell);
-            }
+    if (columns != m_columns) {
+        for (std::size_t c = std::size_t(columns) + 1; c < m_store.size(); ++c) {
+            ReleaseColumn(m_store[c]);
+            Release(m_headings[c]);
         }
-        m_cells = std::move(cells);
+        m_store.resize(std::size_t(columns) + 1);
+        m_headings.resize(std::size_t(columns) + 1);
     }
-    // A grid that held a million points and now holds ten should not keep
-    // the room for a million.
-    if (m_cells.size() < m_cells.capacity() / 4)
-        m_cells.shrink_to_fit();
+
+    for (Column& column : m_store) {
+        if (column.kind == Column::Kind::Cells) {
+            for (std::size_t r = std::size_t(rows); r < column.cells.size(); ++r)
+                Release(column.cells[r]);
+            column.cells.resize(std::size_t(rows));
+            // A grid that held a million points and now holds ten should
+            // not keep the room for a million.
+            if (column.cells.size() < column.cells.capacity() / 4)
+                column.cells.shrink_to_fit();
+        } else {
+            column.limit = std::min(column.limit, rows);
+        }
+    }
     m_rows = rows;
     m_columns = columns;
     if (m_deadChars > m_pool.size() / 2)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "views/SharedValues.h"
+
 // What a grid cell holds.
 enum class CellType : std::uint8_t {
     Empty,   // nothing: shows no text and reads as no number
@@ -30,11 +32,15 @@ struct GridCell {
 // rows 0 ... m - 1, plus the column-heading row (row -1) and the
 // row-heading column (column -1).
 //
-// A grid holds one row per point and a million points are normal, so the
-// cells live in one flat vector of 16-byte records and every text in one
-// shared character pool; there is no object per cell. Sorting permutes a
-// row index rather than moving cells, and numbers are only turned into text
-// for the rows a view asks about.
+// A grid holds one row per point and a million points are normal, so there
+// is no object per cell. Each column is stored in the cheapest of four ways:
+// a run of 16-byte cell records with every text in one shared character
+// pool; one cell repeated down the column (an empty column); numbers read
+// straight from a shared array of doubles (a column of coordinates costs the
+// grid no memory of its own beyond that array); or the row numbers 1, 2, 3
+// ... of a row-heading column. Numbers and row numbers are only turned into
+// text for the rows a view asks about, and sorting permutes a row index
+// rather than moving cells.
 //
 // Cell writes are batched: they do not announce themselves one by one (a
 // million dataChanged signals would take seconds). Flush() announces
@@ -77,6 +83,25 @@ public:
     // The stored value of a number cell; nothing for any other cell.
     std::optional<double> Number(int column, int row) const;
 
+    // Whole columns at once, for the rows there are now (rows added later
+    // are empty). Each replaces everything in the column below its heading;
+    // a later write to one of its cells turns the column back into single
+    // cells.
+    //
+    // Value column `column` shows numbers: written row r holds
+    // values[first + r * stride] with `decimals` (clamped as for SetNumber)
+    // and `alignment`, for the first `count` rows or as many as the values
+    // reach if fewer; further rows are empty. The model keeps `values`
+    // alive and reads them as they are.
+    void SetNumberColumn(int column, SharedValues values, std::size_t first, std::size_t stride,
+                         std::size_t count, int decimals, CellAlignment alignment);
+    // Every cell of `column` (a value column, or -1 for the row headings)
+    // becomes `cell`.
+    void FillColumn(int column, const GridCell& cell);
+    // The row headings show the written position of their row, counted
+    // from 1, so that they travel with their row when it is sorted.
+    void NumberRowHeadings(CellAlignment alignment);
+
     // Empties every cell except the column headings and puts the rows back
     // in the order they were written.
     void ResetCells();
@@ -114,22 +139,59 @@ private:
     };
     static_assert(sizeof(StoredCell) == 16, "cells must stay small for a million rows");
 
-    std::size_t Slot(int column, int row) const;
+    // One column of the table (the row headings are column -1).
+    struct Column {
+        enum class Kind : std::uint8_t {
+            Uniform,     // `fill` in written rows below `limit`, empty below that
+            Cells,       // one record per row in `cells`
+            Numbers,     // values[first + r * stride] below `limit`, shaped as `fill`
+            RowNumbers,  // r + 1 below `limit`, aligned as `fill`
+        };
+        Kind kind = Kind::Uniform;
+        int limit = 0;
+        StoredCell fill;
+        std::vector<StoredCell> cells;
+        SharedValues values;
+        std::size_t first = 0;
+        std::size_t stride = 1;
+    };
+
+    // A cell as read, whatever its column's kind.
+    struct CellRef {
+        CellType type = CellType::Empty;
+        CellAlignment alignment = CellAlignment::Left;
+        std::int8_t decimals = -1;
+        double number = 0.0;
+        QStringView text;
+        std::int32_t rowNumber = 0;  // a row-number heading: the number it shows
+    };
+
     int StorageRow(int row) const;
+    CellRef Get(int column, int storageRow) const;
+    CellRef Heading(int column) const;
+    CellRef Read(int column, int row) const;
+    static bool IsBlank(const CellRef& cell);
+    QString DisplayText(const CellRef& cell) const;
+    QString Text(const CellRef& cell) const;
     QStringView TextOf(const StoredCell& cell) const;
-    QString DisplayText(const StoredCell& cell) const;
+    // The cell to write to, after turning its column into single cells.
+    StoredCell* Writable(int column, int row);
+    void Materialize(Column& column);
     void StoreText(StoredCell& cell, QStringView text);
+    // Puts the text at the end of the pool for an empty cell; never compacts.
+    void AppendText(StoredCell& cell, QStringView text);
     void Release(StoredCell& cell);
+    void ReleaseColumn(Column& column);
     void CompactPool();
     void Relayout(int rows, int columns);
     void MarkDirty();
 
     int m_rows = 0;
     int m_columns = 0;
-    // (rows + 1) x (columns + 1), row-major; slot (0, 0) is the corner,
-    // the rest of slot row 0 the column headings, slot column 0 the row
-    // headings.
-    std::vector<StoredCell> m_cells;
+    // columns + 1 entries; entry 0 is the row-heading column.
+    std::vector<Column> m_store;
+    // The column headings, columns + 1 entries; entry 0 is the corner.
+    std::vector<StoredCell> m_headings;
     std::vector<char16_t> m_pool;
     std::size_t m_deadChars = 0;
     // Display row -> written row; empty while the rows are in written order.

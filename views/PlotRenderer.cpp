@@ -64,6 +64,12 @@ bool ClipSegment(QPointF& a, QPointF& b, const QRectF& box)
 
 } // namespace
 
+PlotRenderer::PlotRenderer()
+    : m_provisional(std::make_shared<const std::vector<double>>())
+    , m_adjusted(m_provisional)
+{
+}
+
 void PlotRenderer::Reset(const QRect& client)
 {
     m_clientRect = PlotRect::From(client);
@@ -76,17 +82,25 @@ void PlotRenderer::SetData(FitShape figure, const std::vector<double>& provision
                            const std::vector<double>& adjusted,
                            const std::vector<double>& parameters, const QRect& client)
 {
+    SetSharedData(figure, ShareValues(provisional), ShareValues(adjusted), parameters, client);
+}
+
+void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
+                                 SharedValues adjusted, const std::vector<double>& parameters,
+                                 const QRect& client)
+{
+    static const SharedValues none = std::make_shared<const std::vector<double>>();
     m_figure = figure;
-    m_provisional = provisional;
-    m_adjusted = adjusted;
+    m_provisional = provisional ? std::move(provisional) : none;
+    m_adjusted = adjusted ? std::move(adjusted) : none;
     m_parameters = parameters;
-    m_hasPoints = !m_provisional.empty();
+    m_hasPoints = !m_provisional->empty();
     // The indexes named other points.
     m_highlighted.clear();
 
     // Without an adjustment the unit square stays in view, so a few points
     // far from the origin still show where the origin is.
-    if (m_adjusted.empty()) {
+    if (m_adjusted->empty()) {
         m_xMin = m_yMin = -1.0;
         m_xMax = m_yMax = 1.0;
     } else {
@@ -109,8 +123,8 @@ void PlotRenderer::SetData(FitShape figure, const std::vector<double>& provision
                 high = value;
         }
     };
-    widen(m_provisional, m_xMin, m_xMax, m_yMin, m_yMax);
-    widen(m_adjusted, m_xMin, m_xMax, m_yMin, m_yMax);
+    widen(*m_provisional, m_xMin, m_xMax, m_yMin, m_yMax);
+    widen(*m_adjusted, m_xMin, m_xMax, m_yMin, m_yMax);
 
     auto addMargin = [](double& low, double& high) {
         if (low > high) {
@@ -305,11 +319,11 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
     if (m_hasPoints) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(kRed);
-        DrawMarks(painter, m_provisional, client);
+        DrawMarks(painter, *m_provisional, client);
         DrawFigure(painter);
         painter.setPen(Qt::NoPen);
         painter.setBrush(kBlue);
-        DrawMarks(painter, m_adjusted, client);
+        DrawMarks(painter, *m_adjusted, client);
         DrawHighlights(painter, client);
     }
     painter.restore();
@@ -357,17 +371,17 @@ void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& point
 
 void PlotRenderer::DrawHighlights(QPainter& painter, const QRect& clip) const
 {
-    if (m_highlighted.empty() || m_provisional.size() % 2 != 0)
+    if (m_highlighted.empty() || m_provisional->size() % 2 != 0)
         return;
     // A ring around each chosen point, drawn once per pixel as the dots are.
     const QRect reach = clip.adjusted(-kHighlightRadius, -kHighlightRadius, kHighlightRadius, kHighlightRadius);
     std::vector<std::uint8_t> drawn(std::size_t(reach.width()) * std::size_t(reach.height()));
     std::vector<QRectF> rings;
     for (const std::size_t i : m_highlighted) {
-        if (i >= m_provisional.size() / 2)
+        if (i >= m_provisional->size() / 2)
             continue;
-        const double x = m_provisional[2 * i];
-        const double y = m_provisional[2 * i + 1];
+        const double x = (*m_provisional)[2 * i];
+        const double y = (*m_provisional)[2 * i + 1];
         if (!std::isfinite(x) || !std::isfinite(y))
             continue;
         const QPoint at = WorldToClient(x, y);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/FitShape.h"
+#include "views/SharedValues.h"
 
 class QPainter;
 
@@ -36,6 +37,8 @@ struct PlotRect {
 // lands on the centre of the client rectangle.
 class PlotRenderer {
 public:
+    PlotRenderer();
+
     // Extent (-1, -1) ... (1, 1) on `client`.
     void Reset(const QRect& client);
 
@@ -49,6 +52,10 @@ public:
     void SetData(FitShape figure, const std::vector<double>& provisional,
                  const std::vector<double>& adjusted, const std::vector<double>& parameters,
                  const QRect& client);
+    // The same with copies that the plot may share with other views; it
+    // reads them until the next SetData. Null stands for an empty sequence.
+    void SetSharedData(FitShape figure, SharedValues provisional, SharedValues adjusted,
+                       const std::vector<double>& parameters, const QRect& client);
 
     // Keeps the extent and fits it to a new client size.
     void Resize(const QRect& client);
@@ -87,8 +94,8 @@ public:
     void Paint(QPainter& painter, const QRect& client) const;
 
     FitShape Figure() const { return m_figure; }
-    const std::vector<double>& Provisional() const { return m_provisional; }
-    const std::vector<double>& Adjusted() const { return m_adjusted; }
+    const std::vector<double>& Provisional() const { return *m_provisional; }
+    const std::vector<double>& Adjusted() const { return *m_adjusted; }
     const std::vector<double>& Parameters() const { return m_parameters; }
     double XMin() const { return m_xMin; }
     double YMin() const { return m_yMin; }
@@ -117,8 +124,9 @@ private:
     int PanY() const;
 
     FitShape m_figure = Line;
-    std::vector<double> m_provisional;
-    std::vector<double> m_adjusted;
+    // Never null.
+    SharedValues m_provisional;
+    SharedValues m_adjusted;
     std::vector<double> m_parameters;
     double m_xMin = -1.0;
     double m_yMin = -1.0;

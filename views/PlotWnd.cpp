@@ -36,7 +36,14 @@ void PlotWnd::Reset()
 void PlotWnd::SetData(FitShape figure, const std::vector<double>& provisional,
                       const std::vector<double>& adjusted, const std::vector<double>& parameters)
 {
-    m_renderer.SetData(figure, provisional, adjusted, parameters, contentsRect());
+    SetSharedData(figure, ShareValues(provisional), ShareValues(adjusted), parameters);
+}
+
+void PlotWnd::SetSharedData(FitShape figure, SharedValues provisional, SharedValues adjusted,
+                            const std::vector<double>& parameters)
+{
+    m_renderer.SetSharedData(figure, std::move(provisional), std::move(adjusted), parameters,
+                       contentsRect());
     update();
 }
 

@@ -29,6 +29,9 @@ public:
     // Replaces everything drawn (see PlotRenderer::SetData) and repaints.
     void SetData(FitShape figure, const std::vector<double>& provisional,
                  const std::vector<double>& adjusted, const std::vector<double>& parameters);
+    // The same with copies shared with other views (see PlotRenderer).
+    void SetSharedData(FitShape figure, SharedValues provisional, SharedValues adjusted,
+                       const std::vector<double>& parameters);
 
     const PlotRenderer& Renderer() const { return m_renderer; }
 

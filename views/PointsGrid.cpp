@@ -5,7 +5,6 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -30,7 +29,7 @@ void PointsGrid::OnSetup()
 {
     SetColumnCount(kColumnCount);
     SetRowCount(1);
-    SetRowNumber(0);
+    SetText(-1, 0, u"1", CellAlignment::Centre);
     SetText(ProvisionalX, -1, tr("Prov. X"));
     SetText(ProvisionalY, -1, tr("Prov. Y"));
     SetText(AdjustedX, -1, tr("Adj. X"));
@@ -43,6 +42,13 @@ void PointsGrid::SetData(int decimals, const std::vector<double>& provisional,
                          const std::vector<double>& adjusted,
                          const std::vector<double>& residuals)
 {
+    SetSharedData(decimals, ShareValues(provisional), ShareValues(adjusted),
+                  ShareValues(residuals));
+}
+
+void PointsGrid::SetSharedData(int decimals, SharedValues provisional, SharedValues adjusted,
+                               SharedValues residuals)
+{
     // The rows come back in input order and name other values: neither the
     // sort nor the selection holds any more.
     clearSelection();
@@ -53,7 +59,7 @@ void PointsGrid::SetData(int decimals, const std::vector<double>& provisional,
     ResetCells();
     SetColumnCount(kColumnCount);
 
-    const std::size_t points = provisional.size() / 2;
+    const std::size_t points = provisional ? provisional->size() / 2 : 0;
     if (points == 0) {
         ShowEmpty();
         RedrawAll();
@@ -64,50 +70,46 @@ void PointsGrid::SetData(int decimals, const std::vector<double>& provisional,
     const int rows = int(std::min<std::size_t>(points, std::size_t(std::numeric_limits<int>::max())));
     SetRowCount(rows);
 
-    // The document hands over results as long as the points or none at
-    // all; a shorter sequence leaves its missing cells empty rather than
-    // reading past its end.
-    const bool hasAdjusted = !adjusted.empty();
-    const bool hasResiduals = !residuals.empty();
+    // The columns read the shared copies directly: a million rows cost the
+    // grid no cells of its own, and a number becomes text only when its row
+    // is in view. The document hands over results as long as the points or
+    // none at all; a shorter sequence leaves its missing cells empty rather
+    // than reading past its end.
     GridModel& cells = Model();
-    for (int row = 0; row < rows; ++row) {
-        const std::size_t i = std::size_t(row);
-        SetRowNumber(row);
-        cells.SetNumber(ProvisionalX, row, provisional[2 * i], places, CellAlignment::Right);
-        cells.SetNumber(ProvisionalY, row, provisional[2 * i + 1], places, CellAlignment::Right);
-        if (hasAdjusted && 2 * i + 1 < adjusted.size()) {
-            cells.SetNumber(AdjustedX, row, adjusted[2 * i], places, CellAlignment::Right);
-            cells.SetNumber(AdjustedY, row, adjusted[2 * i + 1], places, CellAlignment::Right);
-        } else {
-            cells.SetText(AdjustedX, row, QStringView(), CellAlignment::Right);
-            cells.SetText(AdjustedY, row, QStringView(), CellAlignment::Right);
-        }
-        if (hasResiduals && i < residuals.size())
-            cells.SetNumber(Residual, row, residuals[i], places, CellAlignment::Right);
+    cells.NumberRowHeadings(CellAlignment::Centre);
+    const auto numbers = [&](int column, const SharedValues& values, std::size_t first,
+                             std::size_t stride, std::size_t count) {
+        if (values && !values->empty())
+            cells.SetNumberColumn(column, values, first, stride, count, places, CellAlignment::Right);
         else
-            cells.SetText(Residual, row, QStringView(), CellAlignment::Right);
-    }
+            cells.FillColumn(column, GridCell{CellType::Text, QString(), 0.0, CellAlignment::Right, -1});
+    };
+    numbers(ProvisionalX, provisional, 0, 2, points);
+    numbers(ProvisionalY, provisional, 1, 2, points);
+    const std::size_t adjustedPairs = adjusted ? adjusted->size() / 2 : 0;
+    numbers(AdjustedX, adjusted, 0, 2, adjustedPairs);
+    numbers(AdjustedY, adjusted, 1, 2, adjustedPairs);
+    numbers(Residual, residuals, 0, 1, points);
 
     // The columns keep their default width unless a number would not fit:
     // a value cut off behind an ellipsis cannot be read or checked.
-    const auto fit = [&](int column, const std::vector<double>& values, std::size_t first,
+    const auto fit = [&](int column, const SharedValues& values, std::size_t first,
                          std::size_t stride) {
+        if (!values)
+            return;
         double lowest = HUGE_VAL;
         double highest = -HUGE_VAL;
-        for (std::size_t i = first; i < values.size(); i += stride) {
-            lowest = std::min(lowest, values[i]);
-            highest = std::max(highest, values[i]);
+        for (std::size_t i = first; i < values->size(); i += stride) {
+            lowest = std::min(lowest, (*values)[i]);
+            highest = std::max(highest, (*values)[i]);
         }
         FitColumnToNumbers(column, lowest, highest, places);
     };
     fit(ProvisionalX, provisional, 0, 2);
     fit(ProvisionalY, provisional, 1, 2);
-    if (hasAdjusted) {
-        fit(AdjustedX, adjusted, 0, 2);
-        fit(AdjustedY, adjusted, 1, 2);
-    }
-    if (hasResiduals)
-        fit(Residual, residuals, 0, 1);
+    fit(AdjustedX, adjusted, 0, 2);
+    fit(AdjustedY, adjusted, 1, 2);
+    fit(Residual, residuals, 0, 1);
     RedrawAll();
 }
 
@@ -190,22 +192,10 @@ QColor PointsGrid::OnDefaultBackground(int)
     return palette().color(QPalette::Dark);
 }
 
-void PointsGrid::SetRowNumber(int row)
-{
-    // Written straight into the cell store: a million rows should not cost
-    // a million temporary strings.
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, long(row) + 1).ptr;
-    char16_t text[16];
-    const auto length = std::size_t(end - digits);
-    std::copy(digits, end, text);
-    SetText(-1, row, QStringView(text, qsizetype(length)), CellAlignment::Centre);
-}
-
 void PointsGrid::ShowEmpty()
 {
     SetRowCount(1);
-    SetRowNumber(0);
+    SetText(-1, 0, u"1", CellAlignment::Centre);
     for (int column = 0; column < kColumnCount; ++column)
         SetText(column, 0, QStringView(), CellAlignment::Right);
 }

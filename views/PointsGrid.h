@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "views/GridCtrl.h"
+#include "views/SharedValues.h"
 
 // The table of the points: one row per point in input order with its
 // provisional coordinates, its adjusted coordinates and its residual, the
@@ -39,6 +40,11 @@ public:
     // `decimals` decimals (clamped to 0 ... 17). Any earlier sort is undone.
     void SetData(int decimals, const std::vector<double>& provisional,
                  const std::vector<double>& adjusted, const std::vector<double>& residuals);
+    // The same with copies that the grid may share with other views (the
+    // plot shows the same points); it reads them until the next SetData.
+    // Null stands for an empty sequence.
+    void SetSharedData(int decimals, SharedValues provisional, SharedValues adjusted,
+                       SharedValues residuals);
 
     // The points of the selected rows, by their index in the input, in
     // input order.
@@ -61,6 +67,5 @@ protected:
 private:
     // Sorts by `column` and shows it in the heading's sort indicator.
     void Sort(int column, Qt::SortOrder order);
-    void SetRowNumber(int row);
     void ShowEmpty();
 };

@@ -357,4 +357,141 @@ TEST(GridModelLayout, AnnouncesBatchedWritesOnFlush)
     EXPECT_EQ(changes, 2);
 }
 
+// Whole columns (numbers read from a shared array, one cell repeated, row
+// numbers) must behave exactly as the cells they stand for, through every
+// change a grid goes through. Each case builds the same table both ways,
+// applies the same steps and compares every cell.
+struct ColumnCase {
+    const char* name;
+    void (*steps)(GridModel& model);
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.name; }
+
+class GridModelColumns : public ::testing::TestWithParam<ColumnCase> {
+protected:
+    // Three value columns: x of the pairs, y of the pairs (one fewer than
+    // the rows), and an empty-text column; row headings numbered from 1.
+    static const std::vector<double>& Pairs()
+    {
+        static const std::vector<double> pairs = {3, -1, 1, 7, 2, 7, 2.5, 0, -4, 9, 1, 8};
+        return pairs;
+    }
+    static constexpr int kRows = 7;
+
+    static void ByCells(GridModel& model)
+    {
+        model.SetColumns(3);
+        model.SetRows(kRows);
+        for (int row = 0; row < kRows; ++row) {
+            model.SetText(-1, row, QString::number(row + 1), CellAlignment::Centre);
+            if (row < 6)
+                model.SetNumber(0, row, Pairs()[2 * std::size_t(row)], 2, CellAlignment::Right);
+            if (row < 5)
+                model.SetNumber(1, row, Pairs()[2 * std::size_t(row) + 1], 2, CellAlignment::Right);
+            model.SetText(2, row, QStringView(), CellAlignment::Right);
+        }
+    }
+
+    static void ByColumns(GridModel& model)
+    {
+        model.SetColumns(3);
+        model.SetRows(kRows);
+        model.NumberRowHeadings(CellAlignment::Centre);
+        // The grid keeps the values alive on its own.
+        SharedValues values = ShareValues(Pairs());
+        model.SetNumberColumn(0, values, 0, 2, kRows, 2, CellAlignment::Right);
+        model.SetNumberColumn(1, values, 1, 2, 5, 2, CellAlignment::Right);
+        values.reset();
+        model.FillColumn(2, GridCell{CellType::Text, QString(), 0.0, CellAlignment::Right, -1});
+    }
+
+    static std::vector<QString> Dump(const GridModel& model)
+    {
+        std::vector<QString> cells;
+        for (int row = -1; row < model.Rows(); ++row) {
+            for (int column = -1; column < model.Columns(); ++column) {
+                const GridCell cell = model.Cell(column, row);
+                cells.push_back(QStringLiteral("%1,%2: %3 %4 %5 %6 [%7]")
+                                    .arg(column)
+                                    .arg(row)
+                                    .arg(int(cell.type))
+                                    .arg(int(cell.alignment))
+                                    .arg(cell.type == CellType::Number ? cell.decimals : 0)
+                                    .arg(cell.number)
+                                    .arg(model.DisplayText(column, row)) + cell.text);
+            }
+        }
+        return cells;
+    }
+};
+
+TEST_P(GridModelColumns, BehaveAsTheCellsTheyStandFor)
+{
+    GridModel cells;
+    GridModel columns;
+    ByCells(cells);
+    ByColumns(columns);
+    ASSERT_EQ(Dump(columns), Dump(cells)) << "before any step";
+    GetParam().steps(cells);
+    GetParam().steps(columns);
+    EXPECT_EQ(Dump(columns), Dump(cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridModelColumns,
+    ::testing::Values(
+        ColumnCase{"AsBuilt", [](GridModel&) {}},
+        ColumnCase{"SortedAscending", [](GridModel& m) { m.SortRows(0, true); }},
+        ColumnCase{"SortedDescendingByTheShorterColumn", [](GridModel& m) { m.SortRows(1, false); }},
+        ColumnCase{"SortedByTheTextColumn", [](GridModel& m) { m.SortRows(2, true); }},
+        ColumnCase{"OneCellRewritten",
+                   [](GridModel& m) {
+                       m.SetText(0, 2, u"two", CellAlignment::Left);
+                       m.SetNumber(-1, 3, 40, 1, CellAlignment::Left);
+                       m.SetCell(2, 1, GridCell{CellType::Empty, QString(), 0, CellAlignment::Centre, 3});
+                   }},
+        ColumnCase{"SortedThenWritten",
+                   [](GridModel& m) {
+                       m.SortRows(0, true);
+                       m.SetNumber(1, 0, 99, 0, CellAlignment::Left);
+                   }},
+        ColumnCase{"ShrunkThenGrown",
+                   [](GridModel& m) {
+                       m.SetRows(3);
+                       m.SetRows(9);
+                   }},
+        ColumnCase{"SortedThenShrunkAndGrown",
+                   [](GridModel& m) {
+                       m.SortRows(1, true);
+                       m.SetRows(4);
+                       m.SetRows(8);
+                   }},
+        ColumnCase{"ColumnsDroppedAndAdded",
+                   [](GridModel& m) {
+                       m.SetColumns(1);
+                       m.SetColumns(4);
+                   }},
+        ColumnCase{"Reset", [](GridModel& m) { m.ResetCells(); }}),
+    [](const ::testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
+
+TEST(GridModelColumns, PassTheModelTester)
+{
+    WarningCollector warnings;
+    GridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.SetColumns(2);
+    model.SetRows(5);
+    model.NumberRowHeadings(CellAlignment::Centre);
+    model.SetNumberColumn(0, ShareValues({5, 4, 3, 2, 1}), 0, 1, 5, 1, CellAlignment::Right);
+    model.FillColumn(1, GridCell{CellType::Number, QString(), 2.5, CellAlignment::Right, 1});
+    model.Flush();
+    EXPECT_TRUE(model.SortRows(0, true));
+    EXPECT_EQ(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("5"));
+    model.SetRows(3);
+    model.ResetCells();
+    model.Flush();
+    EXPECT_TRUE(warnings.Messages().isEmpty()) << warnings.Messages().join('\n').toStdString();
+}
+
 } // namespace
