@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QScopedValueRollback>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -9,7 +11,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
+#include <new>
 
 #include "document/Adjustment.h"
 #include "document/PointsFile.h"
@@ -67,6 +69,24 @@ private:
 // oldest fall off the stack.
 constexpr int kUndoLimit = 200;
 
+QString FigureName(FitShape shape)
+{
+    switch (shape) {
+    case Line:
+        return CHalvemorrinDoc::tr("line");
+    case Circle:
+        return CHalvemorrinDoc::tr("circle");
+    case Ellipse:
+        return CHalvemorrinDoc::tr("ellipse");
+    }
+    return CHalvemorrinDoc::tr("figure");
+}
+
+QString Count(std::size_t n)
+{
+    return QLocale().toString(qulonglong(n));
+}
+
 } // namespace
 
 // The base of the document's undo commands: the one way into the parts of
@@ -79,6 +99,7 @@ protected:
     CHalvemorrinDoc& Doc() { return m_doc; }
     const QString& PathName() const { return m_doc.m_pathName; }
     void SetPathName(const QString& path) { m_doc.SetPathName(path); }
+    void PointsReplaced() { m_doc.NotifyPointsReplaced(); }
 
 private:
     CHalvemorrinDoc& m_doc;
@@ -168,7 +189,7 @@ public:
         Swap();
         if (PathName() == m_pathBefore)
             SetPathName(QString());
-        emit Doc().pointsReplaced();
+        PointsReplaced();
         Doc().RunAdjustment();
     }
 
@@ -177,7 +198,7 @@ public:
         Swap();
         if (PathName().isEmpty())
             SetPathName(m_pathBefore);
-        emit Doc().pointsReplaced();
+        PointsReplaced();
         Doc().RunAdjustment();
     }
 
@@ -232,7 +253,9 @@ void CHalvemorrinDoc::SetModified(bool modified)
     if (m_modified == modified)
         return;
     m_modified = modified;
-    emit modifiedChanged(modified);
+    // Inside a change RunChange tells of it once the change shows.
+    if (!m_inChange)
+        emit modifiedChanged(modified);
 }
 
 void CHalvemorrinDoc::SetPathName(const QString& path)
@@ -240,7 +263,16 @@ void CHalvemorrinDoc::SetPathName(const QString& path)
     if (m_pathName == path)
         return;
     m_pathName = path;
-    emit pathNameChanged(path);
+    if (!m_inChange)
+        emit pathNameChanged(path);
+}
+
+void CHalvemorrinDoc::NotifyPointsReplaced()
+{
+    if (m_inChange)
+        m_replacedHeld = true;
+    else
+        emit pointsReplaced();
 }
 
 void CHalvemorrinDoc::ShowError(const QString& text) const
@@ -251,25 +283,60 @@ void CHalvemorrinDoc::ShowError(const QString& text) const
 
 bool CHalvemorrinDoc::OnNewDocument()
 {
+    if (m_busy)
+        return false;
     SetPathName(QString());
     m_undoStack->clear();
     SetModified(false);
-    m_points.clear();
-    m_adjustedPoints.clear();
-    m_solution.clear();
-    m_residuals.clear();
+    std::vector<double>().swap(m_points);
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
     emit pointsReplaced();
-    emit updateAllViews();
+    Publish(nullptr);
     return true;
 }
 
 bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
 {
+    if (m_busy)
+        return false;
+
     // The check opens the file itself and says why when it cannot.
+    const std::string native = NativePath(path);
+    const std::string reading = tr("Reading %1...").arg(QFileInfo(path).fileName()).toStdString();
+    const FitShape shape = m_shape;
+    const std::int32_t verbosity = m_verbosity;
     PointsFileError error;
-    if (!CheckPointsFile(NativePath(path), &error)) {
+    bool valid = false;
+    bool unopened = false;
+    bool outOfMemory = false;
+    std::vector<double> points;
+    FitOutcome outcome;
+    const bool finished = RunWork(tr("Open"), [&](WorkProgress& progress) {
+        progress.BeginStep(reading, 0);
+        try {
+            valid = CheckPointsFile(native, &error);
+            if (!valid || progress.Cancelled())
+                return;
+            std::ifstream stream(native, std::ios::binary);
+            if (!stream) {
+                unopened = true;
+                return;
+            }
+            ReadPoints(stream, points);
+            if (!points.empty() && !progress.Cancelled())
+                outcome = FitInWork(shape, verbosity, points, progress);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (!finished)
+        return false;
+    if (outOfMemory) {
+        ShowError(tr("There is not enough memory to open the file \"%1\".").arg(path));
+        return false;
+    }
+    if (!valid) {
         if (error.lineNumber == 0) {
             ShowError(tr("Cannot open the file \"%1\":\n%2")
                           .arg(path, QString::fromStdString(error.reason)));
@@ -280,20 +347,17 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
         }
         return false;
     }
-
-    std::ifstream stream(NativePath(path), std::ios::binary);
-    if (!stream) {
+    if (unopened) {
         ShowError(tr("Cannot open the file \"%1\".").arg(path));
         return false;
     }
-    m_points.clear();
-    ReadPoints(stream, m_points);
 
+    m_points = std::move(points);
     SetPathName(path);
     m_undoStack->clear();
     SetModified(false);
     emit pointsReplaced();
-    RunAdjustment();
+    Publish(m_points.empty() ? nullptr : &outcome);
     return true;
 }
 
@@ -314,29 +378,192 @@ bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
     return true;
 }
 
-void CHalvemorrinDoc::RunAdjustment()
+bool CHalvemorrinDoc::RunWork(const QString& title,
+                              const std::function<void(WorkProgress&)>& work)
 {
     const WaitCursor wait(m_waitCursor);
+    const QScopedValueRollback<bool> busy(m_busy, true);
+    WorkProgress progress;
+    const std::function<void()> job = [&] { work(progress); };
+    if (m_runWork)
+        m_runWork(title, progress, job);
+    else
+        job();
+    m_cancelled = progress.Cancelled();
+    return !m_cancelled;
+}
 
-    m_adjustedPoints.clear();
-    m_solution.clear();
-    m_residuals.clear();
+FitOutcome CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity,
+                                      const std::vector<double>& points, WorkProgress& progress)
+{
+    const QString what =
+        tr("Fitting the %1 to %2 points").arg(FigureName(shape), Count(points.size() / 2));
+    progress.BeginStep(what.toStdString() + "...", 0);
+    FitOptions options;
+    // The engine asks before every iteration.
+    int iteration = 0;
+    options.cancelled = [&] {
+        progress.SetText(tr("%1, iteration %2...").arg(what).arg(++iteration).toStdString());
+        return progress.Cancelled();
+    };
+    return FitPoints(shape, verbosity, points, options);
+}
 
-    const std::size_t n = m_points.size() / 2;
-    if (n == 0) {
-        emit updateAllViews();
-        return;
+void CHalvemorrinDoc::Publish(FitOutcome* outcome)
+{
+    // Assigned rather than cleared, so that the memory of a million old
+    // results goes before the views copy the new ones.
+    m_adjustedPoints = std::vector<double>();
+    m_solution = std::vector<double>();
+    m_residuals = std::vector<double>();
+    if (outcome != nullptr && outcome->solved) {
+        m_adjustedPoints = std::move(outcome->adjusted);
+        m_solution = std::move(outcome->solution);
+        m_residuals = std::move(outcome->residuals);
     }
-
-    FitOutcome outcome = FitPoints(m_shape, m_verbosity, m_points);
-    if (outcome.solved) {
-        m_adjustedPoints = std::move(outcome.adjusted);
-        m_solution = std::move(outcome.solution);
-        m_residuals = std::move(outcome.residuals);
-    }
-
-    ShowReport(outcome.report);
+    m_shownShape = m_shape;
+    m_shownVerbosity = m_verbosity;
+    m_shownDecimals = m_decimals;
+    if (outcome != nullptr)
+        ShowReport(outcome->report);
     emit updateAllViews();
+}
+
+bool CHalvemorrinDoc::RunAdjustment()
+{
+    // A command of the undo stack asks for it; the change fits once the
+    // stack has moved.
+    if (m_inChange) {
+        m_fitAsked = true;
+        return true;
+    }
+    if (m_busy)
+        return false;
+    if (m_points.size() / 2 == 0) {
+        Publish(nullptr);
+        return true;
+    }
+
+    const FitShape shape = m_shape;
+    const std::int32_t verbosity = m_verbosity;
+    FitOutcome outcome;
+    const bool finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
+        outcome = FitInWork(shape, verbosity, m_points, progress);
+    });
+    if (!finished) {
+        // A figure or setting chosen just before goes back to the one the
+        // results belong to, and the views show it again.
+        const bool reverted = m_shape != m_shownShape || m_verbosity != m_shownVerbosity
+                              || m_decimals != m_shownDecimals;
+        m_shape = m_shownShape;
+        m_verbosity = m_shownVerbosity;
+        m_decimals = m_shownDecimals;
+        if (reverted)
+            emit updateAllViews();
+        return false;
+    }
+    Publish(&outcome);
+    return true;
+}
+
+bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
+                                const std::function<void()>& revert, FitOutcome* prepared)
+{
+    if (m_busy || m_inChange)
+        return false;
+    m_cancelled = false;
+    const QString pathBefore = m_pathName;
+    const bool modifiedBefore = m_modified;
+    // The commands change the points; what they would announce waits.
+    const auto held = [this](const std::function<void()>& step) {
+        const QScopedValueRollback<bool> inChange(m_inChange, true);
+        step();
+    };
+    m_fitAsked = false;
+    m_replacedHeld = false;
+    held(change);
+
+    FitOutcome outcome;
+    bool finished = true;
+    if (m_fitAsked && m_points.size() / 2 > 0) {
+        if (prepared != nullptr) {
+            outcome = std::move(*prepared);
+        } else {
+            const FitShape shape = m_shape;
+            const std::int32_t verbosity = m_verbosity;
+            finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
+                outcome = FitInWork(shape, verbosity, m_points, progress);
+            });
+        }
+    }
+    const bool fit = m_fitAsked;
+    const bool replaced = m_replacedHeld;
+    if (!finished) {
+        // Back to where the stack and the points were; nothing was told.
+        held(revert);
+        m_fitAsked = false;
+        m_replacedHeld = false;
+        return false;
+    }
+    m_fitAsked = false;
+    m_replacedHeld = false;
+    if (m_pathName != pathBefore)
+        emit pathNameChanged(m_pathName);
+    if (m_modified != modifiedBefore)
+        emit modifiedChanged(m_modified);
+    if (replaced)
+        emit pointsReplaced();
+    if (fit)
+        Publish(m_points.size() / 2 > 0 ? &outcome : nullptr);
+    return true;
+}
+
+bool CHalvemorrinDoc::PushChange(QUndoCommand* command, FitOutcome* prepared)
+{
+    std::unique_ptr<QUndoCommand> owned(command);
+    if (m_busy || m_inChange)
+        return false;
+    FitOutcome outcome;
+    if (prepared == nullptr) {
+        // The change is tried first, off the stack, to fit its points: a
+        // cancelled one never reaches the stack, so the steps Redo could
+        // take are still there.
+        const auto held = [this](const std::function<void()>& step) {
+            const QScopedValueRollback<bool> inChange(m_inChange, true);
+            step();
+        };
+        m_fitAsked = false;
+        held([&] { owned->redo(); });
+        bool finished = true;
+        if (m_fitAsked && m_points.size() / 2 > 0) {
+            const FitShape shape = m_shape;
+            const std::int32_t verbosity = m_verbosity;
+            finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
+                outcome = FitInWork(shape, verbosity, m_points, progress);
+            });
+        }
+        held([&] { owned->undo(); });
+        m_fitAsked = false;
+        m_replacedHeld = false;
+        if (!finished)
+            return false;
+        prepared = &outcome;
+    }
+    return RunChange([&] { m_undoStack->push(owned.release()); }, [] {}, prepared);
+}
+
+bool CHalvemorrinDoc::Undo()
+{
+    if (m_busy || !m_undoStack->canUndo())
+        return false;
+    return RunChange([this] { m_undoStack->undo(); }, [this] { m_undoStack->redo(); });
+}
+
+bool CHalvemorrinDoc::Redo()
+{
+    if (m_busy || !m_undoStack->canRedo())
+        return false;
+    return RunChange([this] { m_undoStack->redo(); }, [this] { m_undoStack->undo(); });
 }
 
 void CHalvemorrinDoc::ShowReport(const std::string& text)
@@ -350,31 +577,37 @@ void CHalvemorrinDoc::ShowReport(const std::string& text)
     m_reportSink->AppendReportLines(lines);
 }
 
-void CHalvemorrinDoc::AddObservation(double x, double y)
+bool CHalvemorrinDoc::AddObservation(double x, double y)
 {
-    m_undoStack->push(new AddPointsCommand(*this, {x, y}, tr("Add Point")));
+    if (m_busy)
+        return false;
+    return PushChange(new AddPointsCommand(*this, {x, y}, tr("Add Point")));
 }
 
-void CHalvemorrinDoc::RemoveObservation(double x, double y)
+bool CHalvemorrinDoc::RemoveObservation(double x, double y)
 {
+    if (m_busy)
+        return false;
     const auto nearest = FindNearestObservation(x, y);
     if (!nearest)
-        return;
-    m_undoStack->push(new RemovePointCommand(*this, *nearest, tr("Remove Point")));
+        return false;
+    return PushChange(new RemovePointCommand(*this, *nearest, tr("Remove Point")));
 }
 
-void CHalvemorrinDoc::AddPoints(std::vector<double> points, const QString& name)
+bool CHalvemorrinDoc::AddPoints(std::vector<double> points, const QString& name)
 {
     points.resize(points.size() / 2 * 2);
-    if (points.empty())
-        return;
-    m_undoStack->push(new AddPointsCommand(*this, std::move(points), name));
+    if (points.empty() || m_busy)
+        return false;
+    return PushChange(new AddPointsCommand(*this, std::move(points), name));
 }
 
-void CHalvemorrinDoc::ReplacePoints(std::vector<double> points, FitShape shape, const QString& name)
+bool CHalvemorrinDoc::ReplacePoints(std::vector<double> points, FitShape shape, const QString& name)
 {
+    if (m_busy)
+        return false;
     points.resize(points.size() / 2 * 2);
-    m_undoStack->push(new ReplacePointsCommand(*this, std::move(points), shape, name));
+    return PushChange(new ReplacePointsCommand(*this, std::move(points), shape, name));
 }
 
 std::optional<std::size_t> CHalvemorrinDoc::FindNearestObservation(double x, double y) const
@@ -397,6 +630,8 @@ std::optional<std::size_t> CHalvemorrinDoc::FindNearestObservation(double x, dou
 
 void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
 {
+    if (m_busy)
+        return;
     TestPointsSettings settings = TestPointsSettings::Defaults(figure);
     if (!m_runTestPointsDialog || !m_runTestPointsDialog(settings))
         return;
@@ -409,19 +644,47 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     if (m_generatorSeed)
         generator->SetSeed(*m_generatorSeed);
 
-    std::stringstream text;
+    // The points go straight into their vector, as the points-file text of
+    // the generator would have read back, without the text; they are
+    // fitted in the same work.
+    const auto shape = FitShape(settings.figure);
+    const std::int32_t verbosity = m_verbosity;
+    const std::string generating =
+        tr("Generating %1 test points...").arg(Count(std::size_t(std::max(settings.count, 0)))).toStdString();
+    std::vector<double> points;
+    FitOutcome outcome;
+    bool outOfMemory = false;
     std::string problem;
-    if (!generator->Generate(settings.count, text, &problem)) {
+    const bool finished = RunWork(tr("Generate test points"), [&](WorkProgress& progress) {
+        progress.BeginStep(generating, 0);
+        try {
+            const bool made = generator->GeneratePoints(
+                settings.count, points,
+                [&progress](std::int64_t done, std::int64_t total) {
+                    progress.SetDone(done, total);
+                    return !progress.Cancelled();
+                },
+                0, &problem);
+            if (made && !points.empty())
+                outcome = FitInWork(shape, verbosity, points, progress);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (!finished)
+        return;
+    if (outOfMemory) {
+        ShowError(tr("There is not enough memory to generate %1 points.")
+                      .arg(Count(std::size_t(settings.count))));
+        return;
+    }
+    if (!problem.empty()) {
         // Before anything changed: the document stays as it was.
         ShowError(tr("No test points were generated: %1.\n\nChoose smaller figure parameters.")
                       .arg(QString::fromStdString(problem)));
         return;
     }
-    text.seekg(0);
-    std::vector<double> points;
-    ReadPoints(text, points);
 
-    const auto shape = FitShape(settings.figure);
     if (points.empty()) {
         // Nothing generated is a new, empty document.
         OnNewDocument();
@@ -430,7 +693,8 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
         return;
     }
     // The generated points are a new document's: its report starts afresh,
-    // but Undo brings the old points back.
+    // but Undo brings the old points back. With its fit made, the change
+    // can no longer be cancelled.
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
     static const char* const names[] = {
@@ -438,12 +702,19 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
         QT_TR_NOOP("Generate Test Circle"),
         QT_TR_NOOP("Generate Test Ellipse"),
     };
-    ReplacePoints(std::move(points), shape, tr(names[int(shape)]));
+    PushChange(new ReplacePointsCommand(*this, std::move(points), shape, tr(names[int(shape)])),
+               &outcome);
 }
 
 void CHalvemorrinDoc::OnOptions()
 {
-    if (!m_runOptionsDialog || !m_runOptionsDialog(m_verbosity, m_decimals))
+    if (m_busy)
         return;
+    std::int32_t verbosity = m_verbosity;
+    std::int32_t decimals = m_decimals;
+    if (!m_runOptionsDialog || !m_runOptionsDialog(verbosity, decimals))
+        return;
+    m_verbosity = verbosity;
+    m_decimals = decimals;
     RunAdjustment();
 }

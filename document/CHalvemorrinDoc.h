@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "document/TestPointsSettings.h"
+#include "document/WorkProgress.h"
 #include "engine/FitShape.h"
 
 class QUndoStack;
 class ReportSink;
+struct FitOutcome;
 
 // The program's one document: it owns the points, the chosen figure, the
 // two settings and the results of the latest adjustment, and it is the only
@@ -23,8 +25,17 @@ class ReportSink;
 // members after `updateAllViews`.
 //
 // It needs nothing of the user interface but what the shell hands it: a
-// report list, a wait cursor, a way to show an error and the two dialogs.
-// Without them it still works (no report, no messages, no dialogs).
+// report list, a wait cursor, a way to show an error, the two dialogs and a
+// runner for long work. Without them it still works (no report, no
+// messages, no dialogs, and the work runs where it is called).
+//
+// Reading, generating and fitting can take seconds with millions of points.
+// Each operation does that work first, on the side: the runner may run it
+// on a thread of its own and let the user cancel it. Only when the work has
+// finished does the operation show its change, all at once (results,
+// report, modified flag, title and views); a cancelled operation leaves the
+// document exactly as it was, its undo stack included. While the work runs
+// every other operation that would change the document is refused.
 class CHalvemorrinDoc : public QObject {
     Q_OBJECT
 
@@ -65,6 +76,21 @@ public:
     }
     // Seeds the generators instead of the clock, so generations repeat.
     void SetGeneratorSeed(std::optional<std::uint32_t> seed) { m_generatorSeed = seed; }
+    // Runs a long piece of work and returns once `work` has returned. The
+    // shell runs it on a thread of its own, shows its progress after a
+    // moment and passes the user's Cancel to `progress`; a test runs it at
+    // once, or cancels it. `title` names the operation. Without a runner
+    // the work runs at once on the calling thread.
+    using WorkRunner = std::function<void(const QString& title, WorkProgress& progress,
+                                          const std::function<void()>& work)>;
+    void SetWorkRunner(WorkRunner runner) { m_runWork = std::move(runner); }
+
+    // True while an operation's work runs; the document then refuses every
+    // other change.
+    bool IsBusy() const { return m_busy; }
+    // True when the user cancelled the latest operation that had work to
+    // do; the document is then as it was before that operation.
+    bool WasCancelled() const { return m_cancelled; }
 
     // ---- New, open, save
     bool OnNewDocument();
@@ -88,19 +114,31 @@ public:
     // the document's. Undoing or redoing one re-runs the adjustment. New
     // and Open empty the stack.
     QUndoStack* UndoStack() const { return m_undoStack; }
+    // Undo and Redo as the Edit menu gives them: the step's adjustment is
+    // long work like any other, and when it is cancelled the step is not
+    // taken, the stack staying where it was. True when the step was taken.
+    bool Undo();
+    bool Redo();
 
     // ---- Adjustment and editing
-    void RunAdjustment();
-    void AddObservation(double x, double y);
-    void RemoveObservation(double x, double y);
+    // Each of these re-runs the adjustment and returns true once the
+    // document shows the change; false when it was cancelled or refused
+    // (busy), or when there was nothing to change.
+    //
+    // Fits m_shape at m_verbosity. When cancelled, the figure, verbosity
+    // and decimals go back to those of the results the document holds, so
+    // that a figure chosen just before is not left without its fit.
+    bool RunAdjustment();
+    bool AddObservation(double x, double y);
+    bool RemoveObservation(double x, double y);
     // Appends the points (x and y interleaved) as one change, named
     // `name` for the Edit menu; nothing for no points.
-    void AddPoints(std::vector<double> points, const QString& name);
+    bool AddPoints(std::vector<double> points, const QString& name);
     // Puts `points` and `shape` in place of the document's as one change,
     // named `name`, as a generation or an import does: the document becomes
     // untitled, and undoing the change brings back the points, the figure
     // and the file name it had.
-    void ReplacePoints(std::vector<double> points, FitShape shape, const QString& name);
+    bool ReplacePoints(std::vector<double> points, FitShape shape, const QString& name);
     // The index of the point nearest to (x, y); among points equally near
     // (within 1e-9 relative and absolute) the first one. None when there are
     // no points.
@@ -134,6 +172,28 @@ private:
     void ShowError(const QString& text) const;
     void SetPathName(const QString& path);
     void SetModified(bool modified);
+    // Emits pointsReplaced, or, inside a change, once the change shows.
+    void NotifyPointsReplaced();
+
+    // Runs `work` through the runner with the busy flag up; false when the
+    // user cancelled it.
+    bool RunWork(const QString& title, const std::function<void(WorkProgress&)>& work);
+    // The adjustment of `points`, as the work of an operation.
+    static FitOutcome FitInWork(FitShape shape, std::int32_t verbosity,
+                                const std::vector<double>& points, WorkProgress& progress);
+    // Makes the results, the report and the views those of `outcome`, or of
+    // no adjustment when it is null.
+    void Publish(FitOutcome* outcome);
+    // Makes a change of the points through the undo stack: `change` moves
+    // the stack, the commands change the points and ask for an adjustment,
+    // which then runs as long work (or is `prepared` already). Nothing
+    // shows until it has finished; when it is cancelled, `revert` moves the
+    // stack back and the document is as it was.
+    bool RunChange(const std::function<void()>& change, const std::function<void()>& revert,
+                   FitOutcome* prepared = nullptr);
+    // Pushes a new command through RunChange; a cancelled one leaves the
+    // stack.
+    bool PushChange(class QUndoCommand* command, FitOutcome* prepared = nullptr);
 
     ReportSink* m_reportSink = nullptr;
     std::function<void(bool)> m_waitCursor;
@@ -141,6 +201,18 @@ private:
     std::function<bool(TestPointsSettings&)> m_runTestPointsDialog;
     std::function<bool(std::int32_t&, std::int32_t&)> m_runOptionsDialog;
     std::optional<std::uint32_t> m_generatorSeed;
+    WorkRunner m_runWork;
+    bool m_busy = false;
+    bool m_cancelled = false;
+    // Inside RunChange: an adjustment asked for and the signals held back
+    // until the change shows.
+    bool m_inChange = false;
+    bool m_fitAsked = false;
+    bool m_replacedHeld = false;
+    // The figure and settings of the results the document holds.
+    FitShape m_shownShape = Line;
+    std::int32_t m_shownVerbosity = 1;
+    std::int32_t m_shownDecimals = 6;
 
     QString m_pathName;
     bool m_modified = false;

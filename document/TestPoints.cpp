@@ -1,7 +1,10 @@
 #include "document/TestPoints.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <ctime>
 #include <ostream>
@@ -29,6 +32,14 @@ std::string FormatCoordinate(double value)
     char text[32];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     return std::string(text, written.ptr);
+}
+
+// Why a generation was refused, for its first point that is not finite.
+std::string NotFiniteMessage(std::int32_t index, std::int32_t count, double x, double y)
+{
+    return "point " + std::to_string(index + 1) + " of " + std::to_string(count) +
+           " would not be a finite number (x " + FormatCoordinate(x) + ", y " + FormatCoordinate(y) +
+           "): the figure's parameters are too large";
 }
 
 } // namespace
@@ -121,9 +132,7 @@ bool TestPoints::Generate(std::int32_t count, std::ostream& stream, std::string*
             NextPoint(x, y);
             if (!std::isfinite(x) || !std::isfinite(y)) {
                 if (error)
-                    *error = "point " + std::to_string(i + 1) + " of " + std::to_string(count) +
-                             " would not be a finite number (x " + FormatCoordinate(x) + ", y " +
-                             FormatCoordinate(y) + "): the figure's parameters are too large";
+                    *error = NotFiniteMessage(i, count, x, y);
                 return false;
             }
         }
@@ -149,6 +158,101 @@ bool TestPoints::Generate(std::int32_t count, std::ostream& stream, std::string*
         }
     }
     stream.write(text.data(), std::streamsize(text.size()));
+    return true;
+}
+
+bool TestPoints::GeneratePoints(std::int32_t count, std::vector<double>& points,
+                                const Progress& progress, int threads, std::string* error)
+{
+    m_lastSeed = m_fixedSeed ? *m_fixedSeed : std::uint32_t(std::time(nullptr));
+    m_random.Seed(m_lastSeed);
+    if (count <= 0)
+        return true;
+
+    const std::size_t first = points.size();
+    const std::size_t values = 2 * std::size_t(count);
+    // Drawing is quick, rounding through the text form is not: it has most
+    // of the progress bar.
+    const std::int64_t total = 4 * std::int64_t(count);
+    const auto stop = [&](std::int64_t done) { return progress && !progress(done, total); };
+    const auto abandon = [&] {
+        points.resize(first);
+        points.shrink_to_fit();
+        return false;
+    };
+    points.reserve(first + values);
+
+    // The draws form one sequence: they are made in order, in blocks
+    // between which the caller hears how far it has come.
+    constexpr std::int64_t kBlock = 1 << 16;
+    for (std::int64_t start = 0; start < count; start += kBlock) {
+        if (stop(start))
+            return abandon();
+        const auto end = std::int32_t(std::min<std::int64_t>(count, start + kBlock));
+        for (auto i = std::int32_t(start); i < end; ++i) {
+            double x = 0;
+            double y = 0;
+            NextPoint(x, y);
+            // Generate refuses such a figure whole; so does this.
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                if (error)
+                    *error = NotFiniteMessage(i, count, x, y);
+                return abandon();
+            }
+            points.push_back(x);
+            points.push_back(y);
+        }
+    }
+
+    // Each coordinate becomes what its ten decimals read back as, exactly
+    // the conversions the text would have gone through; the values are
+    // independent, so the threads share them out in chunks.
+    double* const data = points.data() + first;
+    constexpr std::size_t kChunk = 1 << 15;
+    const std::size_t chunks = (values + kChunk - 1) / kChunk;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> finished{0};
+    std::atomic<bool> stopping{false};
+    // Takes the next chunk and converts it; false when none is left.
+    const auto convertNext = [&] {
+        if (stopping.load(std::memory_order_relaxed))
+            return false;
+        const std::size_t chunk = next.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= chunks)
+            return false;
+        const std::size_t end = std::min(values, (chunk + 1) * kChunk);
+        for (std::size_t i = chunk * kChunk; i < end; ++i) {
+            char text[330];
+            const auto written =
+                std::to_chars(text, text + sizeof text, data[i], std::chars_format::fixed, 10);
+            double value = 0;
+            std::from_chars(text, written.ptr, value);
+            data[i] = value;
+        }
+        finished.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    };
+    unsigned helpers = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
+    helpers = unsigned(std::min<std::size_t>(helpers, chunks)) - 1;
+    std::vector<std::thread> pool;
+    pool.reserve(helpers);
+    for (unsigned t = 0; t < helpers; ++t)
+        pool.emplace_back([&] {
+            while (convertNext()) {
+            }
+        });
+    // This thread works along, and between its chunks it tells the caller
+    // how far all have come and hears whether to stop.
+    while (convertNext()) {
+        const auto converted = std::int64_t(std::min(values, finished.load(std::memory_order_relaxed) * kChunk));
+        if (stop(count + 3 * converted / 2))
+            stopping = true;
+    }
+    for (std::thread& thread : pool)
+        thread.join();
+    if (stopping || stop(total))
+        return abandon();
+
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/FigureTable.h"
 #include "engine/FitShape.h"
@@ -70,6 +72,25 @@ public:
     // the count, and returns false with `error` (when given) naming the
     // first such point.
     bool Generate(std::int32_t count, std::ostream& stream, std::string* error = nullptr);
+
+    // The points Generate would write, as ReadPoints reads them back from
+    // that text, appended to `points` (x and y interleaved) without writing
+    // any text: the same random draws, and every coordinate the double that
+    // its ten written decimals give. The random numbers are drawn in order
+    // on the calling thread; turning the coordinates into their ten-decimal
+    // values uses up to `threads` threads (0: one per core), which changes
+    // nothing in the result.
+    //
+    // `progress`, when given, is called now and then on the calling thread
+    // with the work done so far out of `total`; returning false stops the
+    // generation. A generation that stops, or that Generate would refuse
+    // (`error` then says why, as Generate's does), returns false with
+    // `points` as it was. Throws std::bad_alloc when the points do not fit
+    // in memory, also leaving `points` as it was.
+    using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
+    bool GeneratePoints(std::int32_t count, std::vector<double>& points,
+                        const Progress& progress = Progress(), int threads = 0,
+                        std::string* error = nullptr);
 
     // Every later Generate starts from seed instead of the time.
     void SetSeed(std::uint32_t seed) { m_fixedSeed = seed; }

@@ -41,6 +41,7 @@ CHalvemorrinApp::~CHalvemorrinApp()
 {
     // The report list goes with the frame; the document must not keep it.
     m_document->SetReportSink(nullptr);
+    m_document->SetWorkRunner(nullptr);
     m_frame.reset();
 }
 
@@ -58,9 +59,14 @@ bool CHalvemorrinApp::InitInstance(const CommandLineInfo& commandLine)
     m_frame->ShowRecentFiles(*m_recentFiles);
 
     if (!commandLine.fileName.isEmpty()) {
-        if (!m_document->OnOpenDocument(commandLine.fileName))
+        if (m_document->OnOpenDocument(commandLine.fileName)) {
+            AddToRecentFiles(commandLine.fileName);
+        } else if (m_document->WasCancelled()) {
+            // The user did not want to wait for that file, not to quit.
+            m_document->OnNewDocument();
+        } else {
             return false;
-        AddToRecentFiles(commandLine.fileName);
+        }
     } else {
         m_document->OnNewDocument();
     }
@@ -86,6 +92,9 @@ void CHalvemorrinApp::ConnectDocument()
             QApplication::restoreOverrideCursor();
     });
     doc->SetErrorHook([this](const QString& text) { m_prompts.showError(m_frame.get(), text); });
+    doc->SetWorkRunner([this](const QString& title, WorkProgress& progress, const std::function<void()>& work) {
+        m_prompts.runWork(m_frame.get(), title, progress, work);
+    });
     // Generating replaces the document: once the user has said what to
     // generate, a modified document is offered for saving first.
     doc->SetTestPointsDialog([this](TestPointsSettings& settings) {
@@ -97,7 +106,8 @@ void CHalvemorrinApp::ConnectDocument()
     connect(doc, &CHalvemorrinDoc::pathNameChanged, this, &CHalvemorrinApp::UpdateTitle);
     connect(doc, &CHalvemorrinDoc::modifiedChanged, this, &CHalvemorrinApp::UpdateTitle);
 
-    m_frame->canClose = [this] { return SaveModified(); };
+    // The work of an operation has to end first (its dialog has Cancel).
+    m_frame->canClose = [this] { return !m_document->IsBusy() && SaveModified(); };
     m_frame->fileDropped = [this](const QString& path) { OpenDocumentFile(path); };
 }
 
@@ -140,15 +150,17 @@ void CHalvemorrinApp::ConnectCommands()
             const QString step = (stack->*text)();
             action->setText(step.isEmpty() ? plain : tr("%1 %2").arg(plain, step));
         };
-        connect(action, &QAction::triggered, stack, act);
+        connect(action, &QAction::triggered, this, act);
         connect(stack, canChanged, action, update);
         connect(stack, textChanged, action, update);
         update();
     };
+    // The document takes the step, so that its adjustment can be cancelled
+    // without the stack moving.
     follow(C::EditUndo, tr("&Undo"), &QUndoStack::canUndo, &QUndoStack::undoText,
-           &QUndoStack::canUndoChanged, &QUndoStack::undoTextChanged, &QUndoStack::undo);
+           &QUndoStack::canUndoChanged, &QUndoStack::undoTextChanged, [doc] { doc->Undo(); });
     follow(C::EditRedo, tr("&Redo"), &QUndoStack::canRedo, &QUndoStack::redoText,
-           &QUndoStack::canRedoChanged, &QUndoStack::redoTextChanged, &QUndoStack::redo);
+           &QUndoStack::canRedoChanged, &QUndoStack::redoTextChanged, [doc] { doc->Redo(); });
 
     connect(m_recentFiles.get(), &RecentFileList::changed, this, [this] {
         m_frame->ShowRecentFiles(*m_recentFiles);
@@ -209,7 +221,7 @@ bool CHalvemorrinApp::SaveModified()
 
 void CHalvemorrinApp::OnFileNew()
 {
-    if (!SaveModified())
+    if (m_document->IsBusy() || !SaveModified())
         return;
     m_document->OnNewDocument();
     View()->OnInitialUpdate();
@@ -224,10 +236,10 @@ void CHalvemorrinApp::OnFileOpen()
 
 CHalvemorrinApp::OpenResult CHalvemorrinApp::Open(const QString& path)
 {
-    if (!SaveModified())
+    if (m_document->IsBusy() || !SaveModified())
         return OpenResult::Cancelled;
     if (!m_document->OnOpenDocument(path))
-        return OpenResult::Failed;
+        return m_document->WasCancelled() ? OpenResult::Cancelled : OpenResult::Failed;
     AddToRecentFiles(path);
     View()->OnInitialUpdate();
     return OpenResult::Opened;

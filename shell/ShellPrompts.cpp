@@ -8,6 +8,7 @@
 
 #include "document/COptionsDlg.h"
 #include "document/CTestPointsDlg.h"
+#include "shell/BackgroundWork.h"
 #include "shell/CAboutDlg.h"
 
 ShellPrompts ShellPrompts::Interactive()
@@ -73,6 +74,11 @@ ShellPrompts ShellPrompts::Interactive()
         return QMessageBox::question(parent, QApplication::applicationName(), text,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
+    };
+
+    prompts.runWork = [](QWidget* parent, const QString& title, WorkProgress& progress,
+                         const std::function<void()>& work) {
+        BackgroundWork(parent).Run(title, progress, work);
     };
 
     return prompts;

@@ -11,6 +11,7 @@
 
 class QPrinter;
 class QWidget;
+class WorkProgress;
 
 // Every modal question the shell asks, as a replaceable function: the save
 // prompt, the file dialogs, the message boxes, the About box, the two Tools
@@ -41,6 +42,12 @@ struct ShellPrompts {
     std::function<bool(QWidget* parent, QPrinter& printer)> runPrintDialog;
     // A Yes/No question; true for Yes.
     std::function<bool(QWidget* parent, const QString& text)> confirm;
+    // Runs the document's long work and returns when it has returned: on a
+    // thread of its own, with a modal progress dialog and Cancel once it
+    // takes longer than half a second (BackgroundWork).
+    std::function<void(QWidget* parent, const QString& title, WorkProgress& progress,
+                       const std::function<void()>& work)>
+        runWork;
 
     static ShellPrompts Interactive();
 };

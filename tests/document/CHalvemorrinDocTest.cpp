@@ -10,6 +10,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <thread>
 
 #include "tests/document/FakeReportSink.h"
 
@@ -585,6 +586,215 @@ TEST_F(DocumentTest, ChangesThatChangeNothingAreNoSteps)
     doc.AddPoints({7}, "Paste");  // half a point
     EXPECT_FALSE(doc.UndoStack()->canUndo());
     EXPECT_FALSE(doc.IsModified());
+}
+
+// ---- Long work: the runner the shell hands in, and Cancel
+
+// Everything an operation may change, to compare before and after.
+struct DocumentState {
+    std::vector<double> points, adjusted, solution, residuals;
+    std::vector<std::string> report;
+    bool modified = false;
+    QString path;
+    FitShape shape = Line;
+    std::int32_t verbosity = 0, decimals = 0;
+    // The undo stack: where it stands, how many steps and which is clean.
+    int undoIndex = 0, undoCount = 0, cleanIndex = 0;
+
+    bool operator==(const DocumentState& o) const
+    {
+        return points == o.points && adjusted == o.adjusted && solution == o.solution
+               && residuals == o.residuals && report == o.report && modified == o.modified
+               && path == o.path && shape == o.shape && verbosity == o.verbosity
+               && decimals == o.decimals && undoIndex == o.undoIndex
+               && undoCount == o.undoCount && cleanIndex == o.cleanIndex;
+    }
+};
+
+struct Operation {
+    const char* name;
+    // Runs the operation on a document that holds a fitted circle file, one
+    // added point and a second one added and undone; true when it reports
+    // success.
+    std::function<bool(CHalvemorrinDoc& doc, const QString& otherFile)> run;
+};
+
+void PrintTo(const Operation& o, std::ostream* os) { *os << o.name; }
+
+const Operation kOperations[] = {
+    {"Open", [](CHalvemorrinDoc& d, const QString& f) { return d.OnOpenDocument(f); }},
+    {"Generate",
+     [](CHalvemorrinDoc& d, const QString&) {
+         d.SetTestPointsDialog([](TestPointsSettings& s) {
+             s.figure = Ellipse;
+             s.count = 500;
+             return true;
+         });
+         const auto before = d.m_points;
+         d.OnGenerateTestLine();
+         return d.m_points != before;
+     }},
+    {"Add", [](CHalvemorrinDoc& d, const QString&) { return d.AddObservation(3, 7); }},
+    {"Paste", [](CHalvemorrinDoc& d, const QString&) { return d.AddPoints({3, 7, 4, 8}, "Paste"); }},
+    {"Import",
+     [](CHalvemorrinDoc& d, const QString&) {
+         return d.ReplacePoints({0, 1, 1, 3, 2, 5.5}, Line, "Import");
+     }},
+    {"Undo", [](CHalvemorrinDoc& d, const QString&) { return d.Undo(); }},
+    {"Redo", [](CHalvemorrinDoc& d, const QString&) { return d.Redo(); }},
+    {"Remove", [](CHalvemorrinDoc& d, const QString&) { return d.RemoveObservation(0, 0); }},
+    {"ChangeFigure",
+     [](CHalvemorrinDoc& d, const QString&) {
+         d.m_shape = Ellipse;
+         return d.RunAdjustment();
+     }},
+    {"Options",
+     [](CHalvemorrinDoc& d, const QString&) {
+         d.SetOptionsDialog([](std::int32_t& verbosity, std::int32_t& decimals) {
+             verbosity = 2;
+             decimals = 3;
+             return true;
+         });
+         const auto before = d.m_verbosity;
+         d.OnOptions();
+         return d.m_verbosity != before;
+     }},
+};
+
+class LongWorkTest : public DocumentTest, public ::testing::WithParamInterface<Operation> {
+protected:
+    void SetUp() override
+    {
+        doc.SetGeneratorSeed(7u);
+        doc.m_shape = Circle;
+        QByteArray circle = "12\n";
+        for (int i = 0; i < 12; ++i)
+            circle += QByteArray::number(10 * std::cos(i * 0.5) + 0.01 * (i % 3)) + ","
+                      + QByteArray::number(10 * std::sin(i * 0.5)) + "\n";
+        ASSERT_TRUE(doc.OnOpenDocument(WriteFile("circle.txt", circle)));
+        ASSERT_TRUE(doc.AddObservation(0, 10.2));
+        ASSERT_TRUE(doc.AddObservation(-10.1, 0));
+        ASSERT_TRUE(doc.Undo());
+        otherFile = WriteFile("line.txt", "3\n0,1\n1,3\n2,5.1\n");
+        errors.clear();
+    }
+
+    DocumentState State() const
+    {
+        const QUndoStack& stack = *doc.UndoStack();
+        return {doc.m_points,       doc.m_adjustedPoints, doc.m_solution,    doc.m_residuals,
+                Report(),           doc.IsModified(),     doc.GetPathName(), doc.m_shape,
+                doc.m_verbosity,    doc.m_decimals,       stack.index(),     stack.count(),
+                stack.cleanIndex()};
+    }
+
+    QString otherFile;
+};
+
+// Nothing of an operation shows until its work has returned: the runner
+// gets the whole work, and the document looks unchanged after it ran.
+TEST_P(LongWorkTest, PublishesOnlyWhenTheWorkHasFinished)
+{
+    int runs = 0;
+    QSignalSpy updates(&doc, &CHalvemorrinDoc::updateAllViews);
+    doc.SetWorkRunner([&](const QString& title, WorkProgress& progress, const std::function<void()>& work) {
+        ++runs;
+        EXPECT_FALSE(title.isEmpty());
+        const std::vector<std::string> report = Report();
+        const bool modified = doc.IsModified();
+        const QString path = doc.GetPathName();
+        const auto solution = doc.m_solution;
+        work();
+        EXPECT_EQ(updates.count(), 0);
+        EXPECT_EQ(Report(), report);
+        EXPECT_EQ(doc.IsModified(), modified);
+        EXPECT_EQ(doc.GetPathName(), path);
+        EXPECT_EQ(doc.m_solution, solution);
+        EXPECT_TRUE(doc.IsBusy());
+        // The work says what it did last: the fit.
+        EXPECT_EQ(progress.Current().text.rfind("Fitting the ", 0), 0u) << progress.Current().text;
+    });
+    ASSERT_TRUE(GetParam().run(doc, otherFile));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_FALSE(doc.IsBusy());
+    EXPECT_FALSE(doc.WasCancelled());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// Cancel before the work starts, or after it has done everything: either
+// way the document stays exactly as it was.
+TEST_P(LongWorkTest, CancelLeavesTheDocumentAsItWas)
+{
+    for (const bool afterTheWork : {false, true}) {
+        doc.SetWorkRunner([&](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+            if (!afterTheWork)
+                progress.Cancel();
+            work();
+            progress.Cancel();
+        });
+        const DocumentState before = State();
+        QSignalSpy updates(&doc, &CHalvemorrinDoc::updateAllViews);
+        EXPECT_FALSE(GetParam().run(doc, otherFile)) << (afterTheWork ? "after" : "before");
+        EXPECT_TRUE(State() == before) << (afterTheWork ? "after" : "before");
+        EXPECT_TRUE(doc.WasCancelled());
+        EXPECT_FALSE(doc.IsBusy());
+        EXPECT_TRUE(errors.isEmpty());
+        // The views hear of it only when a figure or setting went back.
+        const bool chose = std::string(GetParam().name) == "ChangeFigure"
+                           || std::string(GetParam().name) == "Options";
+        EXPECT_EQ(updates.count(), chose ? 1 : 0);
+    }
+}
+
+// While one operation's work runs, every other change is refused and
+// changes nothing.
+TEST_P(LongWorkTest, RefusesOtherChangesWhileTheWorkRuns)
+{
+    doc.SetWorkRunner([&](const QString&, WorkProgress&, const std::function<void()>& work) {
+        const DocumentState before = State();
+        EXPECT_FALSE(doc.OnNewDocument());
+        EXPECT_FALSE(doc.OnOpenDocument(otherFile));
+        EXPECT_FALSE(doc.AddObservation(1, 1));
+        EXPECT_FALSE(doc.RemoveObservation(1, 1));
+        EXPECT_FALSE(doc.RunAdjustment());
+        EXPECT_FALSE(doc.Undo());
+        EXPECT_FALSE(doc.Redo());
+        EXPECT_FALSE(doc.AddPoints({1, 1}, "Paste"));
+        doc.OnGenerateTestCircle();
+        doc.OnOptions();
+        EXPECT_TRUE(State() == before);
+        work();
+    });
+    EXPECT_TRUE(GetParam().run(doc, otherFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, LongWorkTest, ::testing::ValuesIn(kOperations),
+                         [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
+
+// The generation's work stops at the user's Cancel instead of making all
+// its points first.
+TEST_F(DocumentTest, CancellingAGenerationStopsItsWork)
+{
+    doc.SetTestPointsDialog([](TestPointsSettings& s) {
+        s.count = 10000000;
+        return true;
+    });
+    std::int64_t reachedBeforeEnd = -1;
+    doc.SetWorkRunner([&](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        std::thread worker(work);
+        while (progress.Current().done == 0)
+            std::this_thread::yield();
+        progress.Cancel();
+        worker.join();
+        const WorkProgress::State state = progress.Current();
+        if (state.done < state.total)
+            reachedBeforeEnd = state.done;
+    });
+    doc.OnGenerateTestEllipse();
+    EXPECT_TRUE(doc.WasCancelled());
+    EXPECT_TRUE(doc.m_points.empty());
+    EXPECT_GE(reachedBeforeEnd, 0);
 }
 
 TEST(DocumentWithoutShell, WorksWithNoReportListOrDialogs)

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <ctime>
 #include <memory>
@@ -232,6 +233,33 @@ class TestPointsFigure : public testing::TestWithParam<FigureCase> {
 
 INSTANTIATE_TEST_SUITE_P(Figures, TestPointsFigure, testing::ValuesIn(kFigures),
                          [](const testing::TestParamInfo<FigureCase>& info) { return info.param.name; });
+
+// The bit patterns, so that -0 and 0 count as different.
+std::vector<std::uint64_t> Bits(const std::vector<double>& values)
+{
+    std::vector<std::uint64_t> bits(values.size());
+    std::memcpy(bits.data(), values.data(), values.size() * sizeof(double));
+    return bits;
+}
+
+// The points made without text are exactly those its text reads back as,
+// whatever the number of threads that round them.
+TEST_P(TestPointsFigure, PointsWithoutTextAreThoseTheTextGives)
+{
+    for (const double error : {0.0, 10.0}) {
+        const auto generator = GetParam().make();
+        generator->randomError = error;
+        // Enough points for two chunks of coordinates, the last one short.
+        const std::int32_t count = 20001;
+        const std::vector<double> expected = ReadPointsText(Generated(*generator, count, 777));
+        for (const int threads : {1, 3}) {
+            generator->SetSeed(777);
+            std::vector<double> points;
+            ASSERT_TRUE(generator->GeneratePoints(count, points, {}, threads));
+            ASSERT_EQ(Bits(points), Bits(expected)) << "error " << error << ", threads " << threads;
+        }
+    }
+}
 
 TEST_P(TestPointsFigure, WithoutErrorThePointsLieOnTheUpperHalfAndLoad)
 {
@@ -517,6 +545,78 @@ TEST(TestPoints, IsSimilar)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.a->IsSimilar(*c.b), c.similar) << c.name;
+}
+
+// Parameters that would make points that are not numbers are refused as
+// Generate refuses them, with its words; tiny values still round to -0 and
+// 0 as the ten decimals do.
+TEST(TestPointsGeneratePoints, RefusesWhatGenerateRefuses)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TestPoints>()> make;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"overflowing radius", [] { return std::make_unique<TestPointsCircle>(0, 0, 1e200); }, true},
+        {"huge gradient", [] { return std::make_unique<TestPointsLine>(1e307, 0); }, true},
+        {"tiny line", [] { return std::make_unique<TestPointsLine>(1e-13, -1e-12); }, false},
+    };
+    for (const Case& c : cases) {
+        const auto generator = c.make();
+        generator->SetSeed(5);
+        std::ostringstream text;
+        std::string textError;
+        ASSERT_EQ(generator->Generate(300, text, &textError), !c.refused) << c.name;
+
+        generator->SetSeed(5);
+        std::vector<double> points = {1, 2};
+        std::string error;
+        ASSERT_EQ(generator->GeneratePoints(300, points, {}, 0, &error), !c.refused) << c.name;
+        EXPECT_EQ(error, textError) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(points, (std::vector<double>{1, 2})) << c.name;
+        } else {
+            std::vector<double> expected = {1, 2};
+            const std::vector<double> read = ReadPointsText(text.str());
+            expected.insert(expected.end(), read.begin(), read.end());
+            EXPECT_EQ(Bits(points), Bits(expected)) << c.name;
+        }
+    }
+}
+
+TEST(TestPointsGeneratePoints, ReportsProgressAndStopsWhenTold)
+{
+    TestPointsEllipse ellipse(0, 100, 50, 25, 0.5);
+    ellipse.SetSeed(3);
+    std::vector<double> points = {1, 2};
+    std::int64_t last = -1;
+    std::int64_t reportedTotal = 0;
+    int calls = 0;
+    ASSERT_TRUE(ellipse.GeneratePoints(
+        300000, points,
+        [&](std::int64_t done, std::int64_t total) {
+            EXPECT_GE(done, last);
+            EXPECT_LE(done, total);
+            last = done;
+            reportedTotal = total;
+            ++calls;
+            return true;
+        },
+        2));
+    EXPECT_GT(calls, 4);
+    EXPECT_EQ(last, reportedTotal);
+    // Appended after what was there.
+    ASSERT_EQ(points.size(), 2 + 600000u);
+    EXPECT_EQ(points[0], 1);
+
+    // Told to stop in the drawing or in the rounding: nothing is kept.
+    for (const std::int64_t stopAt : {std::int64_t(70000), std::int64_t(600000)}) {
+        std::vector<double> kept = {1, 2};
+        EXPECT_FALSE(ellipse.GeneratePoints(
+            300000, kept, [&](std::int64_t done, std::int64_t) { return done < stopAt; }, 2));
+        EXPECT_EQ(kept, (std::vector<double>{1, 2})) << stopAt;
+    }
 }
 
 TEST_F(UnderAGermanLocale, GeneratedTextKeepsItsDecimalPoint)

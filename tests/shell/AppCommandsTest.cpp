@@ -259,6 +259,25 @@ TEST_F(CommandsTest, ARecentFileThatNoLongerOpensLeavesTheListButACancelledPromp
     EXPECT_FALSE(Stored(QStringLiteral("Recent File List/File2")).isValid());
 }
 
+// A file whose reading the user cancels was neither opened nor refused:
+// the document, the title and the recent files stay as they were.
+TEST_F(CommandsTest, ACancelledOpenChangesNothingAndKeepsTheRecentFile)
+{
+    const QString first = WriteCircle(QStringLiteral("first.txt"));
+    const QString second = WriteCircle(QStringLiteral("second.txt"));
+    ASSERT_TRUE(app->OpenDocumentFile(second));
+    ASSERT_TRUE(app->OpenDocumentFile(first));
+    const QString title = frame->windowTitle();
+
+    prompts.cancelWork = 1;
+    frame->Actions()->RecentFile(1)->trigger();
+    EXPECT_EQ(prompts.workTitles.last(), QStringLiteral("Open"));
+    EXPECT_EQ(Doc().GetPathName(), first);
+    EXPECT_EQ(frame->windowTitle(), title);
+    EXPECT_EQ(app->RecentFiles().Files(), (QStringList{first, second}));
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 TEST_F(CommandsTest, ADroppedPointsFileOpensLikeFileOpen)
 {
     const QString path = WriteCircle(QStringLiteral("dropped.txt"));

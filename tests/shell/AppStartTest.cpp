@@ -140,6 +140,19 @@ TEST_F(StartTest, AFileOnTheCommandLineOpensAsTheFirstDocument)
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
+TEST_F(StartTest, AFileWhoseReadingIsCancelledStartsWithAnEmptyDocument)
+{
+    const QString path = WriteCircle(QStringLiteral("ring.txt"));
+    prompts.cancelWork = 1;
+    auto app = Start(path);
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(app->Document()->m_points.empty());
+    EXPECT_TRUE(app->Document()->GetPathName().isEmpty());
+    EXPECT_EQ(app->MainFrame()->windowTitle(), QStringLiteral("Untitled[*] - Halvemorrin"));
+    EXPECT_TRUE(app->RecentFiles().Files().isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
 TEST_F(StartTest, AFileTheDocumentRejectsShowsItsMessageAndEndsTheStart)
 {
     const struct {

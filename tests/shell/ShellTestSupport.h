@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "document/CHalvemorrinDoc.h"
+#include "document/WorkProgress.h"
 #include "shell/AppSettings.h"
 #include "shell/CHalvemorrinApp.h"
 #include "shell/CMainFrame.h"
@@ -43,6 +44,10 @@ struct FakePrompts {
     int testPointsShown = 0;
     std::optional<std::pair<std::int32_t, std::int32_t>> options;  // none: Cancel
     std::optional<QString> printTo;  // a PDF file to print into; none: Cancel
+    // The document's long work runs at once, on the test's thread; the
+    // next `cancelWork` pieces of work are cancelled by the user.
+    int cancelWork = 0;
+    QStringList workTitles;
 
     template <typename T>
     static T Take(std::deque<T>& answers, const char* what, T fallback)
@@ -105,6 +110,15 @@ struct FakePrompts {
             return true;
         };
         p.confirm = [this](QWidget*, const QString&) { return Take(confirmations, "confirm", false); };
+        p.runWork = [this](QWidget*, const QString& title, WorkProgress& progress,
+                           const std::function<void()>& work) {
+            workTitles << title;
+            if (cancelWork > 0) {
+                --cancelWork;
+                progress.Cancel();
+            }
+            work();
+        };
         return p;
     }
 };

@@ -362,6 +362,23 @@ TEST_F(FormTest, FollowsAFigureChangedByGenerationWithoutASecondFit)
     EXPECT_EQ(sink.reports, 1);
 }
 
+// A figure whose fit the user cancels is not left chosen over the results
+// of the one before.
+TEST_F(FormTest, ACancelledFitOfAnotherFigureShowsTheFormerFigureAgain)
+{
+    SetPoints({0, 1, 1, 3, 2, 5, 3, 7.5, 4, 9});
+    const auto solution = doc.m_solution;
+    doc.SetWorkRunner([](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        progress.Cancel();
+        work();
+    });
+    view.ShapeCombo()->setCurrentIndex(Ellipse);
+    EXPECT_EQ(view.ShapeCombo()->currentText(), "Line");
+    EXPECT_EQ(doc.m_shape, Line);
+    EXPECT_EQ(doc.m_solution, solution);
+    EXPECT_EQ(view.SolutionGridCtrl()->DisplayText(-1, 0), "Line gradient");
+}
+
 // 20 circle points generated, fitted and shown, end to end.
 TEST_F(FormTest, ShowsTwentyGeneratedCirclePointsFitted)
 {

@@ -1,0 +1,139 @@
+// The runner of the document's long work: off the user-interface thread,
+// with a progress dialog and Cancel once it takes a while.
+#include "shell/BackgroundWork.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "document/WorkProgress.h"
+
+namespace {
+
+// Work that lasts until it is cancelled, or `limit` has passed.
+void UntilCancelled(WorkProgress& progress, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!progress.Cancelled() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(BackgroundWork, ShortWorkRunsOffTheWindowsThreadWhileItKeepsRunning)
+{
+    QWidget window;
+    BackgroundWork runner(&window, 5000);
+    WorkProgress progress;
+    Qt::HANDLE workThread = nullptr;
+    int ticks = 0;
+    bool dialogSeen = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        dialogSeen = dialogSeen || runner.Dialog() != nullptr;
+    });
+    timer.start(2);
+    runner.Run(QStringLiteral("Short"), progress, [&] {
+        workThread = QThread::currentThreadId();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    });
+    EXPECT_NE(workThread, QThread::currentThreadId());
+    // The user-interface thread went on with its events meanwhile.
+    EXPECT_GT(ticks, 3);
+    EXPECT_FALSE(dialogSeen);
+    EXPECT_FALSE(progress.Cancelled());
+}
+
+struct CancelCase {
+    const char* name;
+    std::function<void(WorkProgressDialog&)> cancel;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundWorkCancel : public ::testing::TestWithParam<CancelCase> {};
+
+// Long work gets the dialog with its text and progress; each way of saying
+// Cancel reaches the work, and the dialog stays until the work has ended.
+TEST_P(BackgroundWorkCancel, ShowsTheDialogAndPassesCancelOn)
+{
+    QWidget window;
+    BackgroundWork runner(&window, 20);
+    WorkProgress progress;
+    QString shownText;
+    int shownValue = -1;
+    bool workEnded = false;
+    bool dialogOutlivedCancel = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        WorkProgressDialog* dialog = runner.Dialog();
+        if (dialog == nullptr || !dialog->isVisible() || progress.Cancelled())
+            return;
+        dialog->Refresh();
+        shownText = dialog->Label()->text();
+        shownValue = dialog->Bar()->value();
+        EXPECT_TRUE(dialog->isModal());
+        GetParam().cancel(*dialog);
+        EXPECT_TRUE(progress.Cancelled());
+        dialogOutlivedCancel = runner.Dialog() != nullptr && !workEnded;
+    });
+    poll.start(5);
+
+    QElapsedTimer clock;
+    clock.start();
+    runner.Run(QStringLiteral("Long"), progress, [&] {
+        progress.BeginStep("Working through the points...", 200);
+        progress.SetDone(80);
+        UntilCancelled(progress, std::chrono::seconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        workEnded = true;
+    });
+    EXPECT_LT(clock.elapsed(), 4000) << "the work never heard the Cancel";
+    EXPECT_EQ(shownText, QStringLiteral("Working through the points..."));
+    EXPECT_EQ(shownValue, 400);
+    EXPECT_TRUE(dialogOutlivedCancel);
+    EXPECT_EQ(runner.Dialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BackgroundWorkCancel,
+    ::testing::Values(
+        CancelCase{"CancelButton",
+                   [](WorkProgressDialog& d) { QTest::mouseClick(d.CancelButton(), Qt::LeftButton); }},
+        CancelCase{"Escape", [](WorkProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        CancelCase{"CloseBox", [](WorkProgressDialog& d) { d.close(); }}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+TEST(BackgroundWork, WorkOfUnknownLengthShowsAMovingBar)
+{
+    WorkProgress progress;
+    progress.BeginStep("Fitting...", 0);
+    WorkProgressDialog dialog(QStringLiteral("Fit"), progress);
+    EXPECT_EQ(dialog.Bar()->maximum(), 0);
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Fitting..."));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Fit"));
+}
+
+TEST(BackgroundWork, AnExceptionOfTheWorkComesOutOfRun)
+{
+    QWidget window;
+    BackgroundWork runner(&window, 5000);
+    WorkProgress progress;
+    EXPECT_THROW(runner.Run(QStringLiteral("Failing"), progress,
+                            [] { throw std::runtime_error("no memory"); }),
+                 std::runtime_error);
+}
+
+} // namespace
