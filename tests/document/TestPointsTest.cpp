@@ -238,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Figures, TestPointsFigure, testing::ValuesIn(kFigures),
 std::vector<std::uint64_t> Bits(const std::vector<double>& values)
 {
     std::vector<std::uint64_t> bits(values.size());
-    std::memcpy(bits.data(), values.data(), values.size() * sizeof(double));
+    if (!values.empty())
+        std::memcpy(bits.data(), values.data(), values.size() * sizeof(double));
     return bits;
 }
 
