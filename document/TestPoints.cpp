@@ -26,9 +26,13 @@ void AppendFixed10(std::string& out, double value)
     out.append(text, written.ptr);
 }
 
-// A coordinate for a message: "%g" in the C locale, or "inf", "nan".
+// A coordinate for a message: "%g" in the C locale, or in words.
 std::string FormatCoordinate(double value)
 {
+    if (std::isnan(value))
+        return "not a number";
+    if (std::isinf(value))
+        return value < 0 ? "minus infinity" : "infinity";
     char text[32];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
     return std::string(text, written.ptr);
@@ -37,9 +41,8 @@ std::string FormatCoordinate(double value)
 // Why a generation was refused, for its first point that is not finite.
 std::string NotFiniteMessage(std::int32_t index, std::int32_t count, double x, double y)
 {
-    return "point " + std::to_string(index + 1) + " of " + std::to_string(count) +
-           " would not be a finite number (x " + FormatCoordinate(x) + ", y " + FormatCoordinate(y) +
-           "): the figure's parameters are too large";
+    return "the figure's parameters are too large: point " + std::to_string(index + 1) + " of " +
+           std::to_string(count) + " would be x " + FormatCoordinate(x) + ", y " + FormatCoordinate(y);
 }
 
 } // namespace

@@ -69,8 +69,8 @@ public:
     // Figure parameters too large for a double (a radius of 1e200, a
     // gradient of 1e307) would give points that are not numbers, which no
     // points file may hold: then Generate writes nothing at all, not even
-    // the count, and returns false with `error` (when given) naming the
-    // first such point.
+    // the count, and returns false with `error` (when given) saying so and
+    // naming the first such point.
     bool Generate(std::int32_t count, std::ostream& stream, std::string* error = nullptr);
 
     // The points Generate would write, as ReadPoints reads them back from

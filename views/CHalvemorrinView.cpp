@@ -287,7 +287,7 @@ bool CHalvemorrinView::Confirm(bool& ask, std::int32_t& answer, const QString& t
         answer = m_confirm(this, text, caption);
     if ((answer & ConfirmationMessageBox::kDontAskAgain) != 0)
         ask = false;
-    return (answer & 0xFF) == ConfirmationMessageBox::kAnswerYes;
+    return (answer & ConfirmationMessageBox::kAnswerMask) == ConfirmationMessageBox::kAnswerYes;
 }
 
 QSize CHalvemorrinView::sizeHint() const

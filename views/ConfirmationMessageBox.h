@@ -17,6 +17,8 @@ public:
     static constexpr int kAnswerYes = 6;
     static constexpr int kAnswerNo = 7;
     static constexpr int kDontAskAgain = 0x01000000;
+    // The answer without the flag: its low byte.
+    static constexpr int kAnswerMask = 0xFF;
 
     ConfirmationMessageBox(QWidget* owner, const QString& text, const QString& caption);
 

@@ -84,7 +84,9 @@ TEST(Generate, ParametersThatOverflowAreRefusedAndNothingIsWritten)
     const CommandRun run = RunCommand({"--generate", "circle", "--params", "0,0,1e200", "--seed", "1"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("halvemorrin-fit: no points were generated: point 1 of 20 would not be a finite number", 0),
+    EXPECT_EQ(run.err.rfind("halvemorrin-fit: no points were generated: the figure's parameters are too large: "
+                            "point 1 of 20 would be x ",
+                            0),
               0u)
         << run.err;
 

@@ -372,7 +372,8 @@ TEST_F(DocumentTest, ParametersThatGiveNoNumbersAreRefusedAndTheDocumentStays)
     });
     doc.OnGenerateTestCircle();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("No test points were generated: point 1 of 20 would not be a finite number"))
+    EXPECT_TRUE(errors[0].startsWith(
+        "No test points were generated: the figure's parameters are too large: point 1 of 20 would be x "))
         << errors[0].toStdString();
     EXPECT_EQ(doc.m_points, points);
     EXPECT_EQ(Report(), report);

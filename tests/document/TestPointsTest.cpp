@@ -378,8 +378,8 @@ TEST(TestPointsGenerate, RefusesParametersThatGiveNoFiniteNumbersAndWritesNothin
         std::string error;
         EXPECT_FALSE(generator->Generate(20, out, &error));
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(error.rfind(c.firstBad, 0), 0u) << error;
-        EXPECT_NE(error.find("the figure's parameters are too large"), std::string::npos) << error;
+        EXPECT_EQ(error.rfind(std::string("the figure's parameters are too large: ") + c.firstBad, 0), 0u)
+            << error;
     }
 
     // Large but representable figures are generated as usual.
