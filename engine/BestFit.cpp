@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iomanip>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,7 +13,11 @@
 #include "engine/BestFitCircle.h"
 #include "engine/BestFitEllipse.h"
 #include "engine/BestFitLine.h"
+#include "engine/BestFitOrthogonalCircle.h"
+#include "engine/BestFitOrthogonalEllipse.h"
+#include "engine/BestFitOrthogonalLine.h"
 #include "engine/BlockPool.h"
+#include "engine/FigureTable.h"
 
 namespace {
 
@@ -52,6 +58,63 @@ void BestFit::RejectSolution(std::string reason)
     rejection_ = std::move(reason);
 }
 
+void BestFit::RejectStart(FitStatus status, std::string reason)
+{
+    rejection_ = std::move(reason);
+    startStatus_ = status;
+}
+
+void BestFit::ExchangeUnknowns(std::size_t j, std::size_t k)
+{
+    const std::size_t u = cofactors_.size1();
+    if (j >= u || k >= u)
+        return;
+    for (std::size_t i = 0; i < u; ++i)
+        std::swap(cofactors_(j, i), cofactors_(k, i));
+    for (std::size_t i = 0; i < u; ++i)
+        std::swap(cofactors_(i, j), cofactors_(i, k));
+}
+
+void BestFit::NegateUnknown(std::size_t j)
+{
+    const std::size_t u = cofactors_.size1();
+    if (j >= u)
+        return;
+    for (std::size_t i = 0; i < u; ++i) {
+        cofactors_(j, i) = -cofactors_(j, i);
+        cofactors_(i, j) = -cofactors_(i, j);
+    }
+}
+
+void BestFit::PointStatistics(std::size_t i, const double* a, double p, double v)
+{
+    // r = 1 - p a' Q a with Q the inverse normal matrix the increment came
+    // from, the same iteration as the row; in the basis the equations were
+    // solved in, where Q is well conditioned, when they were.
+    const std::size_t u = std::size_t(unknownCount);
+    double row[5];
+    for (std::size_t k = 0; k < u; ++k) {
+        if (solvesInBasis_) {
+            double t = 0;
+            for (std::size_t j = 0; j < u; ++j)
+                t += basis_(j, k) * a[j];
+            row[k] = t;
+        } else {
+            row[k] = a[k];
+        }
+    }
+    double quadratic = 0;
+    for (std::size_t j = 0; j < u; ++j) {
+        double qa = 0;
+        for (std::size_t k = 0; k < u; ++k)
+            qa += normalInverse(j, k) * row[k];
+        quadratic += row[j] * qa;
+    }
+    const double r = 1 - p * quadratic;
+    redundancy_[i] = r;
+    standardized_[i] = StandardizedResidual(v, p, r, options_.aprioriSigma);
+}
+
 bool BestFit::Fail(FitData& result, FitStatus status, const std::string& line)
 {
     report << line << std::endl;
@@ -76,6 +139,11 @@ bool BestFit::Solve(const FitData& request, FitData& result)
 
     pointCount = request.pointCount;
     const std::size_t n = std::size_t(pointCount);
+    wantsPointStatistics_ = result.wantResiduals != 0 || makesTests;
+    if (wantsPointStatistics_) {
+        redundancy_.assign(n, 0.0);
+        standardized_.assign(n, 0.0);
+    }
     // With a row kernel and a report that prints no per-point matrix, the
     // passes read the caller's points and write the adjusted points and the
     // residuals straight into the result: the engine then holds nothing per
@@ -145,6 +213,8 @@ bool BestFit::Solve(const FitData& request, FitData& result)
         return Fail(result, status,
                     "No solution. Degenerate input points (the adjustment produced values that are not finite).");
     case FitStatus::Rejected:
+    case FitStatus::NoFigure:
+    case FitStatus::VerticalLine:
         return Fail(result, status, "No solution. " + rejection_);
     case FitStatus::Cancelled:
         return Fail(result, status, "No solution. The adjustment was cancelled.");
@@ -163,8 +233,11 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     }
     FinishAdjustment();
     WriteStatistics(iterations);
+    ComputePrecision();
+    WritePrecisionAndTests();
     WriteUnknownList();
     FillResult(result);
+    FillPrecision(result);
     pool_.reset();
     return true;
 }
@@ -211,6 +284,7 @@ void BestFit::FormNormalEquations()
     normalMatrix.clear();
     normalRhs_.clear();
     double scale2 = 0;
+    double objective = 0;
     const std::size_t blocks = blockSums_.size() / stride;
     for (std::size_t b = 0; b < blocks; ++b) {
         const double* sums = &blockSums_[b * stride];
@@ -220,8 +294,10 @@ void BestFit::FormNormalEquations()
         for (std::size_t j = 0; j < u; ++j)
             normalRhs_(j, 0) += sums[u * u + j];
         scale2 += sums[u * u + u];
+        objective += sums[u * u + u + 1];
     }
     roundingScale2_ = scale2 / double(pointCount);
+    objective_ = objective;
 }
 
 FitStatus BestFit::Iterate(std::int32_t& iterations)
@@ -230,12 +306,31 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
         report << "Observations:    " << observations << std::endl;
 
     SetProvisionals();
+    if (!rejection_.empty())
+        return startStatus_;
 
     iterations = 0;
+    double previousObjective = 0;
+    int halvings = 0;
     for (;;) {
         if (options_.cancelled && options_.cancelled())
             return FitStatus::Cancelled;
         FormNormalEquations();
+        if (halvesGrowingSteps && iterations > 0 && halvings < kMaxHalvings) {
+            // The sum grew by more than its rounding: the linearisation did
+            // not hold as far as the last increment went. Go back half way.
+            const double rounding = 16 * DBL_EPSILON * DBL_EPSILON * roundingScale2_ * double(pointCount);
+            if (!std::isfinite(objective_) || objective_ > previousObjective * (1 + 1e-10) + rounding) {
+                ++halvings;
+                increment *= 0.5;
+                unknownVector -= increment;
+                if (verbosity >= 3)
+                    report << "Halved increment " << increment << std::endl;
+                continue;
+            }
+        }
+        halvings = 0;
+        previousObjective = objective_;
         if (verbosity >= 2) {
             report << "Provisionals:    " << unknownVector << std::endl;
             report << "l-matrix:        " << lMatrix << std::endl;
@@ -280,6 +375,9 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
             return FitStatus::NotConverged;
     }
 
+    // The precision of the unknowns as they are, before Normalise
+    // rearranges them (and this copy with them).
+    cofactors_ = UnknownsCofactor();
     Normalise();
     if (!rejection_.empty())
         return FitStatus::Rejected;
@@ -368,6 +466,7 @@ void BestFit::EquationsBlock(std::size_t begin, std::size_t end, double* sums)
                 normal[j * u + k] += row[j] * weighted[k];
             rhs[j] += row[j] * pl;
         }
+        sums[u * u + u + 1] += pl * lMatrix(i, 0);
     }
 }
 
@@ -397,6 +496,12 @@ void BestFit::ResidualBlock(std::size_t begin, std::size_t end, double* sums)
         for (std::size_t j = 0; j < u; ++j)
             w[j] += p * designMatrix(i, j) * v;
         sums[u] += v * (p * v);
+        if (KeepsPointStatistics()) {
+            double a[5];
+            for (std::size_t k = 0; k < u && k < 5; ++k)
+                a[k] = designMatrix(i, k);
+            PointStatistics(i, a, p, v);
+        }
     }
 }
 
@@ -473,6 +578,123 @@ void BestFit::WriteStatistics(std::int32_t iterations)
     PrintSolution(report);
 }
 
+void BestFit::FillPrecision(FitData& result)
+{
+    const std::size_t u = std::size_t(unknownCount);
+    for (std::size_t j = 0; j < u; ++j)
+        result.stdDevs[j] = stdDevs_[j];
+    for (std::size_t j = 0; j < u * u; ++j)
+        result.correlations[j] = correlations_[j];
+    if (result.wantResiduals) {
+        const std::size_t n = std::size_t(pointCount);
+        result.redundancy.reset(new double[n]);
+        result.standardizedResiduals.reset(new double[n]);
+        std::copy(redundancy_.begin(), redundancy_.end(), result.redundancy.get());
+        std::copy(standardized_.begin(), standardized_.end(), result.standardizedResiduals.get());
+    }
+    result.testsMade = makesTests ? 1 : 0;
+    if (makesTests) {
+        result.globalTest = globalTest_;
+        result.outlierCritical = outlierCritical_;
+        result.outliers = outliers_;
+    }
+}
+
+void BestFit::LabelUnknowns(const FigureInfo& figure)
+{
+    unknownLabels.clear();
+    for (std::int32_t j = 0; j < figure.unknownCount; ++j) {
+        std::string label = figure.reportLabels[j];
+        if (label.compare(0, 5, "Adj. ") == 0)
+            label.erase(0, 5);
+        label.erase(label.find_last_not_of(' ') + 1);
+        unknownLabels.push_back(label);
+    }
+}
+
+void BestFit::ComputePrecision()
+{
+    const std::size_t u = std::size_t(unknownCount);
+    for (std::size_t j = 0; j < u; ++j)
+        stdDevs_[j] = stdDev_ * std::sqrt(cofactors_(j, j));
+    for (std::size_t j = 0; j < u; ++j)
+        for (std::size_t k = 0; k < u; ++k)
+            correlations_[j * u + k] =
+                j == k ? 1.0 : cofactors_(j, k) / std::sqrt(cofactors_(j, j) * cofactors_(k, k));
+
+    if (!makesTests)
+        return;
+    globalTest_ = GlobalModelTest(omega_, pointCount - unknownCount, options_.aprioriSigma, options_.alpha);
+    outlierCritical_ = OutlierCriticalValue(options_.alphaOutlier);
+    outliers_.clear();
+    for (std::size_t i = 0; i < std::size_t(pointCount); ++i)
+        if (std::fabs(standardized_[i]) > outlierCritical_)
+            outliers_.push_back(std::int32_t(i));
+}
+
+void BestFit::WritePrecisionAndTests()
+{
+    if (!makesTests || verbosity < 1)
+        return;
+    const std::size_t u = std::size_t(unknownCount);
+    const auto padded = [](std::string label) {
+        if (label.size() < 35)
+            label.resize(35, ' ');
+        return label;
+    };
+    report << "***********************************" << std::endl;
+    report << "Orthogonal distances: precision of the unknowns" << std::endl;
+    for (std::size_t j = 0; j < u; ++j) {
+        const std::string name = j < unknownLabels.size() ? unknownLabels[j] : "unknown " + std::to_string(j + 1);
+        report << padded("Std. dev. " + name) << stdDevs_[j] << std::endl;
+    }
+    report << "Correlations of the unknowns" << std::endl;
+    for (std::size_t j = 0; j < u; ++j) {
+        std::ostringstream row;
+        row.precision(6);
+        row.setf(std::ios::fixed, std::ios::floatfield);
+        for (std::size_t k = 0; k < u; ++k)
+            row << std::setw(k == 0 ? 9 : 10) << correlations_[j * u + k];
+        report << row.str() << std::endl;
+    }
+    if (verbosity >= 2) {
+        const std::size_t n = std::size_t(pointCount);
+        Vector redundancy(n), standardized(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            redundancy(i) = redundancy_[i];
+            standardized(i) = standardized_[i];
+        }
+        report << "Redundancy:      " << redundancy << std::endl;
+        report << "Standardized res." << standardized << std::endl;
+    }
+    report << "***********************************" << std::endl;
+    report << "Orthogonal distances: tests of the model" << std::endl;
+    report << "A priori std. dev. of a coordinate " << options_.aprioriSigma << std::endl;
+    report << "Significance of the global test    " << options_.alpha << std::endl;
+    report << "Global test statistic              " << globalTest_.statistic << std::endl;
+    report << "Global test critical value         " << globalTest_.critical << std::endl;
+    report << "Global test of the model           ***" << (globalTest_.passed ? "PASSES***" : "FAILS***")
+           << std::endl;
+    report << "Significance of each outlier test  " << options_.alphaOutlier << std::endl;
+    report << "Outlier test critical value        " << outlierCritical_ << std::endl;
+    std::size_t largest = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < std::size_t(pointCount); ++i) {
+        if (!std::isfinite(standardized_[i]))
+            continue;
+        if (!any || std::fabs(standardized_[i]) > std::fabs(standardized_[largest]))
+            largest = i;
+        any = true;
+    }
+    if (any)
+        report << "Largest standardized residual      " << standardized_[largest] << " (point " << largest + 1 << ")"
+               << std::endl;
+    report << "Outlier test of the points         ***" << (outliers_.empty() ? "PASSES***" : "FAILS***")
+           << std::endl;
+    for (const std::int32_t i : outliers_)
+        report << padded("Outlier: point " + std::to_string(i + 1)) << standardized_[std::size_t(i)] << std::endl;
+}
+
 void BestFit::WriteUnknownList()
 {
     if (verbosity != 0)
@@ -518,9 +740,22 @@ void BestFit::FillResult(FitData& result)
 
 std::unique_ptr<BestFit> CreateBestFit(FitShape shape, std::ostream& report, const FitOptions& options)
 {
-    if (options.method != FitMethod::Condition)
-        return nullptr;
-    std::unique_ptr<BestFit> engine = CreateBestFit(shape, report);
+    std::unique_ptr<BestFit> engine;
+    if (options.method == FitMethod::Orthogonal) {
+        switch (shape) {
+        case Line:
+            engine = std::make_unique<BestFitOrthogonalLine>(report);
+            break;
+        case Circle:
+            engine = std::make_unique<BestFitOrthogonalCircle>(report);
+            break;
+        case Ellipse:
+            engine = std::make_unique<BestFitOrthogonalEllipse>(report);
+            break;
+        }
+    } else {
+        engine = CreateBestFit(shape, report);
+    }
     if (engine)
         engine->SetOptions(options);
     return engine;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AdjustmentTests.h"
 #include "engine/FitData.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
@@ -50,6 +51,8 @@
 // An engine object serves exactly one Solve: the extents only ever widen, so
 // a second call would see the first one's.
 class BlockPool;
+
+struct FigureInfo;
 
 class BestFit {
 public:
@@ -132,13 +135,24 @@ protected:
     // figure; Solve then writes "No solution. " + reason and fails.
     void RejectSolution(std::string reason);
 
+    // Called from SetProvisionals when the points give no start values
+    // (the orthogonal models' direct fits): Solve then writes
+    // "No solution. " + reason and fails with `status`.
+    void RejectStart(FitStatus status, std::string reason);
+
+    // Called from Normalise when it exchanges two unknowns or changes the
+    // sign of one (the ellipse's semi-axes): the precision of the unknowns
+    // follows them.
+    void ExchangeUnknowns(std::size_t j, std::size_t k);
+    void NegateUnknown(std::size_t j);
+
     // ---- The block passes (RowModel overrides them with its kernel) -------
 
     // The sums one block of a pass leaves, at these offsets of its `sums`:
     // the equations pass N (u x u, row-major), then t (u), then the sum of
-    // P(i, i) * lScale_i^2; the residual pass (A^T P) v (u), then v^T P v,
+    // P(i, i) * lScale_i^2, then l' P l; the residual pass (A^T P) v (u), then v^T P v,
     // then the number of points that fail the global check.
-    std::size_t EquationSumsSize() const { return std::size_t(unknownCount) * (unknownCount + 1) + 1; }
+    std::size_t EquationSumsSize() const { return std::size_t(unknownCount) * (unknownCount + 1) + 2; }
     std::size_t ResidualSumsSize() const { return std::size_t(unknownCount) + 2; }
 
     // True when the model forms its rows in the passes (RowModel); false
@@ -168,6 +182,13 @@ protected:
     // True at the verbosities whose report prints the per-point matrices:
     // lMatrix and the global-check values are then kept by the passes.
     bool KeepsMatrices() const { return verbosity >= 2; }
+    // True when the residual pass writes each point's redundancy number and
+    // standardized residual (PointStatistics does it for a row).
+    bool KeepsPointStatistics() const { return wantsPointStatistics_; }
+    // Point i's redundancy number 1 - p a' N^-1 a and standardized residual
+    // from its row of the last iteration (u elements of `a`), its weight and
+    // residual; called by the residual pass, on any thread, for row i only.
+    void PointStatistics(std::size_t i, const double* a, double p, double v);
     // The global-check value of point i, when KeepsMatrices().
     void SetGlobalCheckValue(std::size_t i, double value) { globalCheck_(i) = value; }
 
@@ -224,6 +245,29 @@ protected:
     // ConvergenceLimit): all are unless the model says otherwise.
     std::vector<bool> unknownIsLength;
 
+    // Set by a model whose adjustment is the rigorous one (the orthogonal
+    // distances, weight 1, in units of length): Solve then also makes the
+    // tests of the model (the global test, data snooping) and the report
+    // continues after the solution with the precision and the tests, each
+    // unknown's standard deviation labelled "Std. dev. " + unknownLabels[j].
+    bool makesTests = false;
+
+    // Set by a model whose conditions are not linear enough for every
+    // Gauss-Newton increment to be trusted (the orthogonal distances, on a
+    // short arc): an increment after which the weighted sum of squared
+    // misclosures grew is halved, and the equations formed again, until it
+    // no longer grows. The condition models never need it and keep the
+    // described iteration exactly.
+    bool halvesGrowingSteps = false;
+    // The most halvings of one increment; then it is taken as it is.
+    static constexpr int kMaxHalvings = 30;
+
+    // The names of the unknowns in the precision lines of the report.
+    std::vector<std::string> unknownLabels;
+    // Sets unknownLabels from the figure's solution labels, without their
+    // "Adj. " and padding ("circle radius").
+    void LabelUnknowns(const FigureInfo& figure);
+
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
     double minY = std::numeric_limits<double>::max();
@@ -242,10 +286,14 @@ private:
     void FormNormalEquations();
     void FinishAdjustment();
     void WriteStatistics(std::int32_t iterations);
+    void ComputePrecision();
+    void WritePrecisionAndTests();
+    void FillPrecision(FitData& result);
     void WriteUnknownList();
     void FillResult(FitData& result);
 
     std::string rejection_;
+    FitStatus startStatus_ = FitStatus::NoFigure;
     FitOptions options_;
     std::unique_ptr<BlockPool> pool_;
     std::vector<double> blockSums_;
@@ -261,7 +309,22 @@ private:
     std::unique_ptr<double[]> residualArray_;
     Matrix normalRhs_;      // u x 1: t of the last iteration
     double roundingScale2_ = 0;  // S^2 of the last iteration
+    double objective_ = 0;       // l^T P l of the last equations pass
     double omega_ = 0;           // v^T P v
+
+    // The precision: the cofactor matrix of the unknowns in the order (and
+    // with the signs) Normalise left them, and per point, when wanted, the
+    // redundancy number and the standardized residual, written by the
+    // residual pass.
+    Matrix cofactors_;
+    bool wantsPointStatistics_ = false;
+    std::vector<double> redundancy_;
+    std::vector<double> standardized_;
+    double stdDevs_[5] = {0, 0, 0, 0, 0};
+    double correlations_[25] = {};
+    GlobalTest globalTest_;
+    double outlierCritical_ = 0;
+    std::vector<std::int32_t> outliers_;
 
     // Kept from the checks and the statistics for FillResult.
     std::int32_t iterations_ = 0;

@@ -34,6 +34,7 @@ void BestFitEllipse::Normalise()
     double r = ReduceRotation(unknownVector(4, 0), kAdjustedRotationTolerance);
     if (b > a + (std::fabs(a) * 1e-9 + 1e-9)) {
         std::swap(a, b);
+        ExchangeUnknowns(2, 3);
         r -= kQuarterTurn;
         if (r < -1e-9)
             r += kFullTurn;

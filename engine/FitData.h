@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/AdjustmentTests.h"
 #include "engine/FitStatus.h"
 
 // The plain record exchanged between the caller and the engine. The same type
@@ -46,6 +48,30 @@ struct FitData {
     double stdDev = 0;
     std::uint8_t globalCheckPassed = 0;
     std::uint8_t unknownsCheckPassed = 0;
+
+    // Result: the precision of the unknowns, filled with the statistics at
+    // every verbosity, for both methods. With the cofactor matrix Q = N^-1
+    // of the last iteration's normal matrix: the standard deviation of
+    // unknown j, stdDev * sqrt(Q(j, j)), and the correlations
+    // Q(j, k) / sqrt(Q(j, j) Q(k, k)), u x u row by row.
+    double stdDevs[5] = {0, 0, 0, 0, 0};
+    double correlations[25] = {};
+
+    // Result, when `wantResiduals` is set: one value per point, allocated by
+    // the engine on success. The redundancy number 1 - p a' Q a (the share of
+    // the point's own variance left in its residual; they sum to n - u) and
+    // the standardized residual v sqrt(p) / (sigma sqrt(redundancy)) with the
+    // a priori sigma of the options, not a number where the redundancy is 0.
+    std::unique_ptr<double[]> redundancy;
+    std::unique_ptr<double[]> standardizedResiduals;
+
+    // Result: the tests of the model, made by the orthogonal method only
+    // (`testsMade`): the global test, the critical value of the outlier test
+    // and the 0-based indices of the points it flags, in point order.
+    std::uint8_t testsMade = 0;
+    GlobalTest globalTest;
+    double outlierCritical = 0;
+    std::vector<std::int32_t> outliers;
 
     // Result, written by every Solve: what came of it.
     FitStatus status = FitStatus::NoPoints;

@@ -151,6 +151,17 @@ void SymmetricEigen3(Mat3 a, double values[3], Mat3& vectors)
 
 } // namespace
 
+void PointsCentroid(const double* points, std::size_t count, double& x, double& y)
+{
+    x = 0;
+    y = 0;
+    if (count == 0)
+        return;
+    const ReducedPoints r = Reduce(points, count);
+    x = r.cx;
+    y = r.cy;
+}
+
 // --- line ----------------------------------------------------------------------
 
 StartValues TotalLeastSquaresLine(const double* points, std::size_t count)
@@ -203,7 +214,7 @@ StartValues TotalLeastSquaresLine(const double* points, std::size_t count)
 
 void LineDistance(double m, double x0, double y0, double offset, double x, double y, DistanceRow& row)
 {
-    const double s = std::hypot(1.0, m);
+    const double s = std::sqrt(1 + m * m);
     const double d = (m * (x - x0) - (y - y0) + offset) / s;
     row.distance = d;
     row.footX = x - m * d / s;
@@ -289,7 +300,9 @@ void CircleDistance(const double* unknowns, double x, double y, DistanceRow& row
 {
     const double dx = x - unknowns[0];
     const double dy = y - unknowns[1];
-    const double rho = std::hypot(dx, dy);
+    // sqrt rather than hypot: several times faster, and no coordinate
+    // difference of a figure comes near overflowing its square.
+    const double rho = std::sqrt(dx * dx + dy * dy);
     const double r = unknowns[2];
     row.distance = rho - r;
     // On the centre rho is 0 and every direction is nearest: the quotients
@@ -488,16 +501,26 @@ double EllipseFootPoint(double a, double b, double u, double w, double& fu, doub
         if (g < 0)
             q = std::max(z1, 1 + g / (2 * (z0 * z0 / r0 + z1 * z1)));
         for (int iteration = 0; iteration < 200 && g != 0; ++iteration) {
-            const double p = r0 * z0 / (q + r1);
-            const double t = z1 / q;
-            const double f = p * p + t * t - 1;
+            const double i0 = 1 / (q + r1);
+            const double i1 = 1 / q;
+            const double pp = (r0 * z0 * i0) * (r0 * z0 * i0);
+            const double tt = (z1 * i1) * (z1 * i1);
+            const double f = pp + tt - 1;
             if (!(f > 0))
                 break;
-            const double slope = -2 * (p * p / (q + r1) + t * t / q);
-            const double next = q - f / slope;
+            const double slope = 2 * (pp * i0 + tt * i1);  // -F'
+            const double step = f / slope;
+            const double next = q + step;
             if (!(next > q))
                 break;
+            // Newton's next error is about F'' / (2 |F'|) step^2: once that
+            // is below the rounding of q, a further step would only confirm
+            // it (this saves it, about one in four).
+            const double curvature = 6 * (pp * i0 * i0 + tt * i1 * i1);  // F''
+            const bool last = curvature / (2 * slope) * step * step <= 1e-16 * q;
             q = next;
+            if (last)
+                break;
         }
         const double p0 = y0 / (q + r1);
         const double p1 = y1 / q;
@@ -505,7 +528,7 @@ double EllipseFootPoint(double a, double b, double u, double w, double& fu, doub
         x1 = p1;
         // y - x = s (y0 / (s + r0), y1 / (s + 1)): no cancellation near the
         // curve, and the sign of s is the side.
-        distance = (q - 1) * std::hypot(p0, p1);
+        distance = (q - 1) * std::sqrt(p0 * p0 + p1 * p1);
     } else if (y1 > 0) {
         // On the minor axis: the nearest point is its vertex.
         x0 = 0;
@@ -553,7 +576,7 @@ void EllipseDistance(const double* unknowns, double sinT, double cosT, double x,
     // (nu, nw) in the ellipse's frame; the factor 2 cancels in F_p / |F_x|.
     const double nu = fu / (a * a);
     const double nw = fw / (b * b);
-    const double norm = std::hypot(nu, nw);
+    const double norm = std::sqrt(nu * nu + nw * nw);
     row.derivatives[0] = (-cosT * nu + sinT * nw) / norm;
     row.derivatives[1] = (-sinT * nu - cosT * nw) / norm;
     row.derivatives[2] = -fu * nu / (a * norm);

@@ -43,6 +43,10 @@ struct DistanceRow {
     double derivatives[5] = {0, 0, 0, 0, 0};
 };
 
+// The centroid of the points, summed as differences from the first point so
+// that survey coordinates keep their last digits. (0, 0) for no points.
+void PointsCentroid(const double* points, std::size_t count, double& x, double& y);
+
 // --- Line y = m x + c --------------------------------------------------------
 // The signed distance is (m x + c - y) / sqrt(1 + m^2): positive below the
 // line, the side to which the described line model's residual points too

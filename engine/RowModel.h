@@ -148,6 +148,7 @@ protected:
         double normal[U][U] = {};
         double rhs[U] = {};
         double scale2 = 0;
+        double objective = 0;
         const bool keepL = KeepsMatrices();
         const bool inBasis = SolvesInBasis();
         const double* points = GivenPoints();
@@ -168,6 +169,7 @@ protected:
                 rhs[j] += row.a[j] * pl;
             }
             scale2 += row.p * (row.lScale * row.lScale);
+            objective += pl * row.l;
         }
         for (int j = 0; j < U; ++j)
             for (int k = 0; k < U; ++k)
@@ -175,6 +177,7 @@ protected:
         for (int j = 0; j < U; ++j)
             sums[U * U + j] = rhs[j];
         sums[U * U + U] = scale2;
+        sums[U * U + U + 1] = objective;
     }
 
     void ResidualBlock(std::size_t begin, std::size_t end, double* sums) final
@@ -219,6 +222,8 @@ protected:
             for (int j = 0; j < U; ++j)
                 w[j] += row.p * row.a[j] * v;
             omega += v * (row.p * v);
+            if (KeepsPointStatistics())
+                PointStatistics(i, row.a, row.p, v);
         }
         for (int j = 0; j < U; ++j)
             sums[j] = w[j];

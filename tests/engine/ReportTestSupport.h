@@ -35,11 +35,12 @@ inline std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-inline FitRun RunFit(FitShape shape, std::vector<double> points, int verbosity = 1)
+inline FitRun RunFit(FitShape shape, std::vector<double> points, int verbosity = 1,
+                     const FitOptions& options = FitOptions())
 {
     FitRun run;
     std::ostringstream report;
-    auto engine = CreateBestFit(shape, report);
+    auto engine = CreateBestFit(shape, report, options);
 
     FitData request;
     request.pointCount = static_cast<std::int32_t>(points.size() / 2);

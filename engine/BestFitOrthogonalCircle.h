@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cmath>
+
+#include "engine/OrthogonalGeometry.h"
+#include "engine/RowModel.h"
+
+struct OrthogonalCircleFrame {
+    double unknowns[3] = {0, 0, 0};  // centre x, centre y, radius
+};
+
+// The circle fitted by orthogonal distances: both coordinates of every point
+// are observed with equal precision, and the centre and radius minimise the
+// sum of squared distances |x - centre| - r of the points from the circle.
+// Each point's condition is that signed distance (positive outside), its
+// design row the distance's derivatives, weight 1; its adjusted point the
+// nearest point of the circle. The start is Taubin's algebraic fit, which
+// needs no provisional extents and cannot collapse; points on a straight
+// line determine no circle and end in "No solution.".
+class BestFitOrthogonalCircle : public RowModel<BestFitOrthogonalCircle, 3, OrthogonalCircleFrame> {
+public:
+    explicit BestFitOrthogonalCircle(std::ostream& report);
+
+    // The row kernel (see RowModel.h).
+    OrthogonalCircleFrame MakeFrame(const Matrix& unknowns) const
+    {
+        return {{unknowns(0, 0), unknowns(1, 0), unknowns(2, 0)}};
+    }
+
+    void Row(const OrthogonalCircleFrame& f, std::size_t, double x, double y, EquationRow<3>& row) const
+    {
+        DistanceRow d;
+        CircleDistance(f.unknowns, x, y, d);
+        for (int k = 0; k < 3; ++k)
+            row.a[k] = d.derivatives[k];
+        row.l = -d.distance;
+        row.p = 1;
+        row.lScale = std::fabs(d.distance) + 2 * std::fabs(f.unknowns[2]);
+    }
+
+    double MisclosureAt(const OrthogonalCircleFrame& f, double x, double y) const
+    {
+        DistanceRow d;
+        CircleDistance(f.unknowns, x, y, d);
+        return d.distance;
+    }
+
+    // The adjusted point is the nearest point of the final circle.
+    void Correction(const OrthogonalCircleFrame&, const OrthogonalCircleFrame& final, std::size_t, double x,
+                    double y, const EquationRow<3>&, double, double& cx, double& cy) const
+    {
+        DistanceRow d;
+        CircleDistance(final.unknowns, x, y, d);
+        cx = d.footX - x;
+        cy = d.footY - y;
+    }
+
+protected:
+    void SetProvisionals() override;
+    void PrintSolution(std::ostream& stream) override;
+    void Normalise() override;
+};

@@ -1,0 +1,45 @@
+#include "engine/BestFitOrthogonalLine.h"
+
+#include <ostream>
+
+#include "engine/FigureTable.h"
+
+BestFitOrthogonalLine::BestFitOrthogonalLine(std::ostream& report)
+    : RowModel(report)
+{
+    // The gradient is a ratio; only the intercept scales with the figure.
+    unknownIsLength[0] = false;
+    makesTests = true;
+    halvesGrowingSteps = true;
+    LabelUnknowns(kFigures[Line]);
+}
+
+void BestFitOrthogonalLine::SetProvisionals()
+{
+    const double* points = GivenPoints();
+    const std::size_t n = std::size_t(pointCount);
+    PointsCentroid(points, n, x0_, y0_);
+    const StartValues start = TotalLeastSquaresLine(points, n);
+    if (!start.found) {
+        RejectStart(start.status, start.reason);
+        return;
+    }
+    unknownVector(0, 0) = start.unknowns[0];
+    unknownVector(1, 0) = start.unknowns[1];
+
+    // The design column of the gradient is the foot point's x: far from the
+    // origin nearly a multiple of the intercept's. The normal equations are
+    // solved for the gradient and the intercept at the centroid instead,
+    // where they are well conditioned whatever the coordinates.
+    Matrix basis(2, 2);
+    basis(0, 0) = 1;
+    basis(0, 1) = 0;
+    basis(1, 0) = -x0_;
+    basis(1, 1) = 1;
+    SolveInBasis(basis);
+}
+
+void BestFitOrthogonalLine::PrintSolution(std::ostream& stream)
+{
+    PrintFigureSolution(stream, kFigures[Line], unknownVector);
+}
