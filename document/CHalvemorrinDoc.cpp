@@ -361,6 +361,60 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     return true;
 }
 
+QString CHalvemorrinDoc::DescribeRejectedLine(const PointsFileError& error)
+{
+    return tr("Line %1: %2: \"%3\"")
+        .arg(error.lineNumber)
+        .arg(QString::fromStdString(error.reason), ShownLine(error.lineText));
+}
+
+bool CHalvemorrinDoc::ReadPointListFile(const QString& path, const PointListOptions& options,
+                                        std::vector<double>& points)
+{
+    // Only a file has an end: a pipe or a device could feed the reader for
+    // ever.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        ShowError(tr("Cannot import \"%1\": it is not a regular file.").arg(path));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowError(tr("Cannot open the file \"%1\":\n%2").arg(path, file.errorString()));
+        return false;
+    }
+    PointListReader reader(options);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (!reader.Failed()) {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0) {
+            ShowError(tr("Cannot read the file \"%1\":\n%2").arg(path, file.errorString()));
+            return false;
+        }
+        if (read == 0)
+            break;
+        reader.Feed(std::string_view(block.constData(), std::size_t(read)));
+    }
+    PointListResult result = reader.Finish();
+    if (result.failed) {
+        ShowError(tr("The file \"%1\" is not a list of points: one point a line, x and y separated by a "
+                     "tab, a comma, a semicolon or blanks.\n\n%2")
+                      .arg(path, DescribeRejectedLine(result.error)));
+        return false;
+    }
+    if (result.points.empty()) {
+        ShowError(tr("The file \"%1\" holds no points.").arg(path));
+        return false;
+    }
+    points = std::move(result.points);
+    return true;
+}
+
+void CHalvemorrinDoc::ImportPoints(std::vector<double> points)
+{
+    ReplacePoints(std::move(points), m_shape, tr("Import Points"));
+}
+
 bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
 {
     if (m_points.empty()) {

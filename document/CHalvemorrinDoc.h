@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/PointList.h"
 #include "document/TestPointsSettings.h"
 #include "document/WorkProgress.h"
 #include "engine/FitShape.h"
@@ -145,6 +146,18 @@ public:
     std::optional<std::size_t> FindNearestObservation(double x, double y) const;
     // Sends the report text to the report list, after a separator line.
     void ShowReport(const std::string& text);
+
+    // ---- Point lists (File > Import points..., Edit > Paste)
+    // Reads a plain list of points from a file into `points`. False, with
+    // the reason shown, when the file cannot be read, has a bad line (its
+    // number, why and its text are shown as for a points file) or holds no
+    // point at all. The document is not changed.
+    bool ReadPointListFile(const QString& path, const PointListOptions& options, std::vector<double>& points);
+    // Puts imported points in place of the document's, as one change.
+    void ImportPoints(std::vector<double> points);
+    // "Line 4: y is not a number: "1;x"": a rejected line as the message
+    // boxes show it.
+    static QString DescribeRejectedLine(const PointsFileError& error);
 
     // ---- Tools commands
     void GenerateTestPoints(FitShape figure);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
@@ -124,6 +125,9 @@ void CHalvemorrinApp::ConnectCommands()
     on(C::FileExportPlot, [this] { OnFileExportPlot(); });
     on(C::FileSaveReport, [this] { OnFileSaveReport(); });
     on(C::FilePrint, [this] { OnFilePrint(); });
+    on(C::FileImportPoints, [this] { OnFileImportPoints(); });
+    on(C::EditCopy, [this] { OnEditCopy(); });
+    on(C::EditPaste, [this] { OnEditPaste(); });
 
     // There is a report to save once a fit has written one.
     COutputList* report = m_frame->OutputPane()->ReportList();
@@ -344,4 +348,66 @@ void CHalvemorrinApp::OnFilePrint()
                             m_frame->OutputPane()->ReportList()->Lines(),
                             tr("%1 - Halvemorrin").arg(m_document->GetTitle()), error))
         m_prompts.showError(m_frame.get(), error);
+}
+
+void CHalvemorrinApp::OnFileImportPoints()
+{
+    const QString path = ChooseFile(FileDialogKind::ImportPoints, DialogDirectory());
+    if (path.isEmpty())
+        return;
+    std::vector<double> points;
+    // A pipe or a device has no start to show; the document says why it
+    // will not read it.
+    if (QFileInfo(path).isFile()) {
+        QFile file(path);
+        std::string start;
+        if (file.open(QIODevice::ReadOnly))
+            start = file.read(64 * 1024).toStdString();
+        PointListOptions options = m_importOptions;
+        if (!m_prompts.runImportDialog(m_frame.get(), QFileInfo(path).fileName(), start, options))
+            return;
+        m_importOptions = options;
+    }
+    if (!m_document->ReadPointListFile(path, m_importOptions, points))
+        return;
+    // The imported points replace the document's, as generated ones do.
+    if (!SaveModified())
+        return;
+    m_document->ImportPoints(std::move(points));
+}
+
+void CHalvemorrinApp::OnEditCopy()
+{
+    COutputList* report = m_frame->OutputPane()->ReportList();
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && (focus == report || report->isAncestorOf(focus))) {
+        report->OnCopyOutput();
+        return;
+    }
+    QApplication::clipboard()->setText(View()->CopyText());
+}
+
+void CHalvemorrinApp::OnEditPaste()
+{
+    const std::string text = QApplication::clipboard()->text().toStdString();
+    const PointListResult list = ReadPointList(text);
+    const QString rule = tr("Paste takes one point a line: x and y separated by a tab, a comma, a semicolon or blanks.");
+    if (list.points.empty()) {
+        QString message = tr("The clipboard holds no points.\n\n%1").arg(rule);
+        if (list.failed)
+            message += QStringLiteral("\n\n") + CHalvemorrinDoc::DescribeRejectedLine(list.error);
+        m_prompts.showMessage(m_frame.get(), message);
+        return;
+    }
+    if (list.failed) {
+        m_prompts.showError(m_frame.get(), tr("Nothing was pasted: the clipboard's text is not a list of points. %1\n\n%2")
+                                               .arg(rule, CHalvemorrinDoc::DescribeRejectedLine(list.error)));
+        return;
+    }
+    const std::size_t count = list.PointCount();
+    const QString question = count == 1 ? tr("Add 1 point from the clipboard to the adjustment?")
+                                        : tr("Add %1 points from the clipboard to the adjustment?").arg(count);
+    if (!m_prompts.confirm(m_frame.get(), question))
+        return;
+    m_document->AddPoints(list.points, count == 1 ? tr("Paste Point") : tr("Paste %1 Points").arg(count));
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "document/PointList.h"
 #include "shell/AppSettings.h"
 #include "shell/ShellPrompts.h"
 
@@ -58,6 +59,15 @@ public:
     void OnFileSaveReport();
     // File > Print...: the plot and the report.
     void OnFilePrint();
+    // File > Import points...: a plain list of points in place of the
+    // document's.
+    void OnFileImportPoints();
+    // Edit > Copy: the report's lines when the Output pane has the focus,
+    // else what the form offers (the grids).
+    void OnEditCopy();
+    // Edit > Paste: the points the clipboard's text holds, added after one
+    // confirmation.
+    void OnEditPaste();
 
     // Opens `path` after the save prompt, as File Open does after its
     // dialog; true when the document now holds that file.
@@ -89,4 +99,6 @@ private:
     std::unique_ptr<CHalvemorrinDoc> m_document;
     std::unique_ptr<RecentFileList> m_recentFiles;
     std::unique_ptr<CMainFrame> m_frame;
+    // The import dialog's last choice, for the next import.
+    PointListOptions m_importOptions;
 };

@@ -94,29 +94,19 @@ ShellActions::ShellActions(QObject* parent)
     redo->setShortcuts({K(tr("Ctrl+Shift+Z")), K(tr("Ctrl+Y"))});
     redo->setEnabled(false);
 
-    // No handler takes these in any state. Widget-context shortcuts on an
-    // action that lives only in menus and toolbars show the keys without
+    // Cut has no handler in any state. A widget-context shortcut on an
+    // action that lives only in menus and toolbars shows the keys without
     // ever intercepting them.
-    const struct {
-        CommandId id;
-        QString text;
-        QString prompt;
-        const char* icon;
-        QList<K> keys;
-    } edits[] = {
-        {C::EditCut, tr("Cu&t"), tr("Cut the selection and put it on the Clipboard\nCut"), "cut",
-         {K(tr("Ctrl+X")), K(tr("Shift+Del"))}},
-        {C::EditCopy, tr("&Copy"), tr("Copy the selection and put it on the Clipboard\nCopy"), "copy",
-         {K(tr("Ctrl+C")), K(tr("Ctrl+Ins"))}},
-        {C::EditPaste, tr("&Paste"), tr("Insert Clipboard contents\nPaste"), "paste",
-         {K(tr("Ctrl+V")), K(tr("Shift+Ins"))}},
-    };
-    for (const auto& edit : edits) {
-        QAction* action = Make(edit.id, edit.text, edit.prompt, edit.icon);
-        action->setShortcuts(edit.keys);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        action->setEnabled(false);
-    }
+    QAction* cut = Make(C::EditCut, tr("Cu&t"), tr("Cut the selection and put it on the Clipboard\nCut"), "cut");
+    cut->setShortcuts({K(tr("Ctrl+X")), K(tr("Shift+Del"))});
+    cut->setShortcutContext(Qt::WidgetShortcut);
+    cut->setEnabled(false);
+    // Copy takes what has the focus (a grid or the report); Paste adds the
+    // points the clipboard holds.
+    Make(C::EditCopy, tr("&Copy"), tr("Copy the selection and put it on the Clipboard\nCopy"), "copy")
+        ->setShortcuts({K(tr("Ctrl+C")), K(tr("Ctrl+Ins"))});
+    Make(C::EditPaste, tr("&Paste"), tr("Insert Clipboard contents\nPaste"), "paste")
+        ->setShortcuts({K(tr("Ctrl+V")), K(tr("Shift+Ins"))});
 
     Make(C::NextPane, tr("Next Pane"), tr("Switch to the next window pane\nNext Pane"))
         ->setShortcut(K(Qt::Key_F6));

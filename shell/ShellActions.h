@@ -16,10 +16,8 @@ class QActionGroup;
 // tooltip, its icon and the menu it belongs to. The action carries its
 // command id in data(), so toolbar layouts can name it.
 //
-// Commands without a handler (Cut, Copy, Paste, Print) are made disabled
-// and stay so. Their shortcuts are shown in the menu but never
-// taken from the window, so a widget with a Copy of its own still gets
-// Ctrl+C.
+// Cut, the one command without a handler, is made disabled and stays so;
+// its shortcuts are shown in the menu but never taken from the window.
 class ShellActions : public QObject {
     Q_OBJECT
 

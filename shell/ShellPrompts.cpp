@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 
+#include "document/CImportPointsDlg.h"
 #include "document/COptionsDlg.h"
 #include "document/CTestPointsDlg.h"
 #include "shell/BackgroundWork.h"
@@ -41,6 +42,10 @@ ShellPrompts ShellPrompts::Interactive()
         QMessageBox::critical(parent, QApplication::applicationName(), text);
     };
 
+    prompts.showMessage = [](QWidget* parent, const QString& text) {
+        QMessageBox::information(parent, QApplication::applicationName(), text);
+    };
+
     prompts.showAbout = [](QWidget* parent) {
         CAboutDlg about(parent);
         about.exec();
@@ -63,6 +68,12 @@ ShellPrompts ShellPrompts::Interactive()
         if (!ok)
             return std::nullopt;
         return text;
+    };
+
+    prompts.runImportDialog = [](QWidget* parent, const QString& fileName, const std::string& start,
+                                 PointListOptions& options) {
+        CImportPointsDlg dialog(fileName, start, &options, parent);
+        return dialog.exec() == QDialog::Accepted;
     };
 
     prompts.runPrintDialog = [](QWidget* parent, QPrinter& printer) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
+#include "document/PointList.h"
 #include "document/TestPointsSettings.h"
 #include "shell/FileDialogs.h"
 
@@ -28,6 +30,8 @@ struct ShellPrompts {
     std::function<QString(QWidget* parent, FileDialogKind kind, const QString& suggested)> chooseFile;
     // An error message box with the error icon and OK.
     std::function<void(QWidget* parent, const QString& text)> showError;
+    // A message box with the information icon and OK.
+    std::function<void(QWidget* parent, const QString& text)> showMessage;
     // The About box, modal.
     std::function<void(QWidget* parent)> showAbout;
     // The Generate test points dialog on the record; true for OK.
@@ -38,6 +42,11 @@ struct ShellPrompts {
     std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
                                          const QString& initial)>
         askText;
+    // The Import points dialog for a file whose name and first bytes are
+    // given, on the options; true for OK.
+    std::function<bool(QWidget* parent, const QString& fileName, const std::string& start,
+                       PointListOptions& options)>
+        runImportDialog;
     // The print dialog on the printer; true for Print.
     std::function<bool(QWidget* parent, QPrinter& printer)> runPrintDialog;
     // A Yes/No question; true for Yes.

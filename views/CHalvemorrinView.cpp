@@ -290,6 +290,13 @@ bool CHalvemorrinView::Confirm(bool& ask, std::int32_t& answer, const QString& t
     return (answer & ConfirmationMessageBox::kAnswerMask) == ConfirmationMessageBox::kAnswerYes;
 }
 
+QString CHalvemorrinView::CopyText() const
+{
+    if (m_solutionGrid->hasFocus())
+        return m_solutionGrid->CopyText(tr("Unknown"), true);
+    return m_pointsGrid->CopyText(tr("Point"), false);
+}
+
 QSize CHalvemorrinView::sizeHint() const
 {
     const int frame = 2 * frameWidth();

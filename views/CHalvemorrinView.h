@@ -59,6 +59,12 @@ public:
     // the point nearest to (x, y) goes.
     void OnRemoveObservation(double x, double y);
 
+    // What Edit > Copy takes from the form, as tab-separated text with a
+    // heading row: the solution grid's names and values (its selected rows,
+    // or all) while it has the keyboard focus, else the points grid's
+    // selected cells, or the whole points grid when none is selected.
+    QString CopyText() const;
+
     QComboBox* ShapeCombo() const { return m_shapeCombo; }
     PointsGrid* PointsGridCtrl() const { return m_pointsGrid; }
     SolutionGrid* SolutionGridCtrl() const { return m_solutionGrid; }

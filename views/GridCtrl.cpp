@@ -12,7 +12,12 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <QItemSelectionModel>
+
 #include <algorithm>
+#include <set>
+
+#include "document/PointsFile.h"
 
 namespace {
 
@@ -208,6 +213,67 @@ void GridCtrl::RedrawAll()
     viewport()->update();
     horizontalHeader()->viewport()->update();
     verticalHeader()->viewport()->update();
+}
+
+QString GridCtrl::CopyText(const QString& rowHeadingTitle, bool alwaysRowHeadings) const
+{
+    const int columns = ColumnCount();
+    const QModelIndexList chosen = selectionModel()->selectedIndexes();
+    std::set<std::pair<int, int>> cells;  // (row, column) as shown
+    std::set<int> wantedRows;
+    std::set<int> wantedColumns;
+    for (const QModelIndex& index : chosen) {
+        cells.emplace(index.row(), index.column());
+        wantedRows.insert(index.row());
+        wantedColumns.insert(index.column());
+    }
+    const bool everything = chosen.isEmpty();
+    if (everything) {
+        for (int column = 0; column < columns; ++column)
+            wantedColumns.insert(column);
+    }
+    const bool headings = alwaysRowHeadings || int(wantedColumns.size()) == columns;
+
+    const auto text = [this](int column, int row) {
+        const GridCell cell = Cell(column, row);
+        switch (cell.type) {
+        case CellType::Number:
+            return QString::fromStdString(FormatPointsNumber(cell.number));
+        case CellType::Text:
+            return cell.text;
+        case CellType::Empty:
+            break;
+        }
+        return QString();
+    };
+
+    QStringList lines;
+    QStringList heading;
+    if (headings)
+        heading << rowHeadingTitle;
+    for (const int column : wantedColumns)
+        heading << DisplayText(column, -1);
+    lines << heading.join(QLatin1Char('\t'));
+
+    const int rows = RowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!everything && wantedRows.count(row) == 0)
+            continue;
+        QStringList fields;
+        bool any = false;
+        for (const int column : wantedColumns) {
+            const bool wanted = everything || cells.count({row, column}) != 0;
+            const QString value = wanted ? text(column, row) : QString();
+            any = any || !value.isEmpty();
+            fields << value;
+        }
+        if (!any)
+            continue;
+        if (headings)
+            fields.prepend(DisplayText(-1, row));
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 void GridCtrl::SetMenuRunner(MenuRunner runner)

@@ -89,6 +89,16 @@ public:
 
     void RedrawAll();
 
+    // The selected cells, or every row when nothing is selected, as
+    // tab-separated text for the clipboard: a row of column headings, then
+    // one line per row in the order shown. Numbers are written at full
+    // precision (the shortest text that reads back to the same double), not
+    // as the grid rounds them; cells that are not selected stay empty. The
+    // row headings come first, under `rowHeadingTitle`, when every column
+    // is wanted (or always, with `alwaysRowHeadings`). Rows without any
+    // value (an empty grid's placeholder row) are left out.
+    QString CopyText(const QString& rowHeadingTitle, bool alwaysRowHeadings) const;
+
     GridModel& Model() const { return *m_model; }
 
     // Runs the context menu at a global position and returns the chosen

@@ -52,8 +52,8 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrderWithMnemonicsSeparatorsAndShortc
           "&Export plot...", "Save &report... (grayed)", "-", "&Print...\tCtrl+P", "-", "Recent File (grayed)", "-",
           "E&xit"}},
         {{"&Edit"},
-         {"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Shift+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C (grayed)",
-          "&Paste\tCtrl+V (grayed)"}},
+         {"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Shift+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C",
+          "&Paste\tCtrl+V"}},
         {{"&View"}, {"&Toolbars and Docking Windows >", "&Status Bar", "&Application Look >", "-", "&Zoom to fit\tCtrl+0"}},
         {{"&View", "&Application Look"},
          {"Windows &2000", "Office &XP", "&Windows XP", "Office 200&3", "Visual Studio.NET 200&5",
@@ -208,7 +208,7 @@ TEST_F(MainFrameTest, ZoomToFitAndItsKeyGoBackToTheFittedPlot)
 
 TEST_F(MainFrameTest, CommandsWithoutAHandlerStayDisabledInEveryState)
 {
-    const CommandId disabled[] = {CommandId::EditCut, CommandId::EditCopy, CommandId::EditPaste};
+    const CommandId disabled[] = {CommandId::EditCut};
     auto check = [&](const char* state) {
         SCOPED_TRACE(state);
         for (const CommandId id : disabled) {
@@ -229,7 +229,7 @@ TEST_F(MainFrameTest, CommandsWithoutAHandlerStayDisabledInEveryState)
     check("shown");
 }
 
-TEST_F(MainFrameTest, TheDisabledCopyLeavesCtrlCToTheFocusedList)
+TEST_F(MainFrameTest, CtrlCInTheFocusedReportCopiesItsLines)
 {
     frame->show();
     QApplication::setActiveWindow(frame);

@@ -37,6 +37,9 @@ struct FakePrompts {
     // Every file dialog shown: its kind and what it proposed.
     std::vector<std::pair<FileDialogKind, QString>> fileDialogs;
     QStringList errors;
+    QStringList messages;  // the information boxes
+    std::optional<PointListOptions> importOptions;  // none: Cancel
+    QStringList importShown;  // the file names the import dialog showed
     int aboutShown = 0;
     std::deque<QString> texts;  // a null string: Cancel
     std::deque<bool> confirmations;
@@ -80,6 +83,14 @@ struct FakePrompts {
             }
         };
         p.showError = [this](QWidget*, const QString& text) { errors << text; };
+        p.showMessage = [this](QWidget*, const QString& text) { messages << text; };
+        p.runImportDialog = [this](QWidget*, const QString& fileName, const std::string&, PointListOptions& options) {
+            importShown << fileName;
+            if (!importOptions)
+                return false;
+            options = *importOptions;
+            return true;
+        };
         p.showAbout = [this](QWidget*) { ++aboutShown; };
         p.runTestPointsDialog = [this](QWidget*, TestPointsSettings& settings) {
             ++testPointsShown;

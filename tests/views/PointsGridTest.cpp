@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -415,6 +416,41 @@ TEST_F(PointsGridTest, SelectedRowsNameTheirPointsInInputOrderWhateverTheSort)
     grid.SetData(0, {}, {}, {});
     grid.selectAll();
     EXPECT_TRUE(grid.SelectedPoints().empty());
+}
+
+TEST_F(PointsGridTest, CopiesEveryRowAtFullPrecisionWhenNothingIsSelected)
+{
+    grid.SetData(2, {0.1 + 0.2, 412345.678, 3, 4}, {0.3, 412345.6, 3.25, 4.5}, {1e-7, -2});
+    EXPECT_EQ(grid.CopyText("Point", false).toStdString(),
+              "Point\tProv. X\tProv. Y\tAdj. X\tAdj. Y\tResidual\n"
+              "1\t0.30000000000000004\t412345.678\t0.3\t412345.6\t1e-07\n"
+              "2\t3\t4\t3.25\t4.5\t-2\n");
+    // After a failed fit the result columns stay empty; an empty grid
+    // copies its headings only.
+    grid.SetData(2, {1, 2}, {}, {});
+    EXPECT_EQ(grid.CopyText("Point", false).toStdString(),
+              "Point\tProv. X\tProv. Y\tAdj. X\tAdj. Y\tResidual\n1\t1\t2\t\t\t\n");
+    grid.SetData(2, {}, {}, {});
+    EXPECT_EQ(grid.CopyText("Point", false).toStdString(),
+              "Point\tProv. X\tProv. Y\tAdj. X\tAdj. Y\tResidual\n");
+}
+
+TEST_F(PointsGridTest, CopiesTheSelectedCellsInTheOrderShown)
+{
+    grid.SetData(1, {1, 10, 3, 30, 2, 20}, {}, {});
+    PressHeading(PointsGrid::ProvisionalX, QStringLiteral("Sort descending"));  // rows 2 3 1
+    QItemSelectionModel& selection = *grid.selectionModel();
+    selection.select(grid.model()->index(0, PointsGrid::ProvisionalY), QItemSelectionModel::Select);
+    selection.select(grid.model()->index(2, PointsGrid::ProvisionalY), QItemSelectionModel::Select);
+    selection.select(grid.model()->index(2, PointsGrid::ProvisionalX), QItemSelectionModel::Select);
+    // The columns named, a row per selected row, unselected cells empty.
+    EXPECT_EQ(grid.CopyText("Point", false).toStdString(), "Prov. X\tProv. Y\n\t30\n1\t10\n");
+
+    // Whole rows bring their numbers along.
+    grid.clearSelection();
+    grid.selectRow(1);
+    EXPECT_EQ(grid.CopyText("Point", false).toStdString(),
+              "Point\tProv. X\tProv. Y\tAdj. X\tAdj. Y\tResidual\n3\t2\t20\t\t\t\n");
 }
 
 } // namespace

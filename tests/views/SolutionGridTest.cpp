@@ -155,4 +155,16 @@ TEST_F(SolutionGridTest, PaintsTheUncoveredAreaInTheDarkPaletteColour)
         EXPECT_EQ(grid.DefaultBackground(section), dark) << "section " << section;
 }
 
+TEST_F(SolutionGridTest, CopiesTheNamesAndValuesOfAllOrTheSelectedRows)
+{
+    grid.SetData(Circle, 3, {0.1 + 0.2, -5, 12345.6789});
+    EXPECT_EQ(grid.CopyText("Unknown", true).toStdString(),
+              "Unknown\tSolution\nCentre X\t0.30000000000000004\nCentre Y\t-5\nCircle radius\t12345.6789\n");
+    grid.selectRow(2);
+    EXPECT_EQ(grid.CopyText("Unknown", true).toStdString(), "Unknown\tSolution\nCircle radius\t12345.6789\n");
+    // No solution: the headings only.
+    grid.SetData(Circle, 3, {});
+    EXPECT_EQ(grid.CopyText("Unknown", true).toStdString(), "Unknown\tSolution\n");
+}
+
 } // namespace

@@ -1,0 +1,160 @@
+#include "document/CImportPointsDlg.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "document/DialogLayout.h"
+
+namespace {
+
+// A preview line long enough for any pair of coordinates.
+constexpr std::size_t kPreviewWidth = 200;
+
+// The text shown, with control characters made visible.
+QString Shown(const std::string& text)
+{
+    QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    for (QChar& c : shown)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c.unicode() == 0x7f)
+            c = QChar(0xfffd);
+    return shown;
+}
+
+} // namespace
+
+std::string PreviewStart(const std::string& text, int lines)
+{
+    std::string preview;
+    std::size_t at = 0;
+    for (int line = 0; line < lines && at < text.size(); ++line) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::size_t length = end - at;
+        preview.append(text, at, std::min(length, kPreviewWidth));
+        if (length > kPreviewWidth)
+            preview += "...";
+        preview += '\n';
+        at = end;
+        if (at < text.size() && text[at] == '\r')
+            ++at;
+        if (at < text.size() && text[at] == '\n')
+            ++at;
+    }
+    return preview;
+}
+
+CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& start,
+                                   PointListOptions* options, QWidget* parent)
+    : QDialog(parent)
+    , m_options(options)
+    , m_start(PreviewStart(start, kPreviewLines))
+{
+    setWindowTitle(tr("Import points"));
+
+    auto* fileLabel = new QLabel(tr("The first lines of %1:").arg(fileName), this);
+    fileLabel->setTextFormat(Qt::PlainText);
+    m_preview = new QPlainTextEdit(this);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setReadOnly(true);
+    m_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_preview->setPlainText(Shown(m_start));
+    m_preview->setMinimumSize(Dlu(260), Dlu(90));
+
+    auto* separatorLabel = new QLabel(tr("&Values separated by"), this);
+    m_separatorCombo = new QComboBox(this);
+    m_separatorCombo->setObjectName(QStringLiteral("separatorCombo"));
+    m_separatorCombo->addItem(tr("Found in the file"), int(PointListSeparator::Automatic));
+    m_separatorCombo->addItem(tr("Tab"), int(PointListSeparator::Tab));
+    m_separatorCombo->addItem(tr("Comma"), int(PointListSeparator::Comma));
+    m_separatorCombo->addItem(tr("Semicolon"), int(PointListSeparator::Semicolon));
+    m_separatorCombo->addItem(tr("Blanks"), int(PointListSeparator::Blanks));
+    separatorLabel->setBuddy(m_separatorCombo);
+
+    auto* decimalLabel = new QLabel(tr("&Decimal mark"), this);
+    m_decimalCombo = new QComboBox(this);
+    m_decimalCombo->setObjectName(QStringLiteral("decimalCombo"));
+    m_decimalCombo->addItem(tr("Found in the file"), int(PointListDecimal::Automatic));
+    m_decimalCombo->addItem(tr("Point (1.5)"), int(PointListDecimal::Point));
+    m_decimalCombo->addItem(tr("Comma (1,5)"), int(PointListDecimal::Comma));
+    decimalLabel->setBuddy(m_decimalCombo);
+
+    m_verdict = new QLabel(this);
+    m_verdict->setObjectName(QStringLiteral("verdict"));
+    m_verdict->setTextFormat(Qt::PlainText);
+    m_verdict->setWordWrap(true);
+
+    CreateOkCancelButtons(this, m_okButton, m_cancelButton);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(Dlu(4));
+    grid->setVerticalSpacing(Dlu(3));
+    grid->addWidget(separatorLabel, 0, 0);
+    grid->addWidget(m_separatorCombo, 0, 1);
+    grid->addWidget(decimalLabel, 1, 0);
+    grid->addWidget(m_decimalCombo, 1, 1);
+    grid->setColumnStretch(2, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(Dlu(4));
+    buttons->addStretch(1);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Dlu(7), Dlu(7), Dlu(7), Dlu(7));
+    layout->setSpacing(Dlu(4));
+    layout->addWidget(fileLabel);
+    layout->addWidget(m_preview, 1);
+    layout->addLayout(grid);
+    layout->addWidget(m_verdict);
+    layout->addSpacing(Dlu(6));
+    layout->addLayout(buttons);
+
+    const auto select = [](QComboBox* combo, int value) {
+        const int index = combo->findData(value);
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+    };
+    select(m_separatorCombo, int(options->separator));
+    select(m_decimalCombo, int(options->decimal));
+    connect(m_separatorCombo, &QComboBox::currentIndexChanged, this, &CImportPointsDlg::UpdateVerdict);
+    connect(m_decimalCombo, &QComboBox::currentIndexChanged, this, &CImportPointsDlg::UpdateVerdict);
+    UpdateVerdict();
+}
+
+PointListOptions CImportPointsDlg::Chosen() const
+{
+    PointListOptions chosen;
+    chosen.separator = PointListSeparator(m_separatorCombo->currentData().toInt());
+    chosen.decimal = PointListDecimal(m_decimalCombo->currentData().toInt());
+    return chosen;
+}
+
+void CImportPointsDlg::UpdateVerdict()
+{
+    const PointListResult result = ReadPointList(m_start, Chosen());
+    if (result.failed) {
+        m_verdict->setText(tr("Line %1 is not a point: %2.")
+                               .arg(result.error.lineNumber)
+                               .arg(QString::fromStdString(result.error.reason)));
+        return;
+    }
+    const std::size_t count = result.PointCount();
+    QString text = count == 1 ? tr("The lines shown give 1 point") : tr("The lines shown give %1 points").arg(count);
+    if (result.headerLine > 0)
+        text += tr("; line %1 is a header").arg(result.headerLine);
+    m_verdict->setText(text + QLatin1Char('.'));
+}
+
+void CImportPointsDlg::accept()
+{
+    *m_options = Chosen();
+    QDialog::accept();
+}

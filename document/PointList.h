@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/PointsFile.h"
+
+// A plain list of points as spreadsheets and other programs write them: one
+// point a line, x and y in two fields, no count line. This is what File >
+// Import points... reads and what Edit > Paste takes from the clipboard.
+//
+//   x;y                  a header row is skipped (it may name the columns)
+//   412345,678;5712345   decimal commas where asked for, or detected
+//   "412350.5","5712351" quoted fields, as CSV writers quote them
+//
+// Fields are separated by a tab, a comma, a semicolon or blanks. Empty lines,
+// lines of blanks and lines whose first character is "#" are skipped; empty
+// fields at the end of a line (a trailing separator) are ignored. Line ends
+// are LF, CR LF or CR alone, and a UTF-8 byte-order mark at the start is
+// skipped.
+//
+// Only the first line that is not skipped can be a header: it is one when
+// one of its fields is not a number. When a header names columns "x" and "y"
+// (or the points grid's "Prov. X" and "Prov. Y"), those columns are read and
+// the lines may hold other fields too; otherwise every line holds exactly
+// two fields. Numbers are an optional sign, digits with one decimal mark,
+// an optional exponent; "inf", "nan" and numbers beyond a double are refused.
+
+enum class PointListSeparator : std::uint8_t {
+    Automatic,  // per text: tab, else semicolon, else comma, else blanks
+    Tab,
+    Comma,
+    Semicolon,
+    Blanks,
+};
+
+enum class PointListDecimal : std::uint8_t {
+    Automatic,  // a comma when the numbers hold commas and no point
+    Point,
+    Comma,
+};
+
+struct PointListOptions {
+    PointListSeparator separator = PointListSeparator::Automatic;
+    PointListDecimal decimal = PointListDecimal::Automatic;
+};
+
+// What came of reading a list.
+struct PointListResult {
+    // x and y interleaved, in the order of the lines.
+    std::vector<double> points;
+    // The header row's line number, 0 when there was none.
+    std::int64_t headerLine = 0;
+    // Set on the first line that is neither skipped nor a point; the
+    // points read before it stay in `points`.
+    bool failed = false;
+    PointsFileError error;
+    // What was settled for the text.
+    PointListSeparator separator = PointListSeparator::Automatic;
+    PointListDecimal decimal = PointListDecimal::Automatic;
+
+    std::size_t PointCount() const { return points.size() / 2; }
+};
+
+// Reads a list that arrives in pieces of any size (a file read block by
+// block). Stops at the first bad line; a line longer than kMaxLineLength is
+// bad without being held whole, so that no input can take more memory than
+// its points need.
+class PointListReader {
+public:
+    static constexpr std::size_t kMaxLineLength = 65536;
+
+    explicit PointListReader(PointListOptions options = {});
+
+    void Feed(std::string_view piece);
+    // Reads the last line if the text did not end with a line end.
+    PointListResult Finish();
+
+    // True once a line was refused: the rest need not be fed.
+    bool Failed() const { return m_result.failed; }
+
+private:
+    void Line(std::string_view line);
+    void Fail(std::string_view line, std::string reason);
+
+    PointListOptions m_options;
+    PointListResult m_result;
+    std::string m_partial;
+    bool m_partialTooLong = false;
+    bool m_pendingCR = false;
+    bool m_seenFirst = false;  // a header can only come first
+    std::int64_t m_lineNumber = 0;
+    int m_xColumn = 0;
+    int m_yColumn = 1;
+    bool m_namedColumns = false;
+};
+
+// The whole text at once.
+PointListResult ReadPointList(std::string_view text, PointListOptions options = {});

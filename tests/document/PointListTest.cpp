@@ -1,0 +1,141 @@
+// Plain x,y lists: what Import points and Paste read.
+#include "document/PointList.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+
+namespace {
+
+using Sep = PointListSeparator;
+using Dec = PointListDecimal;
+
+struct ListCase {
+    const char* name;
+    std::string text;
+    PointListOptions options;
+    std::vector<double> points;
+    std::int64_t headerLine = 0;
+    // 0 for a list that reads whole; else the first bad line and why.
+    std::int64_t badLine = 0;
+    const char* reason = "";
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class PointListTable : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(PointListTable, ReadsThePointsOrNamesTheFirstBadLine)
+{
+    const ListCase& c = GetParam();
+    const PointListResult result = ReadPointList(c.text, c.options);
+    EXPECT_EQ(result.points, c.points);
+    EXPECT_EQ(result.headerLine, c.headerLine);
+    EXPECT_EQ(result.failed, c.badLine != 0);
+    if (c.badLine != 0) {
+        EXPECT_EQ(result.error.lineNumber, c.badLine);
+        EXPECT_EQ(result.error.reason, c.reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PointListTable,
+    ::testing::Values(
+        ListCase{"Csv", "1,2\n3.5,-4e2\n", {}, {1, 2, 3.5, -400}},
+        ListCase{"CsvWithBlanks", " 1 , 2 \n3 ,4", {}, {1, 2, 3, 4}},
+        ListCase{"Tsv", "1\t2\r\n3\t4\r\n", {}, {1, 2, 3, 4}},
+        ListCase{"Semicolons", "1;2\n3;4\n", {}, {1, 2, 3, 4}},
+        ListCase{"Blanks", "  1   2\n3 \t 4\n", {}, {1, 2, 3, 4}},
+        ListCase{"OldMacLineEnds", "1,2\r3,4\r", {}, {1, 2, 3, 4}},
+        ListCase{"ByteOrderMark", "\xEF\xBB\xBFx,y\n1,2\n", {}, {1, 2}, 1},
+        ListCase{"QuotedCsv", "\"x\",\"y\"\n\"1.5\",\"2\"\n", {}, {1.5, 2}, 1},
+        ListCase{"SkipsEmptyCommentAndBlankLines", "# survey\n\n   \n1,2\n\n3,4\n", {}, {1, 2, 3, 4}},
+        ListCase{"TrailingSeparator", "1,2,\n3,4,\n", {}, {1, 2, 3, 4}},
+        ListCase{"PlusSignAndExponent", "+1e-3,-2.5E+2\n", {}, {0.001, -250}},
+        ListCase{"Underflow", "1e-400,1\n", {}, {0, 1}},
+        // Decimal commas: found by themselves where the separator allows,
+        // or asked for.
+        ListCase{"DecimalCommaSemicolons", "412345,678;5712345,01\n1;2\n", {}, {412345.678, 5712345.01, 1, 2}},
+        ListCase{"DecimalCommaTabs", "X\tY\n1,5\t2,5\n", {}, {1.5, 2.5}, 1},
+        ListCase{"DecimalCommaBlanks", "1,5 2,5\n3,25 4\n", {}, {1.5, 2.5, 3.25, 4}},
+        ListCase{"DecimalCommaAskedFor", "1,5 2\n", {Sep::Automatic, Dec::Comma}, {1.5, 2}},
+        ListCase{"PointAskedFor", "1,5;2\n", {Sep::Automatic, Dec::Point}, {}, 0, 1, "x is not a number"},
+        ListCase{"SeparatorAskedFor", "1 2;3 4\n", {Sep::Semicolon, Dec::Point}, {}, 0, 1, "x is not a number"},
+        // Headers: skipped, and read for the columns they name.
+        ListCase{"Header", "East,North\n1,2\n", {}, {1, 2}, 1},
+        ListCase{"HeaderAfterComments", "# from the field book\n\nx;y\n1;2\n", {}, {1, 2}, 3},
+        ListCase{"NamedColumns", "id,y,x,z\n7,2,1,9\n8,4,3,9\n", {}, {1, 2, 3, 4}, 1},
+        ListCase{"ThePointsGridsOwnCopy",
+                 "Point\tProv. X\tProv. Y\tAdj. X\tAdj. Y\tResidual\n1\t3.5\t4\t\t\t\n2\t5\t6\t5.1\t6.1\t0.1\n",
+                 {},
+                 {3.5, 4, 5, 6},
+                 1},
+        ListCase{"OnlyAHeader", "x,y\n", {}, {}, 1},
+        ListCase{"Empty", "", {}, {}},
+        // Bad lines: the first one is named, the points before it kept.
+        ListCase{"ThreeValues", "1,2\n1,2,3\n", {}, {1, 2}, 0, 2, "3 values where two, x and y, were expected"},
+        ListCase{"OneValue", "1\n", {}, {}, 0, 1, "a second number (y) is missing"},
+        ListCase{"NotANumber", "1,2\n3,four\n", {}, {1, 2}, 0, 2, "y is not a number"},
+        ListCase{"InfinityIsNoNumber", "inf,1\n", {}, {}, 1, 0},
+        ListCase{"NanAfterData", "1,2\nnan,1\n", {}, {1, 2}, 0, 2, "x is not a number"},
+        ListCase{"HexIsNoNumber", "1,2\n0x10,1\n", {}, {1, 2}, 0, 2, "x is not a number"},
+        ListCase{"TooLarge", "1e999,1\n", {}, {}, 0, 1, "x is too large for a double"},
+        ListCase{"ProseAfterAHeader", "Dear colleague,\nhere are the points\n", {}, {}, 1, 2,
+                 "4 values where two, x and y, were expected"},
+        ListCase{"MangledNumbersAreNoHeader", "1 2 3\n", {}, {}, 0, 1, "3 values where two, x and y, were expected"},
+        ListCase{"ANamedColumnMissing", "x,y,z\n1,2,3\n4\n", {}, {1, 2}, 1, 3, "the y column is missing"},
+        ListCase{"IndentedCommentIsNoComment", "1,2\n #3,4\n", {}, {1, 2}, 0, 2, "x is not a number"}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
+
+TEST(PointList, SettlesTheSeparatorAndDecimalMarkOnTheFirstLines)
+{
+    const PointListResult comma = ReadPointList("1,5;2\n");
+    EXPECT_EQ(comma.separator, Sep::Semicolon);
+    EXPECT_EQ(comma.decimal, Dec::Comma);
+    // Once settled, a later line cannot change them.
+    const PointListResult csv = ReadPointList("1.5,2\n3;4\n");
+    EXPECT_EQ(csv.separator, Sep::Comma);
+    EXPECT_EQ(csv.decimal, Dec::Point);
+    EXPECT_TRUE(csv.failed);
+    EXPECT_EQ(csv.error.lineNumber, 2);
+}
+
+TEST(PointList, ReadsTheSameWhateverPiecesTheTextArrivesIn)
+{
+    const std::string text = "\xEF\xBB\xBF# list\r\nEast;North\r\n412345,678;5712345,01\r\n1;2\r3;4\n\n5;6";
+    const PointListResult whole = ReadPointList(text);
+    ASSERT_FALSE(whole.failed) << whole.error.reason;
+    ASSERT_EQ(whole.PointCount(), 4u);
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 200; ++trial) {
+        PointListReader reader;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 5)(random);
+            reader.Feed(std::string_view(text).substr(at, size));
+            at += size;
+        }
+        const PointListResult pieces = reader.Finish();
+        ASSERT_EQ(pieces.points, whole.points) << "trial " << trial;
+        ASSERT_EQ(pieces.headerLine, whole.headerLine);
+        ASSERT_FALSE(pieces.failed);
+    }
+}
+
+TEST(PointList, ALongLineIsRefusedWithoutBeingHeldWhole)
+{
+    PointListReader reader;
+    reader.Feed("1,2\n");
+    const std::string block(1 << 20, '7');
+    for (int i = 0; i < 8 && !reader.Failed(); ++i)
+        reader.Feed(block);
+    const PointListResult result = reader.Finish();
+    ASSERT_TRUE(result.failed);
+    EXPECT_EQ(result.error.lineNumber, 2);
+    EXPECT_EQ(result.error.reason, "the line is longer than 65536 characters");
+    EXPECT_LE(result.error.lineText.size(), PointListReader::kMaxLineLength);
+    EXPECT_EQ(result.points, (std::vector<double>{1, 2}));
+}
+
+} // namespace
