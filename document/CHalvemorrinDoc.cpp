@@ -378,24 +378,57 @@ bool CHalvemorrinDoc::ReadPointListFile(const QString& path, const PointListOpti
         ShowError(tr("Cannot import \"%1\": it is not a regular file.").arg(path));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowError(tr("Cannot open the file \"%1\":\n%2").arg(path, file.errorString()));
+    if (m_busy)
+        return false;
+    // Read on the side like a points file: a large list shows its progress
+    // and can be cancelled.
+    const std::string reading = tr("Reading %1...").arg(info.fileName()).toStdString();
+    QString openError;
+    QString readError;
+    bool outOfMemory = false;
+    PointListResult result;
+    const bool finished = RunWork(tr("Import points"), [&](WorkProgress& progress) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            openError = file.errorString();
+            return;
+        }
+        progress.BeginStep(reading, file.size());
+        try {
+            PointListReader reader(options);
+            QByteArray block(1 << 20, Qt::Uninitialized);
+            std::int64_t done = 0;
+            while (!reader.Failed() && !progress.Cancelled()) {
+                const qint64 read = file.read(block.data(), block.size());
+                if (read < 0) {
+                    readError = file.errorString();
+                    return;
+                }
+                if (read == 0)
+                    break;
+                reader.Feed(std::string_view(block.constData(), std::size_t(read)));
+                done += read;
+                progress.SetDone(done);
+            }
+            result = reader.Finish();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (!finished)
+        return false;
+    if (!openError.isEmpty()) {
+        ShowError(tr("Cannot open the file \"%1\":\n%2").arg(path, openError));
         return false;
     }
-    PointListReader reader(options);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    while (!reader.Failed()) {
-        const qint64 read = file.read(block.data(), block.size());
-        if (read < 0) {
-            ShowError(tr("Cannot read the file \"%1\":\n%2").arg(path, file.errorString()));
-            return false;
-        }
-        if (read == 0)
-            break;
-        reader.Feed(std::string_view(block.constData(), std::size_t(read)));
+    if (!readError.isEmpty()) {
+        ShowError(tr("Cannot read the file \"%1\":\n%2").arg(path, readError));
+        return false;
     }
-    PointListResult result = reader.Finish();
+    if (outOfMemory) {
+        ShowError(tr("There is not enough memory to import the file \"%1\".").arg(path));
+        return false;
+    }
     if (result.failed) {
         ShowError(tr("The file \"%1\" is not a list of points: one point a line, x and y separated by a "
                      "tab, a comma, a semicolon or blanks.\n\n%2")

@@ -163,17 +163,13 @@ TEST_F(ImportTest, UsesTheChosenOptionsAndRemembersThemForTheNextImport)
         << prompts.errors[0].toStdString();
 
     // The dialog starts from the last choice; Cancel imports nothing.
-    PointListOptions offered;
-    ShellPrompts& live = app->Prompts();
-    live.runImportDialog = [&offered](QWidget*, const QString&, const std::string&, PointListOptions& options) {
-        offered = options;
-        return false;
-    };
+    prompts.importOptions.reset();
     prompts.otherFiles = {path};
     const auto points = Doc().m_points;
     Trigger(CommandId::FileImportPoints);
-    EXPECT_EQ(offered.separator, PointListSeparator::Blanks);
-    EXPECT_EQ(offered.decimal, PointListDecimal::Point);
+    ASSERT_EQ(prompts.importOffered.size(), 2u);
+    EXPECT_EQ(prompts.importOffered[1].separator, PointListSeparator::Blanks);
+    EXPECT_EQ(prompts.importOffered[1].decimal, PointListDecimal::Point);
     EXPECT_EQ(Doc().m_points, points);
 }
 

@@ -40,6 +40,7 @@ struct FakePrompts {
     QStringList messages;  // the information boxes
     std::optional<PointListOptions> importOptions;  // none: Cancel
     QStringList importShown;  // the file names the import dialog showed
+    std::vector<PointListOptions> importOffered;  // the options it started from
     int aboutShown = 0;
     std::deque<QString> texts;  // a null string: Cancel
     std::deque<bool> confirmations;
@@ -86,6 +87,7 @@ struct FakePrompts {
         p.showMessage = [this](QWidget*, const QString& text) { messages << text; };
         p.runImportDialog = [this](QWidget*, const QString& fileName, const std::string&, PointListOptions& options) {
             importShown << fileName;
+            importOffered.push_back(options);
             if (!importOptions)
                 return false;
             options = *importOptions;
