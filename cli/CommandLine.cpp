@@ -48,7 +48,7 @@ bool ParseNumber(std::string_view text, double& value)
 }
 
 enum class Option {
-    Shape, Verbosity, Json, Plot,
+    Shape, Verbosity, Json, Plot, Jobs,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
 };
@@ -68,6 +68,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"verbosity", {Option::Verbosity, true, OptionInfo::FitOnly}},
         {"json", {Option::Json, false, OptionInfo::FitOnly}},
         {"plot", {Option::Plot, true, OptionInfo::FitOnly}},
+        {"jobs", {Option::Jobs, true, OptionInfo::FitOnly}},
         {"generate", {Option::Generate, true, OptionInfo::Either}},
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
@@ -79,6 +80,9 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
     };
     return options;
 }
+
+// More threads than this would only wait on each other.
+constexpr std::int32_t kMaxJobs = 1024;
 
 bool Fail(std::string& error, std::string message)
 {
@@ -144,6 +148,11 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
         fit.plotPath = value;
         return true;
     }
+    case Option::Jobs:
+        if (!ParseInteger<std::int32_t>(value, 1, kMaxJobs, fit.jobs))
+            return Fail(error, "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
+                                   value + "\"");
+        return true;
     case Option::Count:
         if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
             return Fail(error, "--count takes a whole number of points from 0 to " +
@@ -262,9 +271,11 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& co
         return Fail(error, generateOnly + " can only be used with --generate");
     if (files.empty())
         return Fail(error, "no points file given (use - for standard input)");
-    if (files.size() > 1)
-        return Fail(error, "one points file at a time: \"" + files[0] + "\" and \"" + files[1] + "\" were given");
-    command.fit.file = files.front();
+    if (std::count(files.begin(), files.end(), std::string("-")) > 1)
+        return Fail(error, "standard input (-) can be read only once");
+    if (files.size() > 1 && command.fit.plotFormat != PlotFormat::None)
+        return Fail(error, "--plot draws one fit: give one points file with it");
+    command.fit.files = std::move(files);
     return true;
 }
 
@@ -272,14 +283,16 @@ const std::string& UsageText()
 {
     static const std::string text =
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
-        "                       [--plot OUT.png|OUT.svg|OUT.pdf] FILE\n"
+        "                       [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S] [--out FILE]\n"
         "       halvemorrin-fit --help | --version\n"
         "\n"
         "Fits a line, a circle or an ellipse to the points in FILE (a points file, or -\n"
         "for standard input) by least-squares adjustment and writes the adjustment\n"
-        "report to standard output.\n"
+        "report to standard output. Several files are fitted one by one, their\n"
+        "results in the order given: each report after a line \"==> FILE <==\", or\n"
+        "with --json one object per line, with the key \"file\".\n"
         "\n"
         "  --shape S        the figure to fit: line (the default), circle or ellipse\n"
         "  --verbosity N    report detail: 0 the unknowns only, 1 (the default) the\n"
@@ -288,6 +301,8 @@ const std::string& UsageText()
         "  --json           write one JSON object with the solution, the statistics,\n"
         "                   residuals, adjusted points and the report lines instead\n"
         "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG, SVG or PDF\n"
+        "                   (one FILE only)\n"
+        "  --jobs N         fit N files at the same time (default: one per core)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"
@@ -302,6 +317,6 @@ const std::string& UsageText()
         "\n"
         "Exit status: 0 a solution was found (or the points were written), 1 \"No\n"
         "solution.\", 2 a usage error or a file that cannot be read, written or is\n"
-        "not a points file.\n";
+        "not a points file; for several files the worst of theirs.\n";
     return text;
 }

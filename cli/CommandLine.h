@@ -11,7 +11,7 @@
 // What halvemorrin-fit was asked to do, read from its arguments.
 //
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
-//                   [--plot OUT.png|OUT.svg|OUT.pdf] FILE
+//                   [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -30,8 +30,11 @@ struct FitRequest {
     bool json = false;
     std::string plotPath;
     PlotFormat plotFormat = PlotFormat::None;
-    // A points file, or "-" for standard input.
-    std::string file;
+    // Points files, in the order given; "-" (at most once) for standard
+    // input.
+    std::vector<std::string> files;
+    // Files fitted at the same time; 0 means one per core.
+    std::int32_t jobs = 0;
 };
 
 struct GenerateRequest {

@@ -1,20 +1,24 @@
 #include "cli/FitCommand.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
+#include <thread>
 
 #include "cli/CommandLine.h"
 #include "cli/FitJson.h"
-#include "document/Adjustment.h"
 #include "cli/PlotImage.h"
 #include "cli/PointsInput.h"
+#include "document/Adjustment.h"
+#include "document/SaveFile.h"
 #include "document/TestPoints.h"
+#include "engine/FitOptions.h"
 
 #ifndef HALVEMORRIN_VERSION
 #define HALVEMORRIN_VERSION "unknown"
@@ -48,13 +52,12 @@ bool Delivered(std::ostream& output, std::ostream& errors)
     return false;
 }
 
-// Passes what a stream writes on to a Qt device, in blocks.
-class DeviceBuffer : public std::streambuf {
+// Passes what a stream writes on to a save's sink, in blocks.
+class SinkBuffer : public std::streambuf {
 public:
-    explicit DeviceBuffer(QIODevice& device) : m_device(device) { setp(m_block, m_block + sizeof m_block); }
-    ~DeviceBuffer() override { sync(); }
-    DeviceBuffer(const DeviceBuffer&) = delete;
-    DeviceBuffer& operator=(const DeviceBuffer&) = delete;
+    explicit SinkBuffer(const SaveSink& sink) : m_sink(sink) { setp(m_block, m_block + sizeof m_block); }
+    SinkBuffer(const SinkBuffer&) = delete;
+    SinkBuffer& operator=(const SinkBuffer&) = delete;
 
 protected:
     int_type overflow(int_type c) override
@@ -69,15 +72,15 @@ protected:
     }
     int sync() override
     {
-        const qint64 size = pptr() - pbase();
-        if (size > 0 && m_device.write(pbase(), size) != size)
+        const std::size_t size = std::size_t(pptr() - pbase());
+        if (size > 0 && !m_sink(std::string_view(pbase(), size)))
             return -1;
         setp(m_block, m_block + sizeof m_block);
         return 0;
     }
 
 private:
-    QIODevice& m_device;
+    const SaveSink& m_sink;
     char m_block[1 << 16];
 };
 
@@ -99,52 +102,172 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
     }
 
     // The points replace the file only once all of them are written.
-    const std::string& path = request.outPath;
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure(errors, path + ": cannot write the file: " + file.errorString().toStdString());
     bool generated = false;
-    bool written = false;
-    {
-        DeviceBuffer buffer(file);
+    const SaveFileResult saved = SaveFile(request.outPath, [&](const SaveSink& sink) {
+        SinkBuffer buffer(sink);
         std::ostream stream(&buffer);
         generated = generator->Generate(request.settings.count, stream, &problem);
         stream.flush();
-        written = bool(stream);
-    }
-    if (!generated) {
-        file.cancelWriting();
+        return generated && bool(stream);
+    });
+    if (!generated)
         return Failure(errors, "no points were generated: " + problem);
-    }
-    if (!written || !file.commit()) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return Failure(errors, path + ": cannot write the file: " + reason);
-    }
+    if (!saved.saved)
+        return Failure(errors, request.outPath + ": cannot write the file: " + saved.reason);
     return kExitSolved;
+}
+
+// What one file gave: its part of standard output and of standard error,
+// and its exit status.
+struct FileResult {
+    int status = kExitFailure;
+    std::string out;
+    std::string err;
+};
+
+// Loads and fits one file. Several files each get a header (text) or the
+// key "file" on a line of their own (JSON).
+void FitFile(const FitRequest& request, const std::string& file, bool several, std::istream& input,
+             const PointsReadOptions& readOptions, const FitOptions& fitOptions, std::ostream& out,
+             std::string& err, int& status)
+{
+    PointsInput points = LoadPointsInput(file, input, readOptions);
+    if (!points.warning.empty())
+        err += std::string(kProgram) + ": " + points.warning + "\n";
+    if (!points.loaded) {
+        err += std::string(kProgram) + ": " + points.error + "\n";
+        if (several && request.json)
+            WriteFileErrorJson(out, file, points.error);
+        status = kExitFailure;
+        return;
+    }
+
+    const FitOutcome outcome = FitPoints(request.shape, request.verbosity, points.points, fitOptions);
+    if (request.json) {
+        WriteFitJson(out, outcome, several, several ? &file : nullptr);
+    } else {
+        if (several)
+            out << "==> " << (file == "-" ? std::string("standard input") : file) << " <==\n";
+        out << outcome.report;
+    }
+
+    std::string problem;
+    if (request.plotFormat != PlotFormat::None &&
+        !WritePlotImage(request.plotPath, request.plotFormat, request.shape, points.points, outcome.adjusted,
+                        outcome.solution, problem)) {
+        err += std::string(kProgram) + ": " + problem + "\n";
+        status = kExitFailure;
+        return;
+    }
+    status = outcome.solved ? kExitSolved : kExitNoSolution;
+}
+
+// One file, written as it comes: a report or JSON of 10^6 points is not
+// held in memory twice.
+int FitOne(const FitRequest& request, std::istream& input, std::ostream& output, std::ostream& errors)
+{
+    std::string err;
+    int status = kExitFailure;
+    FitFile(request, request.files.front(), false, input, PointsReadOptions(), FitOptions(), output, err, status);
+    if (!Delivered(output, errors))
+        return kExitFailure;
+    errors << err;
+    return status;
+}
+
+// Several files on `jobs` threads, each file on one thread; the results
+// are written in the order the files were given, each as soon as those
+// before it are out. The status is the worst of them.
+int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& output, std::ostream& errors)
+{
+    const std::vector<std::string>& files = request.files;
+    unsigned cores = std::thread::hardware_concurrency();
+    std::size_t jobs = request.jobs > 0 ? std::size_t(request.jobs) : std::size_t(cores == 0 ? 1 : cores);
+    jobs = std::min(jobs, files.size());
+    // Results wait for those before them; no more than this many at once.
+    const std::size_t window = 4 * jobs;
+
+    PointsReadOptions readOptions;
+    readOptions.threads = 1;
+    FitOptions fitOptions;
+    fitOptions.threads = 1;
+
+    std::vector<FileResult> results(files.size());
+    std::vector<bool> done(files.size(), false);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;     // the next file to start
+    std::size_t written = 0;  // files whose results are out
+    bool stop = false;
+
+    const auto work = [&]() {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return stop || next >= files.size() || next < written + window; });
+                if (stop || next >= files.size())
+                    return;
+                index = next++;
+            }
+            FileResult result;
+            try {
+                std::ostringstream out;
+                FitFile(request, files[index], true, input, readOptions, fitOptions, out, result.err, result.status);
+                result.out = out.str();
+            } catch (const std::exception& exception) {
+                result = FileResult();
+                result.err = std::string(kProgram) + ": " + files[index] + ": " + exception.what() + "\n";
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                results[index] = std::move(result);
+                done[index] = true;
+            }
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < jobs; ++i)
+        threads.emplace_back(work);
+
+    int status = kExitSolved;
+    bool delivered = true;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (written < files.size()) {
+            changed.wait(lock, [&] { return bool(done[written]); });
+            FileResult result = std::move(results[written]);
+            lock.unlock();
+            // A text report begins with an empty line unless it is the first.
+            if (!request.json && written > 0 && !result.out.empty())
+                output << "\n";
+            output << result.out;
+            errors << result.err;
+            errors.flush();
+            delivered = Delivered(output, errors);
+            status = std::max(status, result.status);
+            lock.lock();
+            ++written;
+            if (!delivered) {
+                stop = true;
+                break;
+            }
+            changed.notify_all();
+        }
+    }
+    changed.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    return delivered ? status : kExitFailure;
 }
 
 int Fit(const FitRequest& request, std::istream& input, std::ostream& output, std::ostream& errors)
 {
-    std::vector<double> points;
-    std::string problem;
-    if (!LoadPoints(request.file, input, points, problem))
-        return Failure(errors, problem);
-
-    const FitOutcome outcome = FitPoints(request.shape, request.verbosity, points);
-    if (request.json)
-        WriteFitJson(output, outcome);
-    else
-        output << outcome.report;
-    if (!Delivered(output, errors))
-        return kExitFailure;
-
-    if (request.plotFormat != PlotFormat::None &&
-        !WritePlotImage(request.plotPath, request.plotFormat, request.shape, points, outcome.adjusted,
-                        outcome.solution, problem))
-        return Failure(errors, problem);
-
-    return outcome.solved ? kExitSolved : kExitNoSolution;
+    if (request.files.size() == 1)
+        return FitOne(request, input, output, errors);
+    return FitSeveral(request, input, output, errors);
 }
 
 } // namespace

@@ -122,70 +122,125 @@ std::string JsonString(std::string_view text)
     return out;
 }
 
-void WriteFitJson(std::ostream& stream, const FitOutcome& outcome)
+void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine, const std::string* file)
 {
     const bool solved = outcome.solved;
     const std::vector<std::string> lines = ReportLines(outcome.report);
     const auto orNull = [solved](const std::string& text) { return solved ? text : std::string("null"); };
+    // Where a line break and indentation go in the layout over many lines.
+    const char* const key = oneLine ? " " : "\n  ";
+    const char* const item = oneLine ? "" : "\n    ";
+    const char* const nextItem = oneLine ? ", " : ",\n    ";
+    const char* const close = oneLine ? "]" : "\n  ]";
 
     ChunkedWriter out(stream);
-    out.Append("{\n  \"shape\": ");
+    char number[kMaxPointsNumberText];
+    const auto appendNumber = [&](double value) {
+        if (std::isfinite(value))
+            out.Append(std::string_view(number, std::size_t(FormatPointsNumberTo(number, value) - number)));
+        else
+            out.Append("null");
+    };
+
+    out.Append("{");
+    if (file != nullptr) {
+        out.Append(oneLine ? "\"file\": " : "\n  \"file\": ");
+        out.Append(JsonString(*file));
+        out.Append(",");
+    }
+    out.Append(oneLine && file == nullptr ? "" : key);
+    out.Append("\"shape\": ");
     const FigureInfo* shape = FindFigure(outcome.shape);
     out.Append(JsonString(shape != nullptr ? shape->key : "unknown"));
-    out.Append(",\n  \"converged\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"converged\": ");
     out.Append(Boolean(solved));
-    out.Append(",\n  \"status\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"status\": ");
     out.Append(JsonString(FitStatusKey(outcome.status)));
-    out.Append(",\n  \"message\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"message\": ");
     out.Append(solved ? std::string("null") : JsonString(outcome.message));
-    out.Append(",\n  \"iterations\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"iterations\": ");
     out.Append(orNull(std::to_string(outcome.iterations)));
 
-    out.Append(",\n  \"unknown_names\": [");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"unknown_names\": [");
     if (const FigureInfo* figure = FindFigure(outcome.shape)) {
         for (std::int32_t j = 0; j < figure->unknownCount; ++j) {
             out.Append(j == 0 ? "" : ", ");
             out.Append(JsonString(figure->unknownNames[j]));
         }
     }
-    out.Append("],\n  \"solution\": [");
+    out.Append("],");
+    out.Append(key);
+    out.Append("\"solution\": [");
     for (std::size_t j = 0; j < outcome.solution.size(); ++j) {
         out.Append(j == 0 ? "" : ", ");
-        out.Append(JsonNumber(outcome.solution[j]));
+        appendNumber(outcome.solution[j]);
     }
-    out.Append("],\n  \"degrees_of_freedom\": ");
+    out.Append("],");
+    out.Append(key);
+    out.Append("\"degrees_of_freedom\": ");
     out.Append(orNull(std::to_string(outcome.degreesOfFreedom)));
-    out.Append(",\n  \"variance\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"variance\": ");
     out.Append(orNull(JsonNumber(outcome.variance)));
-    out.Append(",\n  \"std_dev\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"std_dev\": ");
     out.Append(orNull(JsonNumber(outcome.stdDev)));
-    out.Append(",\n  \"global_check_passed\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"global_check_passed\": ");
     out.Append(orNull(Boolean(outcome.globalCheckPassed)));
-    out.Append(",\n  \"unknowns_check_passed\": ");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"unknowns_check_passed\": ");
     out.Append(orNull(Boolean(outcome.unknownsCheckPassed)));
 
-    out.Append(",\n  \"residuals\": [");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"residuals\": [");
     for (std::size_t i = 0; i < outcome.residuals.size(); ++i) {
-        out.Append(i == 0 ? "\n    " : ",\n    ");
-        out.Append(JsonNumber(outcome.residuals[i]));
+        out.Append(i == 0 ? item : nextItem);
+        appendNumber(outcome.residuals[i]);
     }
-    out.Append(outcome.residuals.empty() ? "]" : "\n  ]");
+    out.Append(outcome.residuals.empty() ? "]" : close);
 
-    out.Append(",\n  \"adjusted\": [");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"adjusted\": [");
     for (std::size_t i = 0; i + 1 < outcome.adjusted.size(); i += 2) {
-        out.Append(i == 0 ? "\n    [" : ",\n    [");
-        out.Append(JsonNumber(outcome.adjusted[i]));
+        out.Append(i == 0 ? item : nextItem);
+        out.Append("[");
+        appendNumber(outcome.adjusted[i]);
         out.Append(", ");
-        out.Append(JsonNumber(outcome.adjusted[i + 1]));
+        appendNumber(outcome.adjusted[i + 1]);
         out.Append("]");
     }
-    out.Append(outcome.adjusted.empty() ? "]" : "\n  ]");
+    out.Append(outcome.adjusted.empty() ? "]" : close);
 
-    out.Append(",\n  \"report\": [");
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"report\": [");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.Append(i == 0 ? "\n    " : ",\n    ");
+        out.Append(i == 0 ? item : nextItem);
         out.Append(JsonString(lines[i]));
     }
-    out.Append(lines.empty() ? "]" : "\n  ]");
-    out.Append("\n}\n");
+    out.Append(lines.empty() ? "]" : close);
+    out.Append(oneLine ? "}\n" : "\n}\n");
+}
+
+void WriteFileErrorJson(std::ostream& stream, const std::string& file, const std::string& error)
+{
+    const std::string line = "{\"file\": " + JsonString(file) + ", \"error\": " + JsonString(error) + "}\n";
+    stream.write(line.data(), std::streamsize(line.size()));
 }

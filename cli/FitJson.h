@@ -25,7 +25,16 @@ struct FitOutcome;
 //   report                 the report lines
 // Every number reads back as the same double; a value that is not finite
 // (which a solution never holds) is written as null.
-void WriteFitJson(std::ostream& stream, const FitOutcome& outcome);
+//
+// Laid out over several lines, one residual or point per line; with oneLine
+// the whole object is one line (for several files, one object per line),
+// then `file`, when given, comes first as the key "file".
+void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine = false,
+                  const std::string* file = nullptr);
+
+// The line of a file that gave no fit because it could not be read or is
+// not a points file: {"file": ..., "error": ...}.
+void WriteFileErrorJson(std::ostream& stream, const std::string& file, const std::string& error);
 
 // value as a JSON number, or null when it is not finite.
 std::string JsonNumber(double value);

@@ -1,15 +1,14 @@
 #include "cli/PlotImage.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "document/SaveFile.h"
 #include "views/PlotExport.h"
 #include "views/PlotRenderer.h"
 
@@ -92,14 +91,11 @@ bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
         return false;
     }
 
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = path + ": cannot write the plot: " + file.errorString().toStdString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = path + ": cannot write the plot: " + file.errorString().toStdString();
-        file.cancelWriting();
+    const SaveFileResult saved = SaveFile(path, [&bytes](const SaveSink& sink) {
+        return sink(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    });
+    if (!saved.saved) {
+        error = path + ": cannot write the plot: " + saved.reason;
         return false;
     }
     return true;

@@ -2,21 +2,24 @@
 
 #include <iosfwd>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// Loads the points of the points file `file`, or of `standardInput` when
-// the file is "-", after checking the whole text as the program does before
-// it opens a file. A named pipe is read once and checked from memory, so
-// that `halvemorrin-fit <(command)` works.
-//
-// False when the file cannot be read or is not a points file; `error` then
-// says so in one line that names the file ("standard input" for "-") and,
-// for a rejected file, the number and text of the first bad line.
-bool LoadPoints(const std::string& file, std::istream& standardInput, std::vector<double>& points,
-                std::string& error);
+#include "document/PointsFile.h"
 
-// A line of a file for a message on a terminal: at most 80 characters,
-// "..." when cut; control characters and bytes that are not UTF-8 are shown
-// as \xHH, so that a damaged file cannot garble the terminal.
-std::string ShownLine(std::string_view line);
+// The points of one input of halvemorrin-fit.
+struct PointsInput {
+    bool loaded = false;
+    std::vector<double> points;
+    // When not loaded: one line that names the file ("standard input" for
+    // "-") and says why, for a rejected file with the number and text of the
+    // first bad line: "survey.txt: not a points file: line 4: ...".
+    std::string error;
+    // A note for an odd file (old Mac line ends), naming the file; or empty.
+    std::string warning;
+};
+
+// Reads the points file `file`, or `standardInput` when the file is "-",
+// once, checking every line as the program does when it opens a file. A
+// named pipe (`<(command)`) is read until its writer closes it.
+PointsInput LoadPointsInput(const std::string& file, std::istream& standardInput,
+                            const PointsReadOptions& options = {});

@@ -8,7 +8,6 @@
 #include <QUndoStack>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
@@ -16,6 +15,7 @@
 #include "document/Adjustment.h"
 #include "document/PointsFile.h"
 #include "document/ReportSink.h"
+#include "document/SaveFile.h"
 #include "document/TestPoints.h"
 
 namespace {
@@ -24,23 +24,19 @@ const QString kFormatMessage = QStringLiteral(
     "File is not in the expected format:\n\nFirst line: <Number of points to follow>\n"
     "Remaining lines: <x>,<y>\n\nAn initial # will ignore the line.");
 
-// A rejected line as the message box shows it: at most 80 characters, with
-// control characters (a file can hold NUL bytes) made visible.
-QString ShownLine(const std::string& line)
-{
-    constexpr int kShown = 80;
-    QString text = QString::fromUtf8(line.data(), qsizetype(std::min<std::size_t>(line.size(), 4 * kShown)));
-    const bool cut = text.size() > kShown || line.size() > 4 * kShown;
-    text.truncate(kShown);
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QChar(0xfffd);
-    return cut ? text + QStringLiteral("...") : text;
-}
-
 std::string NativePath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// The reader's warnings begin in lower case, to follow a file's name on the
+// console; in a message box they stand as a sentence of their own.
+QString WarningText(const std::string& warning)
+{
+    QString text = QString::fromStdString(warning);
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
 }
 
 // Shows the wait cursor for as long as it lives, also when an exception
@@ -301,63 +297,65 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     if (m_busy)
         return false;
 
-    // The check opens the file itself and says why when it cannot.
+    // One read checks every line and collects the points, so that what was
+    // checked is what loads and a named pipe is read once.
     const std::string native = NativePath(path);
     const std::string reading = tr("Reading %1...").arg(QFileInfo(path).fileName()).toStdString();
     const FitShape shape = m_shape;
     const std::int32_t verbosity = m_verbosity;
-    PointsFileError error;
-    bool valid = false;
-    bool unopened = false;
+    PointsRead read;
     bool outOfMemory = false;
-    std::vector<double> points;
     FitOutcome outcome;
     const bool finished = RunWork(tr("Open"), [&](WorkProgress& progress) {
         progress.BeginStep(reading, 0);
         try {
-            valid = CheckPointsFile(native, &error);
-            if (!valid || progress.Cancelled())
-                return;
-            std::ifstream stream(native, std::ios::binary);
-            if (!stream) {
-                unopened = true;
-                return;
-            }
-            ReadPoints(stream, points);
-            if (!points.empty() && !progress.Cancelled())
-                outcome = FitInWork(shape, verbosity, points, progress);
+            PointsReadOptions options;
+            // Asked after every block and while a named pipe waits for its
+            // writer, so that Cancel stops either.
+            options.progress = [&progress](std::uint64_t done, std::uint64_t total) {
+                progress.SetDone(std::int64_t(done), std::int64_t(total));
+                return !progress.Cancelled();
+            };
+            read = LoadPointsFile(native, options);
+            if (read.status == PointsReadStatus::Loaded && !read.points.empty() && !progress.Cancelled())
+                outcome = FitInWork(shape, verbosity, read.points, progress);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
     });
-    if (!finished)
+    if (!finished || read.status == PointsReadStatus::Cancelled)
         return false;
     if (outOfMemory) {
         ShowError(tr("There is not enough memory to open the file \"%1\".").arg(path));
         return false;
     }
-    if (!valid) {
-        if (error.lineNumber == 0) {
-            ShowError(tr("Cannot open the file \"%1\":\n%2")
-                          .arg(path, QString::fromStdString(error.reason)));
-        } else {
-            ShowError(kFormatMessage + tr("\n\nLine %1: %2")
-                                           .arg(error.lineNumber)
-                                           .arg(ShownLine(error.lineText)));
-        }
+    switch (read.status) {
+    case PointsReadStatus::Loaded:
+    case PointsReadStatus::Cancelled:
+        break;
+    case PointsReadStatus::CannotRead:
+        ShowError(tr("Cannot open the file \"%1\":\n%2").arg(path, QString::fromStdString(read.error.reason)));
+        return false;
+    case PointsReadStatus::Rejected: {
+        QString line = QString::fromStdString(RejectedLineText(read.error));
+        if (!line.isEmpty())
+            line[0] = line[0].toUpper();
+        QString text = kFormatMessage + QStringLiteral("\n\n") + line;
+        if (!read.warning.empty())
+            text += QStringLiteral("\n\n") + WarningText(read.warning);
+        ShowError(text);
         return false;
     }
-    if (unopened) {
-        ShowError(tr("Cannot open the file \"%1\".").arg(path));
-        return false;
     }
 
-    m_points = std::move(points);
+    m_points = std::move(read.points);
     SetPathName(path);
     m_undoStack->clear();
     SetModified(false);
     emit pointsReplaced();
     Publish(m_points.empty() ? nullptr : &outcome);
+    if (!read.warning.empty())
+        ShowError(tr("The file \"%1\" was opened, but %2").arg(path, WarningText(read.warning)));
     return true;
 }
 
@@ -454,10 +452,17 @@ bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
         ShowError(tr("Nothing was saved to \"%1\": the document holds no points.").arg(path));
         return false;
     }
-    std::string reason;
-    if (!WritePoints(NativePath(path), m_points, &reason)) {
-        ShowError(tr("Cannot save the file \"%1\":\n%2\n\nThe file on disk is unchanged.")
-                      .arg(path, QString::fromStdString(reason)));
+    // The window must not freeze on a named pipe that nobody reads.
+    SaveFileOptions options;
+    options.waitForReader = false;
+    const SaveFileResult result = SavePointsFile(NativePath(path), m_points, options);
+    if (!result.saved) {
+        const QString reason = QString::fromStdString(result.reason);
+        ShowError(result.unchanged
+                      ? tr("Cannot save the file \"%1\":\n%2.\n\nThe file on disk is unchanged.").arg(path, reason)
+                      : tr("Cannot save the file \"%1\":\n%2.\n\nThe file was being written in place (its folder "
+                           "cannot be written) and is now incomplete.")
+                            .arg(path, reason));
         return false;
     }
     SetPathName(path);

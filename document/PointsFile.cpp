@@ -1,18 +1,23 @@
 #include "document/PointsFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
 #include <limits>
-#include <random>
+#include <mutex>
+#include <new>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <locale.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -338,81 +343,702 @@ char* FormatNumberTo(char* out, double value)
     return out;  // not reached: 17 digits always read back
 }
 
+
 std::string SystemText(int error)
 {
     return std::generic_category().message(error);
 }
 
-bool Fail(std::string* errorMessage, std::string message)
+// ---------------------------------------------------------------------------
+// Checking and collecting in one pass.
+
+// Of a line that is too long, the error keeps this much: enough for any
+// message, little enough to copy.
+constexpr std::size_t kKeptTextOfLongLine = 1024;
+
+// The input is read in blocks of this size; a block's complete lines are
+// checked in parallel chunks.
+constexpr std::size_t kBlockBytes = std::size_t(4) << 20;
+
+constexpr std::int64_t kAllLines = std::numeric_limits<std::int64_t>::max();
+
+std::string TooLongReason(std::size_t limit)
 {
-    if (errorMessage)
-        *errorMessage = std::move(message);
-    return false;
+    return "the line is longer than " + std::to_string(limit) + " bytes, the most a points file's line may have";
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size)
+// A run of complete lines (each ended by LF), checked by one thread.
+struct Chunk {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::int64_t lines = 0;
+    // 1-based number within the chunk of its first bad line; 0 when none.
+    std::int64_t badLine = 0;
+    std::string_view badText;
+    std::string badReason;
+    bool outOfMemory = false;
+    std::vector<double> points;
+};
+
+// Checks every line of the chunk; the points of its first `keep` lines go
+// to points.
+void CheckLines(Chunk& chunk, std::int64_t keep, std::size_t maxLine, std::vector<double>& points)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
+    const char* p = chunk.begin;
+    std::int64_t line = 0;
+    try {
+        while (p != chunk.end) {
+            const char* const lineFeed = static_cast<const char*>(std::memchr(p, '\n', std::size_t(chunk.end - p)));
+            ++line;
+            std::string_view text(p, std::size_t(lineFeed - p));
+            p = lineFeed + 1;
+            if (!text.empty() && text.back() == '\r')
+                text.remove_suffix(1);
+            if (text.size() > maxLine) {
+                chunk.badLine = line;
+                chunk.badText = text.substr(0, kKeptTextOfLongLine);
+                chunk.badReason = TooLongReason(maxLine);
+                break;
+            }
+            if (IsIgnoredLine(text))
                 continue;
-            return false;
+            double x = 0;
+            double y = 0;
+            const PointFault fault = ScanPointLine(text, x, y);
+            if (fault != PointFault::None) {
+                chunk.badLine = line;
+                chunk.badText = text;
+                chunk.badReason = PointFaultText(fault);
+                break;
+            }
+            if (line <= keep) {
+                points.push_back(x);
+                points.push_back(y);
+            }
         }
-        data += written;
-        size -= std::size_t(written);
+    } catch (const std::bad_alloc&) {
+        chunk.outOfMemory = true;
     }
-    return true;
+    chunk.lines = line;
 }
 
-std::string FolderOf(const std::string& path)
+// The number of point lines among the first `lines` lines of a chunk in
+// which every line passed the check.
+std::size_t PointLinesAmongFirst(const Chunk& chunk, std::int64_t lines)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-// Saving through a symbolic link replaces the file it points to, as editors
-// do, rather than the link itself.
-std::string ResolveTarget(const std::string& path)
-{
-    struct stat linkStatus {};
-    if (::lstat(path.c_str(), &linkStatus) != 0 || !S_ISLNK(linkStatus.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;  // a dangling link: replace the link
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
-}
-
-// Creates a new, empty file next to target with a name nobody else uses.
-// The mode is the one a plain create would give (umask applied).
-int CreateTemporaryFile(const std::string& target, std::string& temporaryPath)
-{
-    std::mt19937_64 generator{std::random_device{}()};
-    const std::string folder = FolderOf(target);
-    const std::size_t slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 8; ++i)
-            suffix += kLetters[generator() % (sizeof kLetters - 1)];
-        temporaryPath = (folder == "/" ? "" : folder) + "/." + name + "." + suffix + ".tmp";
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+    std::size_t points = 0;
+    const char* p = chunk.begin;
+    for (std::int64_t i = 0; i < lines; ++i) {
+        const char* const lineFeed = static_cast<const char*>(std::memchr(p, '\n', std::size_t(chunk.end - p)));
+        std::string_view text(p, std::size_t(lineFeed - p));
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (!IsIgnoredLine(text))
+            ++points;
+        p = lineFeed + 1;
     }
-    errno = EEXIST;
-    return -1;
+    return points;
+}
+
+// Runs the chunks of a block on a few threads that live as long as the
+// reader. The calling thread takes chunks too.
+class WorkerPool {
+public:
+    explicit WorkerPool(int threads)
+    {
+        for (int i = 1; i < threads; ++i)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    ~WorkerPool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // task(i) for every i in [0, count); returns when all are done and no
+    // worker holds the task any more.
+    void Run(std::size_t count, const std::function<void(std::size_t)>& task)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_task = &task;
+            m_count = count;
+            m_next.store(0);
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        TakeTasks(task, count);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0 && m_next.load() >= m_count; });
+        m_task = nullptr;
+    }
+
+private:
+    void TakeTasks(const std::function<void(std::size_t)>& task, std::size_t count)
+    {
+        for (std::size_t i = m_next.fetch_add(1); i < count; i = m_next.fetch_add(1))
+            task(i);
+    }
+
+    void Work()
+    {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || (m_task != nullptr && m_generation != seen); });
+            if (m_stop)
+                return;
+            seen = m_generation;
+            const std::function<void(std::size_t)>& task = *m_task;
+            const std::size_t count = m_count;
+            ++m_busy;
+            lock.unlock();
+            TakeTasks(task, count);
+            lock.lock();
+            --m_busy;
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    const std::function<void(std::size_t)>* m_task = nullptr;
+    std::size_t m_count = 0;
+    std::atomic<std::size_t> m_next{0};
+    std::uint64_t m_generation = 0;
+    int m_busy = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+int ThreadsFor(const PointsReadOptions& options)
+{
+    if (options.threads > 0)
+        return std::min(options.threads, 256);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : int(std::min(cores, 256u));
+}
+
+// The first line holds CRs that end no line, and the text reads as a points
+// file when they are taken as line ends: a count, then a point (or the same
+// after a comment). Most likely a file with old Mac line ends, which reads as
+// one line; random bytes that happen to hold a CR do not look like that.
+bool LooksLikeOldMacLineEnds(std::string_view line)
+{
+    const std::size_t firstCr = line.find('\r');
+    if (firstCr == std::string_view::npos)
+        return false;
+    const std::string_view first = WithoutByteOrderMark(line.substr(0, firstCr));
+    std::string_view rest = line.substr(firstCr + 1);
+    const std::string_view second = rest.substr(0, rest.find('\r'));
+    std::int32_t count = 0;
+    double x = 0;
+    double y = 0;
+    if (!first.empty() && first.front() == '#')
+        return !second.empty() && second.front() != '#' && ScanCount(second, count) == CountFault::None;
+    return !first.empty() && ScanCount(first, count) == CountFault::None &&
+           (IsIgnoredLine(second) || ScanPointLine(second, x, y) == PointFault::None) &&
+           rest.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos;
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+
+struct PointsReader::State {
+    PointsReadOptions options;
+    int threads = 1;
+    std::string partial;  // the start of a line that a piece split
+    std::int64_t lineNumber = 0;  // lines checked so far
+    // The last line whose point is loaded: the count line's count plus one.
+    std::int64_t lastCounted = 0;
+    bool rejected = false;
+    bool macLineEnds = false;
+    PointsFileError error;
+    std::string warning;
+    std::vector<double> points;
+    std::uint64_t sizeHint = 0;
+    std::vector<Chunk> chunks;
+    std::unique_ptr<WorkerPool> pool;
+
+    void Reject(std::int64_t line, std::string_view text, std::string reason)
+    {
+        rejected = true;
+        error.lineNumber = line;
+        error.lineText.assign(text.data(), text.size());
+        error.reason = std::move(reason);
+        points.clear();
+    }
+
+    void CheckLine(std::string_view line);
+    void CheckFirstLine(std::string_view line);
+    void CheckRegion(std::string_view region);
+    void AppendPartial(std::string_view piece);
+};
+
+void PointsReader::State::CheckFirstLine(std::string_view line)
+{
+    macLineEnds = LooksLikeOldMacLineEnds(line);
+    line = WithoutByteOrderMark(line);
+    std::int32_t count = 0;
+    if (line.empty())
+        Reject(1, line, "the first line is empty: it must give the number of points");
+    else if (line.front() == '#')
+        Reject(1, line, "the first line is a comment: it must give the number of points");
+    else if (const CountFault fault = ScanCount(line, count); fault == CountFault::NotANumber)
+        Reject(1, line, "the first line does not begin with the number of points");
+    else if (fault == CountFault::OutOfRange)
+        Reject(1, line, "the number of points on the first line is out of range");
+    if (rejected)
+        return;
+    lastCounted = std::int64_t(count) + 1;
+    if (options.collect && count > 0) {
+        // The count is only a promise: a damaged one must not reserve more
+        // than the text could hold ("1,2" and a line end per point).
+        std::uint64_t expected = std::uint64_t(count);
+        expected = std::min<std::uint64_t>(expected, sizeHint > 0 ? sizeHint / 4 + 1 : 1 << 16);
+        points.reserve(std::size_t(2 * expected));
+    }
+}
+
+void PointsReader::State::CheckLine(std::string_view line)
+{
+    ++lineNumber;
+    if (line.size() > options.maxLineLength) {
+        Reject(lineNumber, line.substr(0, kKeptTextOfLongLine), TooLongReason(options.maxLineLength));
+        return;
+    }
+    if (lineNumber == 1) {
+        CheckFirstLine(line);
+        return;
+    }
+    if (IsIgnoredLine(line))
+        return;
+    double x = 0;
+    double y = 0;
+    const PointFault fault = ScanPointLine(line, x, y);
+    if (fault != PointFault::None) {
+        Reject(lineNumber, line, PointFaultText(fault));
+    } else if (options.collect && lineNumber <= lastCounted) {
+        points.push_back(x);
+        points.push_back(y);
+    }
+}
+
+void PointsReader::State::AppendPartial(std::string_view piece)
+{
+    // One byte more than the limit may still be the CR of a CR LF.
+    if (partial.size() + piece.size() > options.maxLineLength + 1) {
+        std::string text = partial.substr(0, kKeptTextOfLongLine);
+        text.append(piece.substr(0, kKeptTextOfLongLine - text.size()));
+        Reject(lineNumber + 1, text, TooLongReason(options.maxLineLength));
+        partial.clear();
+        return;
+    }
+    partial.append(piece.data(), piece.size());
+}
+
+void PointsReader::State::CheckRegion(std::string_view region)
+{
+    const std::size_t minChunk = std::max<std::size_t>(options.minChunkBytes, 1);
+    const std::size_t wanted = threads > 1 ? std::min<std::size_t>(std::size_t(threads), region.size() / minChunk) : 1;
+    const std::int64_t first = lineNumber;  // lines before the region
+    const std::int64_t keepFirst = options.collect ? lastCounted - first : 0;
+
+    chunks.resize(std::max<std::size_t>(wanted, 1));
+    std::size_t used = 0;
+    const char* begin = region.data();
+    const char* const end = region.data() + region.size();
+    for (std::size_t i = 0; i < chunks.size() && begin != end; ++i) {
+        const char* stop = end;
+        if (i + 1 < chunks.size()) {
+            const char* target = region.data() + region.size() * (i + 1) / chunks.size();
+            target = std::max(target, begin);
+            stop = static_cast<const char*>(std::memchr(target, '\n', std::size_t(end - target))) + 1;
+        }
+        Chunk& chunk = chunks[used++];
+        chunk.begin = begin;
+        chunk.end = stop;
+        chunk.lines = 0;
+        chunk.badLine = 0;
+        chunk.outOfMemory = false;
+        chunk.points.clear();
+        begin = stop;
+    }
+
+    const std::size_t maxLine = options.maxLineLength;
+    if (used == 1) {
+        CheckLines(chunks[0], keepFirst, maxLine, points);
+    } else {
+        if (!pool)
+            pool = std::make_unique<WorkerPool>(threads);
+        // Only the first chunk knows which of its lines are counted; the
+        // others collect all and are cut below once their place is known.
+        const std::int64_t keepRest = keepFirst > 0 ? kAllLines : 0;
+        const std::function<void(std::size_t)> task = [&](std::size_t i) {
+            Chunk& chunk = chunks[i];
+            if (i == 0) {
+                CheckLines(chunk, keepFirst, maxLine, points);
+                return;
+            }
+            try {
+                if (keepRest > 0)
+                    chunk.points.reserve(std::size_t(chunk.end - chunk.begin) / 16);
+            } catch (const std::bad_alloc&) {
+                chunk.outOfMemory = true;
+                return;
+            }
+            CheckLines(chunk, keepRest, maxLine, chunk.points);
+        };
+        pool->Run(used, task);
+    }
+
+    std::int64_t before = first;
+    for (std::size_t i = 0; i < used; ++i) {
+        Chunk& chunk = chunks[i];
+        if (chunk.outOfMemory)
+            throw std::bad_alloc();
+        if (chunk.badLine != 0) {
+            Reject(before + chunk.badLine, chunk.badText, std::move(chunk.badReason));
+            break;
+        }
+        if (i > 0 && !chunk.points.empty()) {
+            const std::int64_t counted = lastCounted - before;
+            const std::size_t values =
+                counted >= chunk.lines ? chunk.points.size() : 2 * PointLinesAmongFirst(chunk, std::max<std::int64_t>(counted, 0));
+            points.insert(points.end(), chunk.points.begin(), chunk.points.begin() + std::ptrdiff_t(values));
+        }
+        before += chunk.lines;
+    }
+    lineNumber = before;
+    for (Chunk& chunk : chunks)
+        chunk.points.clear();
+}
+
+PointsReader::PointsReader(const PointsReadOptions& options)
+    : m_state(std::make_unique<State>())
+{
+    m_state->options = options;
+    m_state->threads = ThreadsFor(options);
+}
+
+PointsReader::~PointsReader() = default;
+
+void PointsReader::SetSizeHint(std::uint64_t bytes)
+{
+    m_state->sizeHint = bytes;
+}
+
+void PointsReader::Feed(std::string_view piece)
+{
+    State& s = *m_state;
+    while (!s.rejected && !piece.empty()) {
+        // Line 1, and the rest of a line that an earlier piece began, one
+        // at a time; then all complete lines of the piece at once.
+        if (s.lineNumber == 0 || !s.partial.empty()) {
+            const void* lineFeed = std::memchr(piece.data(), '\n', piece.size());
+            if (lineFeed == nullptr) {
+                s.AppendPartial(piece);
+                return;
+            }
+            const std::size_t length = std::size_t(static_cast<const char*>(lineFeed) - piece.data());
+            std::string_view line;
+            if (s.partial.empty()) {
+                line = piece.substr(0, length);
+            } else {
+                s.AppendPartial(piece.substr(0, length));
+                if (s.rejected)
+                    return;
+                line = s.partial;
+            }
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            s.CheckLine(line);
+            s.partial.clear();
+            piece.remove_prefix(length + 1);
+            continue;
+        }
+        const void* lastLineFeed = ::memrchr(piece.data(), '\n', piece.size());
+        if (lastLineFeed == nullptr) {
+            s.AppendPartial(piece);
+            return;
+        }
+        const std::size_t length = std::size_t(static_cast<const char*>(lastLineFeed) - piece.data()) + 1;
+        s.CheckRegion(piece.substr(0, length));
+        piece.remove_prefix(length);
+    }
+}
+
+bool PointsReader::Finish()
+{
+    State& s = *m_state;
+    if (!s.rejected && !s.partial.empty()) {
+        // The last line, without a line end: a CR at its end is its own.
+        s.CheckLine(s.partial);
+        s.partial.clear();
+    }
+    if (!s.rejected && s.lineNumber == 0)
+        s.Reject(1, "", "the file is empty: its first line must give the number of points");
+    if (s.macLineEnds) {
+        s.warning = "the lines seem to end in CR alone (old Mac line ends), which are not line ends in a "
+                    "points file, so the whole text reads as one line";
+        if (!s.rejected)
+            s.warning += ": no point after the count on line 1 is loaded";
+    }
+    return !s.rejected;
+}
+
+bool PointsReader::Rejected() const
+{
+    return m_state->rejected;
+}
+
+const PointsFileError& PointsReader::Error() const
+{
+    return m_state->error;
+}
+
+const std::string& PointsReader::Warning() const
+{
+    return m_state->warning;
+}
+
+std::vector<double>& PointsReader::Points()
+{
+    return m_state->points;
+}
+
+// ---------------------------------------------------------------------------
+// The roads in: a descriptor, a stream, text in memory.
+
+namespace {
+
+enum class BlockResult { Data, End, Failed, Cancelled };
+
+// Feeds the reader block by block from next(buffer, capacity, got, reason)
+// until the end, the first bad line, a failure or a cancel.
+template <typename Next>
+PointsRead ReadBlocks(Next&& next, std::uint64_t total, const PointsReadOptions& options)
+{
+    PointsRead read;
+    try {
+        PointsReader reader(options);
+        reader.SetSizeHint(total);
+        const std::unique_ptr<char[]> buffer(new char[kBlockBytes]);
+        for (;;) {
+            std::size_t got = 0;
+            std::string reason;
+            const BlockResult result = next(buffer.get(), kBlockBytes, got, reason);
+            if (result == BlockResult::Failed) {
+                read.status = PointsReadStatus::CannotRead;
+                read.error.reason = std::move(reason);
+                return read;
+            }
+            if (result == BlockResult::Cancelled) {
+                read.status = PointsReadStatus::Cancelled;
+                return read;
+            }
+            if (result == BlockResult::End)
+                break;
+            read.bytes += got;
+            reader.Feed(std::string_view(buffer.get(), got));
+            // A rejected text need not be read any further.
+            if (reader.Rejected())
+                break;
+            if (options.progress && !options.progress(read.bytes, total)) {
+                read.status = PointsReadStatus::Cancelled;
+                return read;
+            }
+        }
+        const bool accepted = reader.Finish();
+        read.warning = reader.Warning();
+        if (accepted) {
+            read.status = PointsReadStatus::Loaded;
+            read.points = std::move(reader.Points());
+        } else {
+            read.status = PointsReadStatus::Rejected;
+            read.error = reader.Error();
+        }
+    } catch (const std::bad_alloc&) {
+        read = PointsRead();
+        read.status = PointsReadStatus::CannotRead;
+        read.error.reason = "there is not enough memory for its points";
+    }
+    return read;
+}
+
+PointsRead CannotRead(std::string reason)
+{
+    PointsRead read;
+    read.status = PointsReadStatus::CannotRead;
+    read.error.reason = std::move(reason);
+    return read;
+}
+
+// waitForData: the descriptor is a non-blocking named pipe, which is polled
+// so that the progress callback can stop a wait for a writer.
+PointsRead ReadDescriptor(int fd, bool waitForData, std::uint64_t total, const PointsReadOptions& options)
+{
+    std::uint64_t bytes = 0;
+    const auto next = [&](char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) {
+        for (;;) {
+            if (waitForData) {
+                pollfd request{fd, POLLIN, 0};
+                const int ready = ::poll(&request, 1, options.progress ? 100 : -1);
+                if (ready < 0 && errno != EINTR) {
+                    reason = SystemText(errno);
+                    return BlockResult::Failed;
+                }
+                if (ready == 0 && !options.progress(bytes, total))
+                    return BlockResult::Cancelled;
+                if (ready <= 0)
+                    continue;
+            }
+            const ssize_t count = ::read(fd, buffer, capacity);
+            if (count < 0) {
+                if (errno == EINTR || (waitForData && errno == EAGAIN))
+                    continue;
+                reason = SystemText(errno);
+                return BlockResult::Failed;
+            }
+            if (count == 0)
+                return BlockResult::End;
+            got = std::size_t(count);
+            bytes += got;
+            return BlockResult::Data;
+        }
+    };
+    return ReadBlocks(next, total, options);
+}
+
+} // namespace
+
+PointsRead LoadPointsFile(const std::string& path, const PointsReadOptions& options)
+{
+    // Non-blocking so that opening a named pipe without a writer cannot
+    // hang; a pipe is then polled, a regular file read as usual.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return CannotRead(SystemText(errno));
+    struct stat status {};
+    PointsRead read;
+    if (::fstat(fd, &status) != 0) {
+        read = CannotRead(SystemText(errno));
+    } else if (S_ISDIR(status.st_mode)) {
+        read = CannotRead(SystemText(EISDIR));
+    } else if (S_ISFIFO(status.st_mode)) {
+        read = ReadDescriptor(fd, true, 0, options);
+    } else if (!S_ISREG(status.st_mode)) {
+        // A device such as /dev/zero or a terminal is not a file to open.
+        read = CannotRead("not a regular file");
+    } else {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        read = ReadDescriptor(fd, false, std::uint64_t(status.st_size), options);
+    }
+    ::close(fd);
+    return read;
+}
+
+PointsRead LoadPointsFromDescriptor(int fd, const PointsReadOptions& options)
+{
+    struct stat status {};
+    std::uint64_t total = 0;
+    bool pipe = false;
+    if (::fstat(fd, &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return CannotRead(SystemText(EISDIR));
+        if (S_ISREG(status.st_mode)) {
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            total = std::uint64_t(status.st_size - std::max<off_t>(at, 0));
+        }
+        pipe = S_ISFIFO(status.st_mode);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    return ReadDescriptor(fd, pipe && flags >= 0 && (flags & O_NONBLOCK) != 0, total, options);
+}
+
+PointsRead LoadPointsFromStream(std::istream& stream, const PointsReadOptions& options)
+{
+    const auto next = [&stream](char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) {
+        if (stream.good()) {
+            stream.read(buffer, std::streamsize(capacity));
+            got = std::size_t(stream.gcount());
+        }
+        if (stream.bad()) {
+            reason = "a read error occurred";
+            return BlockResult::Failed;
+        }
+        return got > 0 ? BlockResult::Data : BlockResult::End;
+    };
+    return ReadBlocks(next, 0, options);
+}
+
+PointsRead LoadPointsFromText(std::string_view text, const PointsReadOptions& options)
+{
+    // Block by block as from a file, for the progress callback; without a
+    // copy.
+    std::size_t at = 0;
+    PointsRead read;
+    try {
+        PointsReader reader(options);
+        reader.SetSizeHint(text.size());
+        while (at < text.size() && !reader.Rejected()) {
+            const std::string_view block = text.substr(at, kBlockBytes);
+            reader.Feed(block);
+            at += block.size();
+            if (options.progress && !options.progress(at, text.size())) {
+                read.status = PointsReadStatus::Cancelled;
+                read.bytes = at;
+                return read;
+            }
+        }
+        read.bytes = at;
+        const bool accepted = reader.Finish();
+        read.warning = reader.Warning();
+        if (accepted) {
+            read.points = std::move(reader.Points());
+        } else {
+            read.status = PointsReadStatus::Rejected;
+            read.error = reader.Error();
+        }
+    } catch (const std::bad_alloc&) {
+        read = CannotRead("there is not enough memory for its points");
+    }
+    return read;
+}
+
+bool CheckPointsFile(const std::string& path, PointsFileError* error)
+{
+    PointsReadOptions options;
+    options.collect = false;
+    PointsRead read = LoadPointsFile(path, options);
+    if (read.status == PointsReadStatus::Loaded)
+        return true;
+    if (error)
+        *error = std::move(read.error);
+    return false;
+}
+
+bool CheckPointsText(std::string_view text, PointsFileError* error)
+{
+    PointsReadOptions options;
+    options.collect = false;
+    PointsRead read = LoadPointsFromText(text, options);
+    if (read.status == PointsReadStatus::Loaded)
+        return true;
+    if (error)
+        *error = std::move(read.error);
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -426,133 +1052,51 @@ bool ParsePointLine(std::string_view line, double& x, double& y)
     return ScanPointLine(line, x, y) == PointFault::None;
 }
 
-void PointsChecker::Feed(std::string_view piece)
+std::string RejectedLineText(const PointsFileError& error)
 {
-    while (!m_rejected && !piece.empty()) {
-        const void* lineFeed = std::memchr(piece.data(), '\n', piece.size());
-        if (!lineFeed) {
-            m_partialLine.append(piece);
-            return;
+    if (error.lineNumber == 0)
+        return std::string();
+    std::string text = "line " + std::to_string(error.lineNumber) + ": " + error.reason;
+    if (!error.lineText.empty())
+        text += ": \"" + ShownLine(error.lineText) + "\"";
+    return text;
+}
+
+std::string ShownLine(std::string_view line)
+{
+    constexpr std::size_t kShown = 80;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    while (i < line.size() && characters < kShown) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        std::size_t length = 1;
+        if (c >= 0xC2 && c <= 0xF4) {
+            length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            bool valid = i + length <= line.size();
+            for (std::size_t k = 1; valid && k < length; ++k)
+                valid = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
+            // C1 controls (U+0080 ... U+009F) steer some terminals as ESC does.
+            if (!valid || (c == 0xC2 && static_cast<unsigned char>(line[i + 1]) < 0xA0))
+                length = 0;
+        } else if (c >= 0x80) {
+            length = 0;
         }
-        const std::size_t length = std::size_t(static_cast<const char*>(lineFeed) - piece.data());
-        std::string_view line;
-        if (m_partialLine.empty()) {
-            line = piece.substr(0, length);
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 0xF];
+            i += 1;
         } else {
-            m_partialLine.append(piece.data(), length);
-            line = m_partialLine;
+            shown.append(line.data() + i, length);
+            i += length;
         }
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        CheckLine(line);
-        m_partialLine.clear();
-        piece.remove_prefix(length + 1);
+        ++characters;
     }
-}
-
-bool PointsChecker::Finish(PointsFileError* error)
-{
-    if (!m_rejected && !m_partialLine.empty()) {
-        CheckLine(m_partialLine);
-        m_partialLine.clear();
-    }
-    if (!m_rejected && m_lineNumber == 0) {
-        m_lineNumber = 1;
-        Reject("", "the file is empty: its first line must give the number of points");
-    }
-    if (m_rejected && error)
-        *error = m_error;
-    return !m_rejected;
-}
-
-void PointsChecker::CheckLine(std::string_view line)
-{
-    ++m_lineNumber;
-    if (m_lineNumber == 1) {
-        line = WithoutByteOrderMark(line);
-        std::int32_t count = 0;
-        if (line.empty())
-            Reject(line, "the first line is empty: it must give the number of points");
-        else if (line.front() == '#')
-            Reject(line, "the first line is a comment: it must give the number of points");
-        else if (const CountFault fault = ScanCount(line, count); fault == CountFault::NotANumber)
-            Reject(line, "the first line does not begin with the number of points");
-        else if (fault == CountFault::OutOfRange)
-            Reject(line, "the number of points on the first line is out of range");
-        return;
-    }
-    if (IsIgnoredLine(line))
-        return;
-    double x = 0;
-    double y = 0;
-    const PointFault fault = ScanPointLine(line, x, y);
-    if (fault != PointFault::None)
-        Reject(line, PointFaultText(fault));
-}
-
-void PointsChecker::Reject(std::string_view line, const char* reason)
-{
-    m_rejected = true;
-    m_error.lineNumber = m_lineNumber;
-    m_error.lineText.assign(line.data(), line.size());
-    m_error.reason = reason;
-}
-
-bool CheckPointsText(std::string_view text, PointsFileError* error)
-{
-    PointsChecker checker;
-    checker.Feed(text);
-    return checker.Finish(error);
-}
-
-bool CheckPointsFile(const std::string& path, PointsFileError* error)
-{
-    const auto failure = [error](int code) {
-        if (error) {
-            *error = PointsFileError{};
-            error->reason = code == ENODEV ? "not a regular file" : SystemText(code);
-        }
-        return false;
-    };
-
-    // Non-blocking so that opening a FIFO without a writer cannot hang; the
-    // flag is cleared again before reading.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return failure(errno);
-    struct stat status {};
-    int code = 0;
-    if (::fstat(fd, &status) != 0)
-        code = errno;
-    else if (S_ISDIR(status.st_mode))
-        code = EISDIR;
-    // A device such as /dev/zero would be read for ever.
-    else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
-        code = ENODEV;
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        code = errno;
-    if (code != 0) {
-        ::close(fd);
-        return failure(code);
-    }
-
-    PointsChecker checker;
-    std::vector<char> block(std::size_t(1) << 18);
-    while (!checker.Rejected()) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            code = errno;
-            ::close(fd);
-            return failure(code);
-        }
-        if (got == 0)
-            break;
-        checker.Feed(std::string_view(block.data(), std::size_t(got)));
-    }
-    ::close(fd);
-    return checker.Finish(error);
+    if (i < line.size())
+        shown += "...";
+    return shown;
 }
 
 void ReadPoints(std::istream& stream, std::vector<double>& points)
@@ -593,65 +1137,37 @@ void ReadPoints(std::istream& stream, std::vector<double>& points)
     }
 }
 
+char* FormatPointsNumberTo(char* out, double value)
+{
+    return FormatNumberTo(out, value);
+}
+
 std::string FormatPointsNumber(double value)
 {
     char text[kMaxNumberText];
     return std::string(text, FormatNumberTo(text, value));
 }
 
-bool WritePoints(const std::string& path, const std::vector<double>& points, std::string* errorMessage)
+std::string PointsSaveProblem(const std::vector<double>& points)
 {
     const std::size_t count = points.size() / 2;
     if (count == 0)
-        return Fail(errorMessage, "There are no points to save.");
+        return "There are no points to save";
     if (count > std::size_t(std::numeric_limits<std::int32_t>::max()))
-        return Fail(errorMessage, "There are too many points for one points file.");
+        return "There are too many points for one points file";
     for (std::size_t i = 0; i < 2 * count; ++i)
         if (!std::isfinite(points[i]))
-            return Fail(errorMessage, "Point " + std::to_string(i / 2 + 1) +
-                                          " has a coordinate that is not a finite number; nothing was saved.");
-    if (path.empty())
-        return Fail(errorMessage, "No file name was given.");
+            return "Point " + std::to_string(i / 2 + 1) +
+                   " has a coordinate that is not a finite number";
+    return std::string();
+}
 
-    const std::string target = ResolveTarget(path);
-    struct stat targetStatus {};
-    const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
-    if (targetExists && S_ISDIR(targetStatus.st_mode))
-        return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(EISDIR));
-    // The rename could replace a file its owner made read-only; that is
-    // taken as a wish not to have it overwritten.
-    if (targetExists && ::access(target.c_str(), W_OK) != 0)
-        return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(errno));
-
-    std::string temporaryPath;
-    const int fd = CreateTemporaryFile(target, temporaryPath);
-    if (fd < 0)
-        return Fail(errorMessage, "Cannot save " + path + ": cannot create a file in " + FolderOf(target) +
-                                      ": " + SystemText(errno));
-    const auto abandon = [&](const char* what, int code) {
-        ::close(fd);
-        ::unlink(temporaryPath.c_str());
-        return Fail(errorMessage, "Cannot save " + path + ": " + what + SystemText(code));
-    };
-
-    if (targetExists) {
-        // Keep who may read the file. The owner is kept where we may (saving
-        // as root a file that belongs to someone else); failing that is no
-        // reason not to save.
-        if (::fchmod(fd, targetStatus.st_mode & 07777) != 0)
-            return abandon("cannot set the permissions: ", errno);
-        if (::fchown(fd, targetStatus.st_uid, targetStatus.st_gid) != 0) {
-            // ignored: the file then belongs to the one who saved it
-        }
-    }
-
+bool WritePointsText(const std::vector<double>& points, const std::function<bool(std::string_view)>& write)
+{
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    const std::size_t count = points.size() / 2;
     std::string buffer;
-    buffer.reserve((std::size_t(1) << 20) + 2 * kMaxNumberText + 2);
-    const auto flush = [&]() {
-        const bool written = WriteAll(fd, buffer.data(), buffer.size());
-        buffer.clear();
-        return written;
-    };
+    buffer.reserve(kPiece + 2 * kMaxNumberText + 2);
     buffer += std::to_string(count);
     buffer += '\n';
     char number[kMaxNumberText];
@@ -660,30 +1176,11 @@ bool WritePoints(const std::string& path, const std::vector<double>& points, std
         buffer += ',';
         buffer.append(number, FormatNumberTo(number, points[2 * i + 1]));
         buffer += '\n';
-        if (buffer.size() >= (std::size_t(1) << 20) && !flush())
-            return abandon("", errno);
+        if (buffer.size() >= kPiece) {
+            if (!write(buffer))
+                return false;
+            buffer.clear();
+        }
     }
-    if (!flush())
-        return abandon("", errno);
-    // On disk before the rename, so that a crash leaves the old file or the
-    // new one, never an empty one.
-    if (::fsync(fd) != 0)
-        return abandon("", errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporaryPath.c_str());
-        return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(code));
-    }
-    if (::rename(temporaryPath.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporaryPath.c_str());
-        return Fail(errorMessage, "Cannot save " + path + ": " + SystemText(code));
-    }
-    // Make the rename itself durable; the save has succeeded either way.
-    const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
+    return write(buffer);
 }

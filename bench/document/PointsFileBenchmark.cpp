@@ -18,6 +18,7 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "document/PointsFile.h"
+#include "document/SaveFile.h"
 #include "document/TestPoints.h"
 
 namespace {

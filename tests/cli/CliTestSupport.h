@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "cli/FitCommand.h"
 #include "document/TestPoints.h"
 #include "tests/document/PointsTestSupport.h"
@@ -24,6 +28,60 @@ inline CommandRun RunCommand(const std::vector<std::string>& arguments, const st
     run.status = RunFitCommand(arguments, in, out, err);
     run.out = out.str();
     run.err = err.str();
+    return run;
+}
+
+// RunCommand as a user whom permissions bind: as root (which is how CI runs)
+// in a child process that has become nobody, otherwise as oneself. The
+// folders on the way must let nobody through.
+inline CommandRun RunCommandAsOrdinaryUser(const std::vector<std::string>& arguments)
+{
+    if (::geteuid() != 0)
+        return RunCommand(arguments);
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+        ADD_FAILURE() << "no user nobody";
+        return CommandRun();
+    }
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        ADD_FAILURE() << "cannot make a pipe";
+        return CommandRun();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+            ::_exit(99);
+        const CommandRun run = RunCommand(arguments);
+        const std::string message = std::to_string(run.out.size()) + "\n" + run.out + run.err;
+        std::size_t written = 0;
+        while (written < message.size()) {
+            const ssize_t n = ::write(ends[1], message.data() + written, message.size() - written);
+            if (n <= 0)
+                break;
+            written += std::size_t(n);
+        }
+        ::_exit(run.status);
+    }
+    ::close(ends[1]);
+    std::string message;
+    char block[4096];
+    for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;)
+        message.append(block, std::size_t(n));
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    CommandRun run;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 99) {
+        ADD_FAILURE() << "the command as nobody did not run";
+        return run;
+    }
+    run.status = WEXITSTATUS(status);
+    const std::size_t newline = message.find('\n');
+    const std::size_t outSize = std::stoul(message.substr(0, newline));
+    run.out = message.substr(newline + 1, outSize);
+    run.err = message.substr(newline + 1 + outSize);
     return run;
 }
 

@@ -53,8 +53,16 @@ TEST(CommandLine, FitOptionsInEveryForm)
         EXPECT_EQ(command.fit.json, c.json);
         EXPECT_EQ(command.fit.plotFormat, c.plot);
         EXPECT_EQ(command.fit.plotPath, c.plotPath);
-        EXPECT_EQ(command.fit.file, c.file);
+        EXPECT_EQ(command.fit.files, std::vector<std::string>{c.file});
     }
+}
+
+TEST(CommandLine, SeveralFilesInTheOrderGiven)
+{
+    const CommandLine command = Parsed({"b.txt", "--jobs", "3", "a.txt", "-", "--", "-c"});
+    EXPECT_EQ(command.fit.files, (std::vector<std::string>{"b.txt", "a.txt", "-", "-c"}));
+    EXPECT_EQ(command.fit.jobs, 3);
+    EXPECT_EQ(Parsed({"a"}).fit.jobs, 0);
 }
 
 TEST(CommandLine, GenerateTakesTheDialogDefaults)
@@ -111,7 +119,11 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
     };
     const Case cases[] = {
         {{}, "no points file given (use - for standard input)"},
-        {{"a", "b"}, "one points file at a time: \"a\" and \"b\" were given"},
+        {{"-", "a", "-"}, "standard input (-) can be read only once"},
+        {{"--plot", "a.png", "a", "b"}, "--plot draws one fit: give one points file with it"},
+        {{"--jobs", "0", "a", "b"}, "--jobs takes a whole number from 1 to 1024, not \"0\""},
+        {{"--jobs", "many", "a"}, "--jobs takes a whole number from 1 to 1024, not \"many\""},
+        {{"--generate", "line", "--jobs", "2"}, "--jobs cannot be used with --generate"},
         {{"--shape", "square", "p"}, "--shape takes line, circle or ellipse, not \"square\""},
         {{"--shape"}, "--shape needs a value"},
         {{"p", "--verbosity"}, "--verbosity needs a value"},

@@ -176,14 +176,22 @@ TEST(FitCommand, UnreadableFileNamesTheFileAndTheReason)
     EXPECT_EQ(device.status, 2);
     EXPECT_EQ(device.err, "halvemorrin-fit: /dev/zero: cannot read the file: not a regular file\n");
 
-    if (::geteuid() != 0) {
-        const std::string locked = folder.File("locked.txt");
-        WriteFile(locked, kCircle);
-        ::chmod(locked.c_str(), 0);
-        const CommandRun denied = RunCommand({locked});
-        EXPECT_EQ(denied.status, 2);
-        EXPECT_EQ(denied.err, "halvemorrin-fit: " + locked + ": cannot read the file: Permission denied\n");
-    }
+    const std::string plain = folder.File("plain.txt");
+    WriteFile(plain, kCircle);
+    const CommandRun underAFile = RunCommand({plain + "/points.txt"});
+    EXPECT_EQ(underAFile.status, 2);
+    EXPECT_EQ(underAFile.err, "halvemorrin-fit: " + plain + "/points.txt: cannot read the file: Not a directory\n");
+
+    // A file nobody may read, read by someone whom permissions bind.
+    const std::string locked = folder.File("locked.txt");
+    WriteFile(locked, kCircle);
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const CommandRun denied = RunCommandAsOrdinaryUser({locked});
+    EXPECT_EQ(denied.status, 2);
+    EXPECT_EQ(denied.err, "halvemorrin-fit: " + locked + ": cannot read the file: Permission denied\n");
+    ASSERT_EQ(::chmod(locked.c_str(), 0644), 0);
+    EXPECT_EQ(RunCommandAsOrdinaryUser({"--shape", "circle", locked}).status, 0);
 }
 
 // Standard output that fails (a full disk) must not pass as success.
@@ -202,6 +210,83 @@ TEST(FitCommand, FailingOutputIsAnError)
         EXPECT_EQ(RunFitCommand(arguments, in, out, err), 2) << arguments.front();
         EXPECT_EQ(err.str(), "halvemorrin-fit: cannot write to standard output\n");
     }
+}
+
+// Several files: one result per file in the order given, each report after
+// a header, the worst status; a file that cannot be used is named and the
+// others are still fitted. The same on any number of threads.
+TEST(FitCommand, SeveralFilesInTheOrderGiven)
+{
+    TemporaryFolder folder;
+    const std::string circle = folder.File("circle.txt");
+    const std::string line = folder.File("line.txt");
+    const std::string bad = folder.File("bad.txt");
+    const std::string missing = folder.File("missing.txt");
+    WriteFile(circle, kCircle);
+    WriteFile(line, "3\n1,1\n1,2\n1,3\n");  // all x equal: no solution
+    WriteFile(bad, "2\n1,2\n3,\n");
+    const std::string circleReport = RunCommand({"--shape", "circle", circle}).out;
+    const std::string lineReport = RunCommand({"--shape", "circle", line}).out;
+    const std::string inputReport = RunCommand({"--shape", "circle", "-"}, kCircle).out;
+
+    const CommandRun solved = RunCommand({"--shape", "circle", circle, "-", circle}, kCircle);
+    EXPECT_EQ(solved.status, 0);
+    EXPECT_EQ(solved.err, "");
+    EXPECT_EQ(solved.out, "==> " + circle + " <==\n" + circleReport + "\n==> standard input <==\n" + inputReport +
+                              "\n==> " + circle + " <==\n" + circleReport);
+
+    for (const char* jobs : {"1", "2", "7"}) {
+        SCOPED_TRACE(jobs);
+        const CommandRun run = RunCommand({"--shape", "circle", "--jobs", jobs, circle, missing, line, bad, circle});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "==> " + circle + " <==\n" + circleReport + "\n==> " + line + " <==\n" + lineReport +
+                               "\n==> " + circle + " <==\n" + circleReport);
+        EXPECT_EQ(run.err, "halvemorrin-fit: " + missing + ": cannot read the file: No such file or directory\n"
+                           "halvemorrin-fit: " + bad + ": not a points file: line 3: no number (y) follows the "
+                           "separator: \"3,\"\n");
+    }
+    EXPECT_EQ(RunCommand({"--shape", "circle", circle, line}).status, 1);
+}
+
+// With --json several files give one object per line, each with its file;
+// a file without a fit gives a line with the error.
+TEST(FitCommand, SeveralFilesAsJsonLines)
+{
+    TemporaryFolder folder;
+    const std::string circle = folder.File("circle \"one\".txt");
+    const std::string missing = folder.File("missing.txt");
+    WriteFile(circle, kCircle);
+    const CommandRun run = RunCommand({"--shape", "circle", "--json", circle, missing, "-"}, "2\n1,1\n");
+    EXPECT_EQ(run.status, 2);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0].rfind("{\"file\": \"" + folder.File("circle \\\"one\\\".txt") + "\", \"shape\": \"circle\", "
+                             "\"converged\": true, \"status\": \"converged\", ",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find(", \"residuals\": [") , std::string::npos);
+    EXPECT_EQ(lines[0].back(), '}');
+    EXPECT_EQ(lines[1], "{\"file\": \"" + missing + "\", \"error\": \"" + missing +
+                            ": cannot read the file: No such file or directory\"}");
+    EXPECT_EQ(lines[2].rfind("{\"file\": \"-\", \"shape\": \"circle\", \"converged\": false, \"status\": "
+                             "\"too_few_points\"",
+                             0),
+              0u)
+        << lines[2];
+    // The file that cannot be read is on standard error as well.
+    EXPECT_EQ(run.err, "halvemorrin-fit: " + missing + ": cannot read the file: No such file or directory\n");
+}
+
+// A file with old Mac line ends says why it has no points.
+TEST(FitCommand, OldMacLineEndsAreNamed)
+{
+    const CommandRun run = RunCommand({"-"}, "3\r1,2\r2,3\r3,5\r");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.out).back(), "No solution. No input points.");
+    EXPECT_NE(run.err.find("halvemorrin-fit: standard input: the lines seem to end in CR alone (old Mac line ends)"),
+              std::string::npos)
+        << run.err;
 }
 
 } // namespace

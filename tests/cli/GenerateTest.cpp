@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -110,17 +111,48 @@ TEST(Generate, AFileThatCannotBeWrittenIsLeftAlone)
     EXPECT_TRUE(folder.Names().empty());
 
     const std::string folderPath = folder.Path().string();
-    EXPECT_EQ(RunCommand({"--generate", "line", "--out", folderPath}).status, 2);
+    const CommandRun intoAFolder = RunCommand({"--generate", "line", "--out", folderPath});
+    EXPECT_EQ(intoAFolder.status, 2);
+    EXPECT_EQ(intoAFolder.err, "halvemorrin-fit: " + folderPath + ": cannot write the file: Is a directory\n");
 
-    if (::geteuid() != 0) {
-        const std::string readOnly = folder.File("kept.txt");
-        WriteFile(readOnly, "1\n1,2\n");
-        ::chmod(readOnly.c_str(), 0444);
-        const CommandRun refused = RunCommand({"--generate", "line", "--out", readOnly});
-        EXPECT_EQ(refused.status, 2);
-        EXPECT_EQ(ReadFile(readOnly), "1\n1,2\n");
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.txt"});
-    }
+    // A file its owner made read-only, in a folder anyone may write to, so
+    // that only the wish of the owner stands in the way of a rename. Tried
+    // by someone whom permissions bind.
+    const std::string readOnly = folder.File("kept.txt");
+    WriteFile(readOnly, "1\n1,2\n");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const CommandRun refused = RunCommandAsOrdinaryUser({"--generate", "line", "--out", readOnly});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "halvemorrin-fit: " + readOnly + ": cannot write the file: Permission denied\n");
+    EXPECT_EQ(ReadFile(readOnly), "1\n1,2\n");
+
+    // A path under a regular file.
+    const CommandRun underAFile = RunCommand({"--generate", "line", "--out", readOnly + "/points.txt"});
+    EXPECT_EQ(underAFile.status, 2);
+    EXPECT_EQ(underAFile.err,
+              "halvemorrin-fit: " + readOnly + "/points.txt: cannot write the file: Not a directory\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.txt"});
+}
+
+// What is not a regular file is written through: a named pipe keeps being
+// a pipe, and its reader gets the points.
+TEST(Generate, OutIntoANamedPipeOrADeviceWritesThrough)
+{
+    TemporaryFolder folder;
+    const std::string fifo = folder.File("points.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadFile(fifo); });
+    const CommandRun run = RunCommand({"--generate", "circle", "--seed", "4", "--out", fifo});
+    reader.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(received, RunCommand({"--generate", "circle", "--seed", "4"}).out);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"points.fifo"});
+
+    EXPECT_EQ(RunCommand({"--generate", "line", "--out", "/dev/null"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 } // namespace

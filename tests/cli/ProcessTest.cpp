@@ -4,16 +4,22 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/cli/CliTestSupport.h"
+#include "tests/support/MeasuredChild.h"
 
 extern char** environ;
 
@@ -23,6 +29,7 @@ struct ProcessRun {
     int status = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;
 };
 
 // The environment of this process without any way to reach a display.
@@ -40,57 +47,52 @@ std::vector<std::string> HeadlessEnvironment()
     return variables;
 }
 
-// Runs halvemorrin-fit with `input` arriving through a pipe.
-ProcessRun RunProcess(const std::vector<std::string>& arguments, const std::string& input = "")
+// Runs halvemorrin-fit with `input` arriving through a pipe, or with the
+// file `inputFile` as standard input.
+ProcessRun RunProcess(const std::vector<std::string>& arguments, const std::string& input = "",
+                      const std::string& inputFile = "")
 {
     TemporaryFolder folder;
     const std::string outPath = folder.File("out");
     const std::string errPath = folder.File("err");
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = inputFile.empty() ? pipeEnds[0] : ::open(inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
     std::vector<std::string> argv = {HALVEMORRIN_FIT_EXECUTABLE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argvPointers;
-    for (std::string& argument : argv)
-        argvPointers.push_back(argument.data());
-    argvPointers.push_back(nullptr);
-    std::vector<std::string> environment = HeadlessEnvironment();
-    std::vector<char*> environmentPointers;
-    for (std::string& variable : environment)
-        environmentPointers.push_back(variable.data());
-    environmentPointers.push_back(nullptr);
-
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, argvPointers[0], &actions, nullptr, argvPointers.data(), environmentPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = StartMeasuredChild(argv, HeadlessEnvironment(), in, out, err);
     ::close(pipeEnds[0]);
-    if (spawned != 0) {
+    if (in != pipeEnds[0])
+        ::close(in);
+    ::close(out);
+    ::close(err);
+    if (child < 0) {
         ::close(pipeEnds[1]);
         throw std::runtime_error("cannot start " + argv[0]);
     }
-    std::size_t written = 0;
-    while (written < input.size()) {
-        const ssize_t n = ::write(pipeEnds[1], input.data() + written, input.size() - written);
-        if (n <= 0)
-            break;
-        written += std::size_t(n);
-    }
-    ::close(pipeEnds[1]);
-
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    // The program may stop reading long before the input ends, and it stops
+    // at its exit until the wait lets it go: the input is written meanwhile.
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&input, end = pipeEnds[1]] {
+        std::size_t written = 0;
+        while (written < input.size()) {
+            const ssize_t n = ::write(end, input.data() + written, input.size() - written);
+            if (n <= 0)
+                break;
+            written += std::size_t(n);
+        }
+        ::close(end);
+    });
+    const MeasuredChild measured = WaitMeasuredChild(child);
+    writer.join();
+    ::signal(SIGPIPE, previous);
     ProcessRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = measured.status;
+    run.peakKilobytes = measured.peakKilobytes;
     run.out = ReadFile(outPath);
     run.err = ReadFile(errPath);
     return run;
@@ -143,6 +145,49 @@ TEST(Process, PlotsWithoutADisplay)
     const QImage image(QString::fromStdString(folder.File("plot.png")), "PNG");
     EXPECT_EQ(image.size(), QSize(800, 600));
     EXPECT_NE(ReadFile(folder.File("plot.svg")).find("viewBox=\"0 0 800 600\""), std::string::npos);
+}
+
+// Input that never ends, or is no points file at all, ends the program at
+// its first bad line, whatever its size, in bounded memory: a line may hold
+// at most a megabyte.
+TEST(Process, EndlessOrHugeInputEndsEarlyInLittleMemory)
+{
+    TemporaryFolder folder;
+    const std::string sparse = folder.File("sparse.txt");
+    {
+        std::ofstream create(sparse);
+    }
+    std::filesystem::resize_file(sparse, std::uint64_t(64) << 30);  // 64 GB of NUL bytes, on no disk
+    std::string random(std::size_t(8) << 20, '\0');
+    std::mt19937 generator(1);
+    for (char& c : random)
+        c = char(generator());
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string inputFile;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero on standard input", {"-"}, "", "/dev/zero",
+         "halvemorrin-fit: standard input: not a points file: line 1: the line is longer than 1048576 bytes"},
+        {"a sparse file of 64 GB", {sparse}, "", "",
+         "halvemorrin-fit: " + sparse + ": not a points file: line 1: the line is longer than 1048576 bytes"},
+        {"a line of 50 MB", {"-"}, "2\n1," + std::string(std::size_t(50) << 20, '5'), "",
+         "halvemorrin-fit: standard input: not a points file: line 2: the line is longer than 1048576 bytes"},
+        {"random bytes", {"-"}, random, "", "halvemorrin-fit: standard input: not a points file: line 1: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessRun run = RunProcess(c.arguments, c.input, c.inputFile);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_LT(run.peakKilobytes, 100 * 1024) << "peak " << run.peakKilobytes << " kB";
+    }
 }
 
 } // namespace

@@ -9,8 +9,13 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "tests/document/FakeReportSink.h"
 
@@ -213,11 +218,63 @@ TEST_F(DocumentTest, ARejectedFileKeepsEverythingAndNamesTheLine)
     EXPECT_TRUE(doc.IsModified());
 
     ASSERT_EQ(errors.size(), 1);
+    // The described text, then the line and the reason the console gives.
     const QString expected =
         "File is not in the expected format:\n\nFirst line: <Number of points to follow>\n"
-        "Remaining lines: <x>,<y>\n\nAn initial # will ignore the line.\n\nLine 3: " +
-        QString::fromStdString(longLine.substr(0, 80)) + "...";
+        "Remaining lines: <x>,<y>\n\nAn initial # will ignore the line.\n\n"
+        "Line 3: no number (y) follows the separator: \"" +
+        QString::fromStdString(longLine.substr(0, 80)) + "...\"";
     EXPECT_EQ(errors[0], expected);
+
+    // Control characters are shown, not passed to the message box.
+    errors.clear();
+    ASSERT_FALSE(doc.OnOpenDocument(WriteFile("nul.txt", QByteArray("1\n\0\x1b,2\n", 8))));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].endsWith("Line 2: the line does not begin with a number (x): \"\\x00\\x1B,2\"")) << errors[0].toStdString();
+}
+
+// A named pipe is read once: the document neither hangs on it nor loses what
+// was written into it; a wait for a writer can be stopped.
+TEST_F(DocumentTest, OpensANamedPipe)
+{
+    const QByteArray fifo = QFile::encodeName(dir.filePath("points.fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([&] {
+        QFile file(QFile::decodeName(fifo));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("3\n0,1\n1,3\n2,5\n");
+    });
+    const bool opened = doc.OnOpenDocument(QFile::decodeName(fifo));
+    writer.join();
+    ASSERT_TRUE(opened) << errors.join("\n").toStdString();
+    EXPECT_EQ(doc.m_points, (std::vector<double>{0, 1, 1, 3, 2, 5}));
+    EXPECT_EQ(doc.m_solution.size(), 2u);
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Nobody writes: Cancel stops the wait, and leaves everything as it
+    // was, without a message.
+    doc.SetWorkRunner([](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        std::thread job(work);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        progress.Cancel();
+        job.join();
+    });
+    const auto reportBefore = Report();
+    EXPECT_FALSE(doc.OnOpenDocument(QFile::decodeName(fifo)));
+    EXPECT_TRUE(doc.WasCancelled());
+    EXPECT_EQ(doc.m_points, (std::vector<double>{0, 1, 1, 3, 2, 5}));
+    EXPECT_EQ(Report(), reportBefore);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(DocumentTest, OldMacLineEndsAreNamedNotSilentlyEmpty)
+{
+    doc.AddObservation(1, 1);
+    ASSERT_TRUE(doc.OnOpenDocument(WriteFile("mac.txt", "3\r0,1\r1,3\r2,5\r")));
+    EXPECT_TRUE(doc.m_points.empty());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("old Mac line ends")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("mac.txt"));
 }
 
 TEST_F(DocumentTest, AFileThatCannotBeOpenedIsReported)
@@ -254,7 +311,19 @@ TEST_F(DocumentTest, AFailedSaveIsReportedAndChangesNothing)
     EXPECT_TRUE(doc.GetPathName().isEmpty());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(path));
+    // Said once, with the reason.
+    EXPECT_EQ(errors[0].count("Cannot save"), 1) << errors[0].toStdString();
+    EXPECT_EQ(errors[0].count(path), 1) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(path));
+
+    // A named pipe that no program reads: refused at once, not waited for.
+    errors.clear();
+    const QString fifo = dir.filePath("out.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(doc.OnSaveDocument(fifo));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("no program is reading")) << errors[0].toStdString();
 
     // No points: nothing is written over an existing file.
     const QString existing = WriteFile("keep.txt", "1\n3,4\n");

@@ -2,19 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
+#include <charconv>
+#include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
 
+#include "document/SaveFile.h"
 #include "tests/document/PointsReference.h"
 #include "tests/document/PointsTestSupport.h"
 
@@ -169,6 +175,27 @@ TEST_P(PointsText, CheckAndRead)
         for (std::size_t i = 0; i < points.size() && i < c.points.size(); ++i)
             EXPECT_EQ(std::signbit(points[i]), std::signbit(c.points[i])) << "value " << i;
     }
+
+    // The loader checks and collects in one pass, from a file, a stream or
+    // memory, sequentially or in parallel over chunks of a single byte: the
+    // same verdict and the same points on every road.
+    PointsReadOptions parallel;
+    parallel.threads = 4;
+    parallel.minChunkBytes = 1;
+    std::istringstream stream(c.text);
+    const PointsRead reads[] = {
+        LoadPointsFile(path), LoadPointsFromText(c.text), LoadPointsFromText(c.text, parallel),
+        LoadPointsFromStream(stream, parallel),
+    };
+    for (const PointsRead& read : reads) {
+        ASSERT_EQ(read.status, accepted ? PointsReadStatus::Loaded : PointsReadStatus::Rejected);
+        EXPECT_EQ(read.error.lineNumber, accepted ? 0 : error.lineNumber);
+        EXPECT_EQ(read.error.lineText, accepted ? "" : error.lineText);
+        EXPECT_EQ(read.error.reason, accepted ? "" : error.reason);
+        EXPECT_EQ(read.points, accepted ? c.points : std::vector<double>());
+        for (std::size_t i = 0; i < read.points.size() && i < c.points.size(); ++i)
+            EXPECT_EQ(std::signbit(read.points[i]), std::signbit(c.points[i])) << "value " << i;
+    }
 }
 
 TEST(PointsFileError, NamesTheFirstRejectedLineAndWhy)
@@ -269,7 +296,7 @@ TEST(PointsCount, AgreesWithStreamExtraction)
 }
 
 // Pieces may split a line, a CR LF pair or the byte-order mark anywhere.
-TEST(PointsChecker, PiecesOfAnySizeGiveTheSameVerdict)
+TEST(PointsReader, PiecesOfAnySizeGiveTheSameResult)
 {
     const std::string texts[] = {
         "\xEF\xBB\xBF" "3\r\n1,2\r\n# c\r\n3 4\r\n",
@@ -278,27 +305,92 @@ TEST(PointsChecker, PiecesOfAnySizeGiveTheSameVerdict)
         "1\n1,2\n\r",
         "\xEF\xBB\xBF" "#\n",
         "4\n1,2\n3,4\n5,6\n7, \n",
+        "3\n1,2\n3,4\n5,6\n7,8\n9,10",
         "",
     };
     for (const std::string& text : texts) {
-        PointsFileError whole;
-        const bool accepted = CheckPointsText(text, &whole);
+        const PointsRead whole = LoadPointsFromText(text);
         for (std::size_t size = 1; size <= 4; ++size) {
             SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(size));
-            PointsChecker checker;
+            PointsReadOptions options;
+            options.threads = 2;
+            options.minChunkBytes = 1;
+            PointsReader reader(options);
             for (std::size_t at = 0; at < text.size(); at += size)
-                checker.Feed(std::string_view(text).substr(at, size));
-            PointsFileError error;
-            EXPECT_EQ(checker.Finish(&error), accepted);
-            EXPECT_EQ(error.lineNumber, accepted ? 0 : whole.lineNumber);
-            EXPECT_EQ(error.lineText, accepted ? "" : whole.lineText);
+                reader.Feed(std::string_view(text).substr(at, size));
+            EXPECT_EQ(reader.Finish(), whole.status == PointsReadStatus::Loaded);
+            EXPECT_EQ(reader.Error().lineNumber, whole.error.lineNumber);
+            EXPECT_EQ(reader.Error().lineText, whole.error.lineText);
+            EXPECT_EQ(reader.Points(), whole.points);
         }
     }
 }
 
-// Lines far longer than the blocks the file is read in, numbers of
-// megabytes, and a rejected line that is reported whole.
-TEST(PointsFileLimits, MegabyteLines)
+// Many lines in parallel chunks: every place of the count's end and of a bad
+// line relative to the chunk borders gives what the sequential reader gives.
+TEST(PointsReader, ParallelChunksAgreeWithTheSequentialRead)
+{
+    std::string body;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 17 == 3)
+            body += "# remark\n";
+        else if (i % 23 == 5)
+            body += (i % 2 == 0) ? "\r\n" : "\n";
+        else
+            body += std::to_string(i) + ".25," + std::to_string(-i) + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    std::vector<std::string> texts;
+    for (int count : {-1, 0, 1, 2, 9, 10, 11, 57, 199, 200, 201, 5000})
+        texts.push_back(std::to_string(count) + "\n" + body);
+    for (std::size_t bad : {std::size_t(0), std::size_t(7), body.size() / 2, body.size() - 2}) {
+        std::string damaged = "150\n" + body;
+        damaged.insert(damaged.find('\n', 4 + bad) + 1, " x\n");
+        texts.push_back(damaged);
+    }
+    for (const std::string& text : texts) {
+        const PointsRead sequential = [&] {
+            PointsReadOptions options;
+            options.threads = 1;
+            return LoadPointsFromText(text, options);
+        }();
+        for (int threads : {2, 3, 8}) {
+            for (std::size_t chunk : {std::size_t(1), std::size_t(40), std::size_t(300)}) {
+                SCOPED_TRACE(text.substr(0, text.find('\n')) + ", " + std::to_string(threads) + " threads, chunks of " +
+                             std::to_string(chunk));
+                PointsReadOptions options;
+                options.threads = threads;
+                options.minChunkBytes = chunk;
+                const PointsRead parallel = LoadPointsFromText(text, options);
+                EXPECT_EQ(parallel.status, sequential.status);
+                EXPECT_EQ(parallel.error.lineNumber, sequential.error.lineNumber);
+                EXPECT_EQ(parallel.error.lineText, sequential.error.lineText);
+                EXPECT_EQ(parallel.points, sequential.points);
+            }
+        }
+        const reference::Outcome expected = reference::CheckAndRead(text);
+        EXPECT_EQ(sequential.error.lineNumber, expected.rejectedLine);
+        EXPECT_EQ(sequential.points, expected.points);
+    }
+}
+
+// Lines beyond the count are checked, not kept: memory follows the count,
+// not the file.
+TEST(PointsReader, KeepsOnlyTheCountedPoints)
+{
+    std::string text = "2\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "412345.678,5712345.01\n";
+    PointsReadOptions options;
+    options.minChunkBytes = 4096;
+    const PointsRead read = LoadPointsFromText(text, options);
+    ASSERT_EQ(read.status, PointsReadStatus::Loaded);
+    EXPECT_EQ(read.points.size(), 4u);
+    EXPECT_LE(read.points.capacity(), 16u);
+}
+
+// Lines far longer than the blocks of a read, up to the limit of a line;
+// numbers of half a megabyte; a rejected line reported whole.
+TEST(PointsFileLimits, LongLinesUpToTheLimit)
 {
     struct Case {
         const char* name;
@@ -307,16 +399,16 @@ TEST(PointsFileLimits, MegabyteLines)
         double x;
         double y;
     };
-    const std::string megabyte(std::size_t(3) << 20, ' ');
+    const std::size_t limit = kMaxPointsLineLength;
     const Case cases[] = {
-        {"blanks before the separator", "1" + megabyte + ",2", true, 1, 2},
-        {"blanks between the numbers", "1" + megabyte + "2", true, 1, 2},
-        {"a remark after y", "1,2" + std::string(std::size_t(3) << 20, 'r'), true, 1, 2},
-        {"a long exact number", "0." + std::string(1 << 20, '0') + "1e1048577,-5", true, 1, -5},
-        {"a long zero", "-0." + std::string(1 << 20, '0') + ",5", true, -0.0, 5},
-        {"a long overflow", "1" + std::string(1 << 20, '0') + ",5", false, 0, 0},
-        {"a long run of NUL", std::string(1 << 20, '\0'), false, 0, 0},
-        {"blanks only", megabyte, false, 0, 0},
+        {"blanks before the separator", "1" + std::string(limit - 3, ' ') + ",2", true, 1, 2},
+        {"blanks between the numbers", "1" + std::string(limit - 2, ' ') + "2", true, 1, 2},
+        {"a remark after y", "1,2" + std::string(limit - 3, 'r'), true, 1, 2},
+        {"a long exact number", "0." + std::string(1 << 19, '0') + "1e524289,-5", true, 1, -5},
+        {"a long zero", "-0." + std::string(1 << 19, '0') + ",5", true, -0.0, 5},
+        {"a long overflow", "1" + std::string(1 << 19, '0') + ",5", false, 0, 0},
+        {"a long run of NUL", std::string(1 << 19, '\0'), false, 0, 0},
+        {"blanks only", std::string(limit, ' '), false, 0, 0},
     };
     TemporaryFolder folder;
     for (const Case& c : cases) {
@@ -328,12 +420,13 @@ TEST(PointsFileLimits, MegabyteLines)
         EXPECT_EQ(CheckPointsFile(path, &error), c.accepted);
         EXPECT_EQ(CheckPointsText(text), c.accepted);
         if (c.accepted) {
-            const std::vector<double> points = ReadPointsText(text);
-            ASSERT_EQ(points.size(), 4u);
-            EXPECT_EQ(points[0], c.x);
-            EXPECT_EQ(std::signbit(points[0]), std::signbit(c.x));
-            EXPECT_EQ(points[1], c.y);
-            EXPECT_EQ(points[3], 4);
+            const PointsRead read = LoadPointsFile(path);
+            ASSERT_EQ(read.points.size(), 4u);
+            EXPECT_EQ(read.points[0], c.x);
+            EXPECT_EQ(std::signbit(read.points[0]), std::signbit(c.x));
+            EXPECT_EQ(read.points[1], c.y);
+            EXPECT_EQ(read.points[3], 4);
+            EXPECT_EQ(ReadPointsText(text), read.points);
         } else {
             EXPECT_EQ(error.lineNumber, 2);
             EXPECT_EQ(error.lineText.size(), c.line.size());
@@ -342,17 +435,115 @@ TEST(PointsFileLimits, MegabyteLines)
     }
 }
 
+// One byte beyond the limit is refused, wherever the line stands and however
+// it ends; the error keeps the line's beginning only.
+TEST(PointsFileLimits, ALineBeyondTheLimitIsRefused)
+{
+    const std::size_t limit = kMaxPointsLineLength;
+    const std::string atLimit = "1,2" + std::string(limit - 3, 'r');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t rejectedLine;  // 0: accepted
+    };
+    const Case cases[] = {
+        {"at the limit with LF", "1\n" + atLimit + "\n", 0},
+        {"at the limit with CR LF", "1\n" + atLimit + "\r\n", 0},
+        {"at the limit, last line", "1\n" + atLimit, 0},
+        {"beyond it", "1\n" + atLimit + "r\n", 2},
+        {"beyond it by a CR that ends no line", "1\n" + atLimit + "\r", 2},
+        {"beyond it after the count", "1\n1,2\n3,4\n" + atLimit + "rr", 4},
+        {"a first line beyond it", "1" + std::string(limit, ' ') + "\n1,2\n", 1},
+        {"an earlier bad line wins", "1\nbad\n" + atLimit + "r\n", 2},
+    };
+    TemporaryFolder folder;
+    const std::string path = folder.File("long.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, c.text);
+        for (std::size_t piece : {std::size_t(1) << 16, std::size_t(1) << 20, c.text.size()}) {
+            PointsReader reader;
+            for (std::size_t at = 0; at < c.text.size(); at += piece)
+                reader.Feed(std::string_view(c.text).substr(at, piece));
+            EXPECT_EQ(reader.Finish(), c.rejectedLine == 0);
+            EXPECT_EQ(reader.Error().lineNumber, c.rejectedLine);
+        }
+        const PointsRead read = LoadPointsFile(path);
+        EXPECT_EQ(read.status, c.rejectedLine == 0 ? PointsReadStatus::Loaded : PointsReadStatus::Rejected);
+        EXPECT_EQ(read.error.lineNumber, c.rejectedLine);
+        if (c.rejectedLine != 0 && c.rejectedLine != 2) {
+            EXPECT_NE(read.error.reason.find("longer than 1048576 bytes"), std::string::npos) << read.error.reason;
+            EXPECT_LE(read.error.lineText.size(), 1024u);
+        }
+    }
+}
+
+// Endless input is refused after a bounded read: the reader never holds more
+// than a block and a line, however much is offered.
+TEST(PointsFileLimits, EndlessInputEndsAtTheFirstBadLine)
+{
+    // A stream that never ends, counting what was taken from it.
+    class Endless : public std::streambuf {
+    public:
+        explicit Endless(std::string pattern) : m_pattern(std::move(pattern))
+        {
+            while (m_block.size() < (std::size_t(1) << 16))
+                m_block += m_pattern;
+        }
+        std::uint64_t taken = 0;
+
+    protected:
+        int_type underflow() override
+        {
+            if (taken > (std::uint64_t(1) << 32))
+                return traits_type::eof();  // a failed test must still end
+            char* begin = m_block.data();
+            setg(begin, begin, begin + m_block.size());
+            taken += m_block.size();
+            return traits_type::to_int_type(*begin);
+        }
+
+    private:
+        std::string m_pattern;
+        std::string m_block;
+    };
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::int64_t line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NUL bytes", std::string(1, '\0'), 1, "longer than"},
+        {"one endless line of digits", "7", 1, "longer than"},
+        {"endless blanks", " ", 1, "longer than"},
+        {"random-looking bytes", "\x9f\x03z\n\xff", 1, "number of points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Endless source(c.pattern);
+        std::istream stream(&source);
+        const PointsRead read = LoadPointsFromStream(stream);
+        EXPECT_EQ(read.status, PointsReadStatus::Rejected);
+        EXPECT_EQ(read.error.lineNumber, c.line);
+        EXPECT_NE(read.error.reason.find(c.reason), std::string::npos) << read.error.reason;
+        // One block of a few megabytes, and a line, at most.
+        EXPECT_LE(source.taken, std::uint64_t(8) << 20);
+    }
+}
+
 TEST(PointsFileLimits, ManyLinesAcrossBlocks)
 {
-    // Lines of every length around the size of a read block, so that line
-    // feeds and CR LF pairs fall on every side of a block boundary.
+    // Lines of every length, more than two read blocks of them, so that line
+    // feeds and CR LF pairs fall on every side of a block's and a chunk's
+    // border.
     std::string text = "2147483647\r\n";
     std::vector<double> expected;
-    for (int i = 0; text.size() < (std::size_t(3) << 20); ++i) {
+    for (int i = 0; text.size() < (std::size_t(9) << 20); ++i) {
         const std::string x = std::to_string(i) + "." + std::string(std::size_t(i % 7), '5');
         text += x + ";" + std::to_string(-i) + std::string(std::size_t(i % 5), ' ') + "\r\n";
         double value = 0;
-        ASSERT_TRUE(ExtractDouble(x, value));
+        std::from_chars(x.data(), x.data() + x.size(), value);
         expected.push_back(value);
         expected.push_back(-i);
     }
@@ -360,10 +551,30 @@ TEST(PointsFileLimits, ManyLinesAcrossBlocks)
     const std::string path = folder.File("many.txt");
     WriteFile(path, text);
     EXPECT_TRUE(CheckPointsFile(path));
+    EXPECT_EQ(LoadPointsFile(path).points, expected);
     std::ifstream in(path);
     std::vector<double> points;
     ReadPoints(in, points);
     EXPECT_EQ(points, expected);
+
+    // Progress after every block, towards the file's size; false stops.
+    std::vector<std::uint64_t> reported;
+    PointsReadOptions options;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(total, text.size());
+        reported.push_back(done);
+        return true;
+    };
+    EXPECT_EQ(LoadPointsFile(path, options).status, PointsReadStatus::Loaded);
+    ASSERT_GE(reported.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.back(), text.size());
+    int calls = 0;
+    options.progress = [&](std::uint64_t, std::uint64_t) { return ++calls < 2; };
+    const PointsRead cancelled = LoadPointsFile(path, options);
+    EXPECT_EQ(cancelled.status, PointsReadStatus::Cancelled);
+    EXPECT_TRUE(cancelled.points.empty());
+    EXPECT_EQ(calls, 2);
 
     // The same file damaged near its end is refused at that line.
     const std::size_t lastLine = text.rfind("\r\n", text.size() - 3) + 2;
@@ -387,16 +598,94 @@ TEST(CheckPointsFile, FilesThatCannotBeReadAreNamedAsSuch)
     EXPECT_EQ(error.lineNumber, 0);
     EXPECT_EQ(error.reason, std::strerror(EISDIR));
 
-    // A device would be read for ever; it is refused at once.
+    // A path under a regular file.
+    WriteFile(folder.File("plain.txt"), "1\n1,2\n");
+    EXPECT_EQ(LoadPointsFile(folder.File("plain.txt") + "/points.txt").error.reason, std::strerror(ENOTDIR));
+
+    // A device is refused at once, unread.
     EXPECT_FALSE(CheckPointsFile("/dev/zero", &error));
     EXPECT_EQ(error.lineNumber, 0);
     EXPECT_EQ(error.reason, "not a regular file");
+}
 
-    // A pipe nobody writes to is an empty text, not a hang.
+// A named pipe is read once, until its writer closes it; opening it never
+// blocks, and a wait for a writer can be stopped through the progress
+// callback.
+TEST(LoadPointsFile, ReadsANamedPipeOnceAndCanStopWaitingForIt)
+{
+    TemporaryFolder folder;
     const std::string fifo = folder.File("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_FALSE(CheckPointsFile(fifo, &error));
-    EXPECT_EQ(error.lineNumber, 1);
+
+    std::string text = "3000\n";
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(i) + "," + std::to_string(2 * i) + "\n";
+    std::thread writer([&] {
+        // A slow writer: the reader has to wait between the pieces.
+        std::ofstream out(fifo, std::ios::binary);
+        for (std::size_t at = 0; at < text.size(); at += 4096) {
+            out.write(text.data() + at, std::streamsize(std::min<std::size_t>(4096, text.size() - at)));
+            out.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const PointsRead read = LoadPointsFile(fifo);
+    writer.join();
+    ASSERT_EQ(read.status, PointsReadStatus::Loaded) << read.error.reason;
+    ASSERT_EQ(read.points.size(), 6000u);
+    EXPECT_EQ(read.points[5999], 5998);
+
+    // Nobody writes: the callback is asked while the reader waits.
+    int asked = 0;
+    PointsReadOptions options;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_EQ(done, 0u);
+        EXPECT_EQ(total, 0u);
+        return ++asked < 3;
+    };
+    EXPECT_EQ(LoadPointsFile(fifo, options).status, PointsReadStatus::Cancelled);
+    EXPECT_EQ(asked, 3);
+}
+
+// A file with old Mac line ends reads as one long line: accepted as the
+// rules say, with a warning that says why nothing loaded.
+TEST(LoadPointsFile, OldMacLineEndsAreNamed)
+{
+    struct Case {
+        std::string text;
+        PointsReadStatus status;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"2\r1,2\r3,4\r", PointsReadStatus::Loaded, true},
+        {"\xEF\xBB\xBF" "2\r1,2\r3,4", PointsReadStatus::Loaded, true},
+        {"# survey\r2\r1,2\r", PointsReadStatus::Rejected, true},
+        {"2\r\n1,2\r\n3,4\r\n", PointsReadStatus::Loaded, false},
+        {"2\r\r\n1,2\n3,4\n", PointsReadStatus::Loaded, false},
+        {"1\n1\r2\n", PointsReadStatus::Loaded, false},
+        {"3 points\r\r", PointsReadStatus::Loaded, false},
+        {"\x9f\r\x03\rz\n", PointsReadStatus::Rejected, false},
+        {"3\rx\ry\r", PointsReadStatus::Loaded, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const PointsRead read = LoadPointsFromText(c.text);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(!read.warning.empty(), c.warned) << read.warning;
+        if (c.warned) {
+            EXPECT_NE(read.warning.find("old Mac line ends"), std::string::npos) << read.warning;
+        }
+    }
+}
+
+TEST(PointsFileError, RejectedLineTextIsWhatBothWindowAndConsoleShow)
+{
+    EXPECT_EQ(RejectedLineText({4, "412350.5,", "no number (y) follows the separator"}),
+              "line 4: no number (y) follows the separator: \"412350.5,\"");
+    EXPECT_EQ(RejectedLineText({1, "", "the file is empty"}), "line 1: the file is empty");
+    EXPECT_EQ(RejectedLineText({2, "\x1b[2J" + std::string(100, 'z'), "why"}),
+              "line 2: why: \"\\x1B[2J" + std::string(76, 'z') + "...\"");
+    EXPECT_EQ(RejectedLineText({0, "", "Permission denied"}), "");
 }
 
 TEST(ReadPoints, AppendsAndStopsAfterTheCountedLines)

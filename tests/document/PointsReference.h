@@ -59,7 +59,9 @@ struct Outcome {
     std::vector<double> points;     // what reading loads, when accepted
 };
 
-inline Outcome CheckAndRead(const std::string& text)
+// maxLine: a line (without its line end) longer than this is refused.
+inline Outcome CheckAndRead(const std::string& text,
+                            std::size_t maxLine = std::numeric_limits<std::size_t>::max())
 {
     std::istringstream in(text);
     std::string line;
@@ -70,6 +72,8 @@ inline Outcome CheckAndRead(const std::string& text)
         if (!in.eof() && !line.empty() && line.back() == '\r')
             line.pop_back();
         ++lineNumber;
+        if (line.size() > maxLine)
+            return {lineNumber, {}};
         if (lineNumber == 1) {
             if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
                 line.erase(0, 3);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pwd.h>
@@ -21,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "document/SaveFile.h"
 #include "tests/document/PointsTestSupport.h"
 
 namespace {
@@ -267,8 +269,15 @@ TEST_F(WritePointsTest, FolderThatDoesNotExist)
     std::string message;
     EXPECT_FALSE(WritePoints(missing, {1, 2}, &message));
     EXPECT_NE(message.find(std::strerror(ENOENT)), std::string::npos) << message;
-    EXPECT_NE(message.find(missing), std::string::npos) << message;
+    // The caller names the file, once.
+    EXPECT_EQ(message.find(missing), std::string::npos) << message;
     EXPECT_TRUE(folder.Names().empty());
+
+    // A path under a regular file.
+    WriteFile(path, "old");
+    EXPECT_FALSE(WritePoints(path + "/points.txt", {1, 2}, &message));
+    EXPECT_NE(message.find(std::strerror(ENOTDIR)), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(path), "old");
 }
 
 TEST_F(WritePointsTest, TargetThatIsAFolder)
@@ -283,20 +292,34 @@ TEST_F(WritePointsTest, TargetThatIsAFolder)
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken"});
 }
 
+// Where the folder cannot be written the file cannot be replaced; a file
+// that may be written is then written in place, as editors do.
 TEST_F(WritePointsTest, ReadOnlyFolder)
 {
     const std::string readOnly = folder.File("read-only");
     std::filesystem::create_directory(readOnly);
-    const std::string target = readOnly + "/points.txt";
-    WriteFile(target, "old");
+    const std::string writable = readOnly + "/writable.txt";
+    const std::string locked = readOnly + "/locked.txt";
+    WriteFile(writable, "old text that is longer than the points");
+    WriteFile(locked, "old");
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0644), 0);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
     ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
 
-    const bool written = SaveAsOrdinaryUser([&] { return WritePoints(target, {1, 2}); });
-    EXPECT_FALSE(written);
-    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_TRUE(SaveAsOrdinaryUser([&] { return WritePoints(writable, {1, 2}); }));
+    EXPECT_EQ(ReadFile(writable), "1\n1,2\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(writable.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u);
+
+    // Nobody may write the other: refused, untouched. A new file cannot be
+    // made there either.
+    EXPECT_FALSE(SaveAsOrdinaryUser([&] { return WritePoints(locked, {1, 2}); }));
+    EXPECT_EQ(ReadFile(locked), "old");
+    EXPECT_FALSE(SaveAsOrdinaryUser([&] { return WritePoints(readOnly + "/new.txt", {1, 2}); }));
     ::chmod(readOnly.c_str(), 0755);
-    EXPECT_EQ(FolderNames(readOnly), std::vector<std::string>{"points.txt"});
+    EXPECT_EQ(FolderNames(readOnly), (std::vector<std::string>{"locked.txt", "writable.txt"}));
 }
 
 TEST_F(WritePointsTest, ReadOnlyFileIsNotReplaced)
@@ -331,6 +354,52 @@ TEST_F(WritePointsTest, WriteThatFailsHalfWay)
     EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
     EXPECT_EQ(ReadFile(path), "old text");
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"points.txt"});
+}
+
+// What is not a regular file is written through, never replaced.
+TEST_F(WritePointsTest, APipeOrADeviceIsWrittenThrough)
+{
+    const std::string fifo = folder.File("points.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = ReadFile(fifo); });
+    std::string message;
+    EXPECT_TRUE(WritePoints(fifo, {1, 2, 3, 4}, &message)) << message;
+    reader.join();
+    EXPECT_EQ(received, "2\n1,2\n3,4\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    // The window does not wait for a reader that may never come.
+    SaveFileOptions noWait;
+    noWait.waitForReader = false;
+    const SaveFileResult result = SavePointsFile(fifo, {1, 2}, noWait);
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.unchanged);
+    EXPECT_EQ(result.reason, "no program is reading from the named pipe");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    EXPECT_TRUE(WritePoints("/dev/null", {1, 2}, &message)) << message;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"points.fifo"});
+}
+
+// Saving as root a file that belongs to someone else keeps its owner.
+TEST_F(WritePointsTest, TheOwnerStaysWhereTheSaverMayKeepIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can save a file that belongs to someone else";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    WriteFile(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(WritePoints(path, {1, 2}));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    EXPECT_EQ(status.st_gid, nobody->pw_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(path), "1\n1,2\n");
 }
 
 } // namespace

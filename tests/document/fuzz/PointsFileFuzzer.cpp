@@ -1,7 +1,9 @@
-// libFuzzer target for the points file: whatever the bytes, the check and the
-// reader must not crash or hang, and must agree with the reference rules
+// libFuzzer target for the points file: whatever the bytes, the loader must
+// not crash or hang, and must agree with the reference rules
 // (tests/document/PointsReference.h), which read with classic-locale string
-// streams. In particular every text the check accepts reads without error.
+// streams; sequential, parallel over tiny chunks and fed in pieces it must
+// give the same result. In particular every text it accepts loads without
+// loss.
 
 #include <cmath>
 #include <cstdint>
@@ -84,44 +86,95 @@ void CompareNumberForms(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// One read of the text through the program's loader.
+PointsRead Load(const std::string& text, int threads, std::size_t minChunk, std::size_t maxLine)
+{
+    PointsReadOptions options;
+    options.threads = threads;
+    options.minChunkBytes = minChunk;
+    options.maxLineLength = maxLine;
+    return LoadPointsFromText(text, options);
+}
+
+void RequireSameRead(const PointsRead& a, const PointsRead& b, const char* what)
+{
+    Require(a.status == b.status, what);
+    Require(a.error.lineNumber == b.error.lineNumber && a.error.lineText == b.error.lineText &&
+                a.error.reason == b.error.reason,
+            what);
+    Require(a.warning == b.warning, what);
+    Require(a.points.size() == b.points.size(), what);
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+        Require(SameBits(a.points[i], b.points[i]), what);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    PointsFileError error;
-    const bool accepted = CheckPointsText(text, &error);
+    // The loader, sequential, against the reference.
+    const PointsRead read = Load(text, 1, 1 << 16, kMaxPointsLineLength);
     const reference::Outcome expected = reference::CheckAndRead(text);
+    const bool accepted = read.status == PointsReadStatus::Loaded;
+    Require(read.status == PointsReadStatus::Loaded || read.status == PointsReadStatus::Rejected,
+            "text neither loaded nor rejected");
     Require(accepted == (expected.rejectedLine == 0), "verdict differs from the reference");
-    Require(accepted || error.lineNumber == expected.rejectedLine, "rejected line differs from the reference");
-    Require(accepted || !error.reason.empty(), "rejection without a reason");
+    Require(accepted || read.error.lineNumber == expected.rejectedLine, "rejected line differs from the reference");
+    Require(accepted || !read.error.reason.empty(), "rejection without a reason");
+    Require(accepted || read.points.empty(), "a rejected text kept points");
+
+    // Every text the check accepts reads without loss, as the reference
+    // reads it; saved again, every value comes back.
+    if (accepted) {
+        Require(read.points.size() == expected.points.size(), "read a different number of points");
+        for (std::size_t i = 0; i < read.points.size(); ++i) {
+            Require(SameBits(read.points[i], expected.points[i]), "read a different value");
+            double x = 0;
+            double y = 0;
+            Require(ParsePointLine(FormatPointsNumber(read.points[i]) + "," + FormatPointsNumber(-read.points[i]), x,
+                                   y) &&
+                        SameBits(x, read.points[i]) && SameBits(y, -read.points[i]),
+                    "written number does not read back the same");
+        }
+    }
+
+    // In parallel over chunks as small as a byte, the same result.
+    const std::size_t chunk = size == 0 ? 1 : std::size_t(data[0] % 7) + 1;
+    RequireSameRead(read, Load(text, 3, chunk, kMaxPointsLineLength), "parallel read differs from sequential");
 
     // The same text in pieces, as a file is read in blocks.
-    const std::size_t pieceSize = size == 0 ? 1 : std::size_t(data[0] % 13) + 1;
-    PointsChecker checker;
+    const std::size_t pieceSize = size == 0 ? 1 : std::size_t(data[size - 1] % 13) + 1;
+    PointsReadOptions options;
+    options.threads = 2;
+    options.minChunkBytes = 1;
+    PointsReader reader(options);
     for (std::size_t at = 0; at < size; at += pieceSize)
-        checker.Feed(std::string_view(text).substr(at, pieceSize));
-    PointsFileError pieceError;
-    Require(checker.Finish(&pieceError) == accepted, "verdict depends on the pieces");
-    Require(pieceError.lineNumber == error.lineNumber && pieceError.lineText == error.lineText,
+        reader.Feed(std::string_view(text).substr(at, pieceSize));
+    Require(reader.Finish() == accepted, "verdict depends on the pieces");
+    Require(reader.Error().lineNumber == read.error.lineNumber && reader.Error().lineText == read.error.lineText,
             "rejected line depends on the pieces");
+    Require(!accepted || reader.Points() == read.points, "points depend on the pieces");
 
-    // Reading never fails on accepted text: every counted point loads, and
-    // loads as the reference reads it. Saved again, every value comes back.
+    // A short line limit: the first line beyond it is refused, unless an
+    // earlier line was.
+    const std::size_t limit = size == 0 ? 0 : std::size_t(data[0] % 61);
+    const PointsRead limited = Load(text, 2, chunk, limit);
+    const reference::Outcome expectedLimited = reference::CheckAndRead(text, limit);
+    Require((limited.status == PointsReadStatus::Loaded) == (expectedLimited.rejectedLine == 0),
+            "verdict with a line limit differs from the reference");
+    Require(limited.status == PointsReadStatus::Loaded || limited.error.lineNumber == expectedLimited.rejectedLine,
+            "rejected line with a line limit differs from the reference");
+
+    // The described reader, given the same text, loads the same points.
     std::istringstream in(text);
     std::vector<double> points;
     ReadPoints(in, points);
     if (accepted) {
-        Require(points.size() == expected.points.size(), "read a different number of points");
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            Require(SameBits(points[i], expected.points[i]), "read a different value");
-            double x = 0;
-            double y = 0;
-            Require(ParsePointLine(FormatPointsNumber(points[i]) + "," + FormatPointsNumber(-points[i]), x, y) &&
-                        SameBits(x, points[i]) && SameBits(y, -points[i]),
-                    "written number does not read back the same");
-        }
+        Require(points.size() == read.points.size(), "ReadPoints read a different number of points");
+        for (std::size_t i = 0; i < points.size(); ++i)
+            Require(SameBits(points[i], read.points[i]), "ReadPoints read a different value");
     }
 
     CompareLines(text);
