@@ -102,15 +102,15 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
     }
 
     // The points replace the file only once all of them are written.
-    bool generated = false;
+    bool refused = false;  // by the generator, not by the file
     const SaveFileResult saved = SaveFile(request.outPath, [&](const SaveSink& sink) {
         SinkBuffer buffer(sink);
         std::ostream stream(&buffer);
-        generated = generator->Generate(request.settings.count, stream, &problem);
+        refused = !generator->Generate(request.settings.count, stream, &problem);
         stream.flush();
-        return generated && bool(stream);
+        return !refused && bool(stream);
     });
-    if (!generated)
+    if (refused)
         return Failure(errors, "no points were generated: " + problem);
     if (!saved.saved)
         return Failure(errors, request.outPath + ": cannot write the file: " + saved.reason);
