@@ -48,9 +48,9 @@ std::vector<std::string> HeadlessEnvironment()
 }
 
 // Runs halvemorrin-fit with `input` arriving through a pipe, or with the
-// file `inputFile` as standard input.
+// file `inputFile` as standard input; measure: its own peak memory too.
 ProcessRun RunProcess(const std::vector<std::string>& arguments, const std::string& input = "",
-                      const std::string& inputFile = "")
+                      const std::string& inputFile = "", bool measure = false)
 {
     TemporaryFolder folder;
     const std::string outPath = folder.File("out");
@@ -64,7 +64,7 @@ ProcessRun RunProcess(const std::vector<std::string>& arguments, const std::stri
 
     std::vector<std::string> argv = {HALVEMORRIN_FIT_EXECUTABLE};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const pid_t child = StartMeasuredChild(argv, HeadlessEnvironment(), in, out, err);
+    const pid_t child = StartMeasuredChild(argv, HeadlessEnvironment(), in, out, err, measure);
     ::close(pipeEnds[0]);
     if (in != pipeEnds[0])
         ::close(in);
@@ -181,7 +181,7 @@ TEST(Process, EndlessOrHugeInputEndsEarlyInLittleMemory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProcessRun run = RunProcess(c.arguments, c.input, c.inputFile);
+        const ProcessRun run = RunProcess(c.arguments, c.input, c.inputFile, true);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;

@@ -25,8 +25,12 @@ struct MeasuredChild {
 // Starts the program: in, out and err become its standard input, output and
 // error; environment is a list of "NAME=value" strings. Returns its process
 // id, or -1, once it runs the program. Wait for it with WaitMeasuredChild.
+//
+// Only a measured child is traced. LeakSanitizer cannot work in a traced
+// process, so a measured child of a sanitizer build looks for no leaks.
 inline pid_t StartMeasuredChild(const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment, int in, int out, int err)
+                                const std::vector<std::string>& environment, int in, int out, int err,
+                                bool measure = true)
 {
     // Everything the child needs is made before the fork: after it only
     // async-signal-safe calls.
@@ -36,13 +40,24 @@ inline pid_t StartMeasuredChild(const std::vector<std::string>& arguments,
         argvPointers.push_back(argument.data());
     argvPointers.push_back(nullptr);
     std::vector<std::string> env = environment;
+    if (measure) {
+        bool found = false;
+        for (std::string& variable : env) {
+            if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+                variable += ":detect_leaks=0";
+                found = true;
+            }
+        }
+        if (!found)
+            env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
     std::vector<char*> envPointers;
     for (std::string& variable : env)
         envPointers.push_back(variable.data());
     envPointers.push_back(nullptr);
 
     const pid_t child = ::fork();
-    if (child > 0) {
+    if (child > 0 && measure) {
         // The stop at the exec: from here on the exit is seen too.
         int status = 0;
         if (::waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
@@ -52,14 +67,15 @@ inline pid_t StartMeasuredChild(const std::vector<std::string>& arguments,
         }
         return child;
     }
-    if (child < 0)
+    if (child != 0)
         return child;
     if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
         ::_exit(127);
     for (int fd = 3; fd < 1024; ++fd)
         ::close(fd);
     // Stopped at the exec, so that the parent can ask to see the exit.
-    ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (measure)
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
     ::_exit(127);
 }
