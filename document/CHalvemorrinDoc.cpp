@@ -337,10 +337,7 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
         ShowError(tr("Cannot open the file \"%1\":\n%2").arg(path, QString::fromStdString(read.error.reason)));
         return false;
     case PointsReadStatus::Rejected: {
-        QString line = QString::fromStdString(RejectedLineText(read.error));
-        if (!line.isEmpty())
-            line[0] = line[0].toUpper();
-        QString text = kFormatMessage + QStringLiteral("\n\n") + line;
+        QString text = kFormatMessage + QStringLiteral("\n\n") + DescribeRejectedLine(read.error);
         if (!read.warning.empty())
             text += QStringLiteral("\n\n") + WarningText(read.warning);
         ShowError(text);
@@ -361,9 +358,11 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
 
 QString CHalvemorrinDoc::DescribeRejectedLine(const PointsFileError& error)
 {
-    return tr("Line %1: %2: \"%3\"")
-        .arg(error.lineNumber)
-        .arg(QString::fromStdString(error.reason), ShownLine(error.lineText));
+    // The console's words, as a sentence of their own.
+    QString line = QString::fromStdString(RejectedLineText(error));
+    if (!line.isEmpty())
+        line[0] = line[0].toUpper();
+    return line;
 }
 
 bool CHalvemorrinDoc::ReadPointListFile(const QString& path, const PointListOptions& options,
