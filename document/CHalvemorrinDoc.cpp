@@ -707,13 +707,24 @@ std::optional<std::size_t> CHalvemorrinDoc::FindNearestObservation(double x, dou
         return std::nullopt;
     double best = std::numeric_limits<double>::max();
     std::optional<std::size_t> found;
+    // A later point wins only when nearer than `bound`, beyond the
+    // tolerance, so the first of equally near points is found; a NaN
+    // distance never wins. hypot is slow with a million points: a squared
+    // distance clearly beyond the bound cannot win and needs none (one that
+    // overflows or is NaN compares false and is settled by hypot).
+    double bound = best - (std::fabs(best) * 1e-9 + 1e-9);
+    double boundSquared = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < m_points.size() / 2; ++i) {
-        const double d = std::hypot(m_points[2 * i] - x, m_points[2 * i + 1] - y);
-        // A later point wins only when nearer beyond the tolerance, so the
-        // first of equally near points is found; a NaN distance never wins.
-        if (best - (std::fabs(best) * 1e-9 + 1e-9) > d) {
+        const double dx = m_points[2 * i] - x;
+        const double dy = m_points[2 * i + 1] - y;
+        if (dx * dx + dy * dy > boundSquared)
+            continue;
+        const double d = std::hypot(dx, dy);
+        if (bound > d) {
             best = d;
             found = i;
+            bound = best - (std::fabs(best) * 1e-9 + 1e-9);
+            boundSquared = bound > 0 ? bound * bound * (1 + 1e-12) : -1.0;
         }
     }
     return found;

@@ -4,9 +4,12 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -340,29 +343,83 @@ void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& point
     // the same pixel are drawn once: with a million points most of them do.
     const QRect reach = clip.adjusted(-2, -2, 2, 2);
     const int width = reach.width();
-    std::vector<std::uint8_t> drawn(std::size_t(width) * std::size_t(reach.height()));
+    const std::size_t pixels = std::size_t(width) * std::size_t(reach.height());
     std::vector<QRect> rects;
     constexpr std::size_t kBatch = 8192;
     rects.reserve(kBatch);
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-        const double x = points[i];
-        const double y = points[i + 1];
-        if (!std::isfinite(x) || !std::isfinite(y))
-            continue;
-        const QPoint at = WorldToClient(x, y);
-        if (!reach.contains(at))
-            continue;
-        std::uint8_t& seen =
-            drawn[std::size_t(at.y() - reach.top()) * std::size_t(width) + std::size_t(at.x() - reach.left())];
-        if (seen != 0)
-            continue;
-        seen = 1;
+    const auto dot = [&](int x, int y) {
         // A 4 x 4 square without its corners.
-        rects.emplace_back(at.x() - 1, at.y(), 4, 2);
-        rects.emplace_back(at.x(), at.y() - 1, 2, 4);
+        rects.emplace_back(x - 1, y, 4, 2);
+        rects.emplace_back(x, y - 1, 2, 4);
         if (rects.size() >= kBatch) {
             painter.drawRects(rects.data(), int(rects.size()));
             rects.clear();
+        }
+    };
+
+    // WorldToClient's arithmetic with its parts worked out once.
+    const int cx = (m_clientRect.left + m_clientRect.right) / 2 + PanX();
+    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2 + PanY();
+    const double scale = ViewScale();
+    const double anchorX = AnchorX();
+    const double anchorY = AnchorY();
+    const std::size_t count = points.size() / 2;
+    // The pixel a point lands on, or none.
+    const auto pixelOf = [&](std::size_t i, std::size_t& pixel) {
+        const double x = points[2 * i];
+        const double y = points[2 * i + 1];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        const QPoint at(cx + Truncate((x - anchorX) * scale), cy + Truncate((anchorY - y) * scale));
+        if (!reach.contains(at))
+            return false;
+        pixel = std::size_t(at.y() - reach.top()) * std::size_t(width) + std::size_t(at.x() - reach.left());
+        return true;
+    };
+    const auto pixelAt = [&](std::size_t pixel) {
+        return QPoint(reach.left() + int(pixel % std::size_t(width)), reach.top() + int(pixel / std::size_t(width)));
+    };
+
+    constexpr std::size_t kPerThread = 1 << 16;
+    if (count < kPerThread) {
+        std::vector<std::uint8_t> drawn(pixels);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t pixel = 0;
+            if (!pixelOf(i, pixel) || drawn[pixel] != 0)
+                continue;
+            drawn[pixel] = 1;
+            const QPoint at = pixelAt(pixel);
+            dot(at.x(), at.y());
+        }
+    } else {
+        // All dots of a kind look alike, so many points are shared out
+        // among threads that only find the pixels they land on; the dots
+        // are drawn after, pixel by pixel.
+        const std::unique_ptr<std::atomic<std::uint8_t>[]> landed(new std::atomic<std::uint8_t>[pixels]);
+        for (std::size_t p = 0; p < pixels; ++p)
+            landed[p].store(0, std::memory_order_relaxed);
+        const auto mark = [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                std::size_t pixel = 0;
+                if (pixelOf(i, pixel))
+                    landed[pixel].store(1, std::memory_order_relaxed);
+            }
+        };
+        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
+                                                          (count + kPerThread - 1) / kPerThread);
+        const std::size_t share = (count + threads - 1) / threads;
+        std::vector<std::thread> pool;
+        pool.reserve(threads - 1);
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back(mark, std::min(count, t * share), std::min(count, (t + 1) * share));
+        mark(0, std::min(count, share));
+        for (std::thread& thread : pool)
+            thread.join();
+        for (std::size_t p = 0; p < pixels; ++p) {
+            if (landed[p].load(std::memory_order_relaxed) == 0)
+                continue;
+            const QPoint at = pixelAt(p);
+            dot(at.x(), at.y());
         }
     }
     if (!rects.empty())

@@ -1,25 +1,23 @@
-// The grids and the plot with a million points: filling the points grid,
-// sorting it, and one paint of the plot.
+// The points grid and the plot with 10^3 ... 10^6 points: filling the grid
+// to its first paint, sorting it by a column, and one paint of the plot.
 //
-//   build/release/bench/views/views_bench --benchmark_repetitions=5
+//   build/bench/bench/views/views_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
-// Heap figures: peak_new_MB is the peak of what operator new handed out
-// during the call (the cell store, the row order); heap_in_use_MB is what
-// malloc holds afterwards beyond what it held before, which also covers
-// the allocations Qt makes with malloc directly (the row headings' sizes).
+// Counters: ns_per_point, and peak_B_per_point, the peak heap of the call
+// above what was held before it, per point (operator new and malloc both:
+// the row headings' sizes are Qt's own malloc).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <malloc.h>
-
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
-#include "bench/support/AllocationCounter.h"
+#include "bench/support/HeapPeak.h"
 #include "views/PlotRenderer.h"
 #include "views/PointsGrid.h"
 
@@ -56,12 +54,6 @@ PointSet EllipsePoints(int count)
     return set;
 }
 
-double HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd);
-}
-
 PointsGrid& Grid()
 {
     static PointsGrid* grid = [] {
@@ -75,69 +67,86 @@ PointsGrid& Grid()
     return *grid;
 }
 
+// SetData with the points, their adjusted positions and residuals, until
+// the rows are on screen. The grid takes copies of its own here; in the
+// window it shares one with the plot.
 void BM_PointsGridSetData(benchmark::State& state)
 {
-    const PointSet points = EllipsePoints(int(state.range(0)));
+    const std::int64_t n = state.range(0);
+    const PointSet points = EllipsePoints(int(n));
     PointsGrid& grid = Grid();
     double peak = 0;
-    double inUse = 0;
     for (auto _ : state) {
         state.PauseTiming();
         grid.SetData(6, {}, {}, {});
         QApplication::processEvents();
-        malloc_trim(0);
-        const double heapBefore = HeapInUse();
-        AllocationCounter::ResetPeak();
-        const std::size_t before = AllocationCounter::CurrentBytes();
+        HeapPeak heap;
         state.ResumeTiming();
 
         grid.SetData(6, points.provisional, points.adjusted, points.residuals);
-        // Until the rows are on screen.
         QApplication::processEvents();
 
         state.PauseTiming();
-        peak = double(AllocationCounter::PeakBytes() - before);
-        inUse = HeapInUse() - heapBefore;
+        peak = std::max(peak, heap.Stop());
         state.ResumeTiming();
     }
-    state.counters["peak_new_MB"] = peak / 1e6;
-    state.counters["heap_in_use_MB"] = inUse / 1e6;
-    state.counters["rows"] = grid.RowCount();
+    ReportPerPoint(state, n, peak);
 }
 
+// "Sort ascending" and "Sort descending" in turn on "Prov. X", until shown.
 void BM_PointsGridSort(benchmark::State& state)
 {
-    const PointSet points = EllipsePoints(int(state.range(0)));
+    const std::int64_t n = state.range(0);
+    const PointSet points = EllipsePoints(int(n));
     PointsGrid& grid = Grid();
     grid.SetData(6, points.provisional, points.adjusted, points.residuals);
     QApplication::processEvents();
     bool ascending = true;
+    double peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        HeapPeak heap;
+        state.ResumeTiming();
         if (!grid.SortRows(PointsGrid::ProvisionalX, ascending))
             state.SkipWithError("sort refused");
         grid.RedrawAll();
         QApplication::processEvents();
+        state.PauseTiming();
+        peak = std::max(peak, heap.Stop());
+        state.ResumeTiming();
         ascending = !ascending;
     }
+    ReportPerPoint(state, n, peak);
 }
 
+// One paint of the provisional and the adjusted points and the ellipse
+// into an 800 x 600 image.
 void BM_PlotPaint(benchmark::State& state)
 {
-    const PointSet points = EllipsePoints(int(state.range(0)));
+    const std::int64_t n = state.range(0);
+    const PointSet points = EllipsePoints(int(n));
     const QRect client(0, 0, 800, 600);
     PlotRenderer plot;
     plot.SetData(Ellipse, points.provisional, points.adjusted, {0, 100, 50, 25, 0.3}, client);
     QImage image(client.size(), QImage::Format_RGB32);
+    double peak = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        HeapPeak heap;
+        state.ResumeTiming();
         QPainter painter(&image);
         plot.Paint(painter, client);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        peak = std::max(peak, heap.Stop());
+        state.ResumeTiming();
     }
+    ReportPerPoint(state, n, peak);
 }
 
 } // namespace
 
-BENCHMARK(BM_PointsGridSetData)->Arg(1000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PointsGridSort)->Arg(1000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlotPaint)->Arg(1000)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointsGridSetData)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointsGridSort)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlotPaint)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -148,6 +148,9 @@ TEST_F(DocumentTest, FindNearestObservation)
     // A point whose distance is not a number never wins.
     doc.m_points = {std::nan(""), 0, 3, 3};
     EXPECT_EQ(*doc.FindNearestObservation(0, 0), 1u);
+    // Distances whose squares overflow a double still compare.
+    doc.m_points = {3e200, 0, 1e200, 1e200, 2e200, 0};
+    EXPECT_EQ(*doc.FindNearestObservation(0, 0), 1u);
     doc.m_points = {1, 2, 3};
     EXPECT_FALSE(doc.FindNearestObservation(0, 0));
 }

@@ -283,6 +283,50 @@ TEST(PlotRendererPicture, DrawsEachPointAsADotAboutFourPixelsAcross)
     EXPECT_LE(red, 20);
 }
 
+// Many points are drawn pixel by pixel on several threads, few point by
+// point: a crowd must look exactly like one of its points per pixel.
+TEST(PlotRendererPicture, ACrowdOfPointsLooksLikeOnePointPerPixel)
+{
+    std::vector<double> crowd;
+    for (int i = 0; i < 100000; ++i) {
+        const double t = i * (2 * kPi / 100000);
+        crowd.push_back(40 * std::cos(t) + 0.3 * std::sin(7 * t));
+        crowd.push_back(20 * std::sin(t) + 90);
+    }
+    PlotRenderer all;
+    all.SetData(Ellipse, crowd, {}, {}, kClient);
+
+    // The first point of each pixel, and the ones that set the extent.
+    std::vector<bool> taken(std::size_t(kClient.width() + 10) * std::size_t(kClient.height() + 10));
+    std::vector<double> few;
+    std::size_t extremes[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < crowd.size() / 2; ++i) {
+        const double x = crowd[2 * i];
+        const double y = crowd[2 * i + 1];
+        extremes[0] = x < crowd[2 * extremes[0]] ? i : extremes[0];
+        extremes[1] = x > crowd[2 * extremes[1]] ? i : extremes[1];
+        extremes[2] = y < crowd[2 * extremes[2] + 1] ? i : extremes[2];
+        extremes[3] = y > crowd[2 * extremes[3] + 1] ? i : extremes[3];
+        const QPoint at = all.WorldToClient(x, y) + QPoint(5, 5);
+        std::vector<bool>::reference seen = taken[std::size_t(at.y()) * std::size_t(kClient.width() + 10) + std::size_t(at.x())];
+        if (seen)
+            continue;
+        seen = true;
+        few.insert(few.end(), {x, y});
+    }
+    for (const std::size_t i : extremes)
+        few.insert(few.end(), {crowd[2 * i], crowd[2 * i + 1]});
+    ASSERT_LT(few.size() / 2, 60000u);
+    PlotRenderer one;
+    one.SetData(Ellipse, few, {}, {}, kClient);
+    ASSERT_EQ(one.XMin(), all.XMin());
+    ASSERT_EQ(one.YMax(), all.YMax());
+
+    const QImage expected = Render(one);
+    EXPECT_GT(Count(expected, IsRed), 500);
+    EXPECT_TRUE(Render(all) == expected);
+}
+
 TEST(PlotRendererPicture, LayersAdjustedPointsOverTheFigureAndTheInput)
 {
     // The line y = x runs through both points; the adjusted points sit on
