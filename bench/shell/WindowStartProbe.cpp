@@ -18,6 +18,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "engine/FigureTable.h"
 #include "shell/AppSettings.h"
 #include "shell/CHalvemorrinApp.h"
 #include "shell/CMainFrame.h"
@@ -84,8 +85,7 @@ int main(int argc, char** argv)
     FirstFitWatcher realWatcher(plot);
     plot->installEventFilter(&realWatcher);
     if (argc >= 4 && std::strcmp(argv[2], "--figure") == 0) {
-        const int figure = std::strcmp(argv[3], "circle") == 0 ? 1 : std::strcmp(argv[3], "ellipse") == 0 ? 2 : 0;
-        app.View()->ShapeCombo()->setCurrentIndex(figure);
+        app.View()->ShapeCombo()->setCurrentIndex(FigureFromKey(argv[3]).value_or(Line));
     }
     app.ShowMainWindow();
     QFile::remove(settings);
