@@ -22,8 +22,12 @@ BlockPool::~BlockPool()
 int BlockPool::ThreadsFor(std::size_t blocks, int wanted, std::size_t minBlocksPerThread)
 {
     std::size_t threads = 1;
-    if (wanted == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+    if (wanted == 0) {
+        // Asked once: the answer comes from the system, slowly enough to be
+        // felt on every pass of a fit of a thousand points.
+        static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        threads = cores;
+    }
     else if (wanted > 0)
         threads = std::size_t(wanted);
     threads = std::min(threads, std::max<std::size_t>(1, blocks / std::max<std::size_t>(1, minBlocksPerThread)));
