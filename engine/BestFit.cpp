@@ -93,16 +93,7 @@ void BestFit::PointStatistics(std::size_t i, const double* a, double p, double v
     // solved in, where Q is well conditioned, when they were.
     const std::size_t u = std::size_t(unknownCount);
     double row[5];
-    for (std::size_t k = 0; k < u; ++k) {
-        if (solvesInBasis_) {
-            double t = 0;
-            for (std::size_t j = 0; j < u; ++j)
-                t += basis_(j, k) * a[j];
-            row[k] = t;
-        } else {
-            row[k] = a[k];
-        }
-    }
+    ToSolveBasis(a, row);
     double quadratic = 0;
     for (std::size_t j = 0; j < u; ++j) {
         double qa = 0;
@@ -113,6 +104,30 @@ void BestFit::PointStatistics(std::size_t i, const double* a, double p, double v
     const double r = 1 - p * quadratic;
     redundancy_[i] = r;
     standardized_[i] = StandardizedResidual(v, p, r, options_.aprioriSigma);
+    if (makesTests)
+        weightedResiduals_[i] = v * std::sqrt(p);
+}
+
+void BestFit::ToSolveBasis(const double* a, double* reduced) const
+{
+    const std::size_t u = std::size_t(unknownCount);
+    for (std::size_t k = 0; k < u; ++k) {
+        if (solvesInBasis_) {
+            double t = 0;
+            for (std::size_t j = 0; j < u; ++j)
+                t += basis_(j, k) * a[j];
+            reduced[k] = t;
+        } else {
+            reduced[k] = a[k];
+        }
+    }
+}
+
+void BestFit::LastRow(std::size_t i, double* a, double& p)
+{
+    for (std::size_t k = 0; k < std::size_t(unknownCount); ++k)
+        a[k] = designMatrix(i, k);
+    p = weightMatrix(i, i);
 }
 
 bool BestFit::Fail(FitData& result, FitStatus status, const std::string& line)
@@ -144,6 +159,8 @@ bool BestFit::Solve(const FitData& request, FitData& result)
         redundancy_.assign(n, 0.0);
         standardized_.assign(n, 0.0);
     }
+    if (makesTests)
+        weightedResiduals_.assign(n, 0.0);
     // With a row kernel and a report that prints no per-point matrix, the
     // passes read the caller's points and write the adjusted points and the
     // residuals straight into the result: the engine then holds nothing per
@@ -626,10 +643,150 @@ void BestFit::ComputePrecision()
         return;
     globalTest_ = GlobalModelTest(omega_, pointCount - unknownCount, options_.aprioriSigma, options_.alpha);
     outlierCritical_ = OutlierCriticalValue(options_.alphaOutlier);
+    SearchOutliers();
+}
+
+void BestFit::SearchOutliers()
+{
+    const std::size_t n = std::size_t(pointCount);
+    const std::size_t u = std::size_t(unknownCount);
     outliers_.clear();
-    for (std::size_t i = 0; i < std::size_t(pointCount); ++i)
-        if (std::fabs(standardized_[i]) > outlierCritical_)
+    foundOrder_.clear();
+    foundStatistic_.clear();
+    flagged_.assign(n, 0);
+    searchCofactor_ = normalInverse;
+    searchShift_.assign(u, 0.0);
+    const double k = outlierCritical_;
+    if (!std::isfinite(k) || !ValidSigma(options_.aprioriSigma))
+        return;
+
+    // The first round is the plain test of every point, which the residual
+    // pass has made already.
+    std::size_t worst = n;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::fabs(standardized_[i]) > k && (worst == n || std::fabs(standardized_[i]) > std::fabs(standardized_[worst])))
+            worst = i;
+    double statistic = worst < n ? standardized_[worst] : 0;
+
+    const bool kernel = HasRowKernel();
+    const std::size_t stride = 3;
+    for (int round = 0; worst < n; ++round) {
+        flagged_[worst] = 1;
+        foundOrder_.push_back(std::int32_t(worst));
+        foundStatistic_.push_back(statistic);
+        if (round + 1 == kMaxOutlierRounds)
+            break;
+
+        // Take the point's observation out: with g = Q a, r = 1 - p a' g and
+        // its current residual v, the unknowns change by g p v / r and the
+        // cofactor matrix by p g g' / r (Sherman-Morrison).
+        double a[5];
+        double reduced[5];
+        double p = 0;
+        LastRow(worst, a, p);
+        ToSolveBasis(a, reduced);
+        double g[5];
+        double ag = 0;
+        double shift = 0;
+        for (std::size_t j = 0; j < u; ++j) {
+            g[j] = 0;
+            for (std::size_t m = 0; m < u; ++m)
+                g[j] += searchCofactor_(j, m) * reduced[m];
+            ag += reduced[j] * g[j];
+            shift += reduced[j] * searchShift_[j];
+        }
+        const double r = 1 - p * ag;
+        const double v = weightedResiduals_[worst] / std::sqrt(p) + shift;
+        // A point that alone fixes part of the figure cannot be taken out.
+        if (!(r > 1e-10) || !std::isfinite(v))
+            break;
+        for (std::size_t j = 0; j < u; ++j) {
+            searchShift_[j] += g[j] * p * v / r;
+            for (std::size_t m = 0; m < u; ++m)
+                searchCofactor_(j, m) += p * g[j] * g[m] / r;
+        }
+
+        RunPass(stride, blockSums_, kernel, &BestFit::OutlierBlock);
+        worst = n;
+        double largest = 0;
+        const std::size_t blocks = blockSums_.size() / stride;
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const double* sums = &blockSums_[b * stride];
+            if (sums[1] >= 0 && sums[0] > largest) {
+                largest = sums[0];
+                worst = std::size_t(sums[1]);
+                statistic = sums[2];
+            }
+        }
+        if (!(largest > k))
+            worst = n;
+    }
+
+    // Cut short: the points still beyond the critical value count as they
+    // stand.
+    if (foundOrder_.size() == std::size_t(kMaxOutlierRounds)) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (flagged_[i] != 0)
+                continue;
+            double ai[5];
+            double reduced[5];
+            double p = 0;
+            LastRow(i, ai, p);
+            ToSolveBasis(ai, reduced);
+            double shift = 0;
+            double quadratic = 0;
+            for (std::size_t j = 0; j < u; ++j) {
+                shift += reduced[j] * searchShift_[j];
+                double qa = 0;
+                for (std::size_t m = 0; m < u; ++m)
+                    qa += searchCofactor_(j, m) * reduced[m];
+                quadratic += reduced[j] * qa;
+            }
+            const double w = StandardizedResidual(weightedResiduals_[i] / std::sqrt(p) + shift, p,
+                                                  1 - p * quadratic, options_.aprioriSigma);
+            if (std::fabs(w) > k) {
+                flagged_[i] = 1;
+                foundOrder_.push_back(std::int32_t(i));
+                foundStatistic_.push_back(w);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (flagged_[i] != 0)
             outliers_.push_back(std::int32_t(i));
+}
+
+void BestFit::OutlierBlock(std::size_t begin, std::size_t end, double* sums)
+{
+    const std::size_t u = std::size_t(unknownCount);
+    sums[0] = 0;
+    sums[1] = -1;
+    sums[2] = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (flagged_[i] != 0)
+            continue;
+        double a[5];
+        double reduced[5];
+        double p = 0;
+        LastRow(i, a, p);
+        ToSolveBasis(a, reduced);
+        double shift = 0;
+        double quadratic = 0;
+        for (std::size_t j = 0; j < u; ++j) {
+            shift += reduced[j] * searchShift_[j];
+            double qa = 0;
+            for (std::size_t m = 0; m < u; ++m)
+                qa += searchCofactor_(j, m) * reduced[m];
+            quadratic += reduced[j] * qa;
+        }
+        const double w = StandardizedResidual(weightedResiduals_[i] / std::sqrt(p) + shift, p, 1 - p * quadratic,
+                                              options_.aprioriSigma);
+        if (std::fabs(w) > sums[0]) {
+            sums[0] = std::fabs(w);
+            sums[1] = double(i);
+            sums[2] = w;
+        }
+    }
 }
 
 void BestFit::WritePrecisionAndTests()
@@ -691,8 +848,10 @@ void BestFit::WritePrecisionAndTests()
                << std::endl;
     report << "Outlier test of the points         ***" << (outliers_.empty() ? "PASSES***" : "FAILS***")
            << std::endl;
-    for (const std::int32_t i : outliers_)
-        report << padded("Outlier: point " + std::to_string(i + 1)) << standardized_[std::size_t(i)] << std::endl;
+    // In the order the search found them, each with its standardized
+    // residual once the points found before it were taken out.
+    for (std::size_t f = 0; f < foundOrder_.size(); ++f)
+        report << padded("Outlier: point " + std::to_string(foundOrder_[f] + 1)) << foundStatistic_[f] << std::endl;
 }
 
 void BestFit::WriteUnknownList()

@@ -173,6 +173,12 @@ protected:
     virtual void EquationsBlock(std::size_t begin, std::size_t end, double* sums);
     virtual void ResidualBlock(std::size_t begin, std::size_t end, double* sums);
 
+    // Row i of the last iteration: its design row (u elements) and weight,
+    // as the residual pass formed them. The outlier search calls it on any
+    // thread, after the residual pass. The default reads the stored
+    // matrices.
+    virtual void LastRow(std::size_t i, double* a, double& p);
+
     // A pass runs on several threads only when each gets this many blocks
     // or more: below that, waking them costs more than their share (a block
     // of the ellipse takes about two microseconds).
@@ -198,6 +204,9 @@ protected:
     // them, the caller's points and result buffers. The last two are null
     // when the result wants neither. Valid during Solve only.
     const double* GivenPoints() const { return givenPoints_; }
+    // The caller's points as given, unchanged by any pass. Valid during
+    // Solve only.
+    const double* RequestPoints() const { return requestPoints_; }
     double* AdjustedPointsOut() const { return adjustedPoints_; }
     double* ResidualsOut() const { return residualValues_; }
 
@@ -250,7 +259,19 @@ protected:
     // tests of the model (the global test, data snooping) and the report
     // continues after the solution with the precision and the tests, each
     // unknown's standard deviation labelled "Std. dev. " + unknownLabels[j].
+    //
+    // The outlier test is Baarda's data snooping, one point at a time: the
+    // point with the largest standardized residual beyond the critical value
+    // is flagged, its observation's effect is taken out of the adjustment
+    // (exactly, for the linearised model: a rank-one downdate of the
+    // cofactor matrix and the matching change of the unknowns), and the
+    // others are tested again, until none exceeds it. A single gross error
+    // thus flags its own point, not the good points its residual spreads
+    // to. Each point found costs one pass over the points; after
+    // kMaxOutlierRounds the points still beyond the value are flagged as
+    // they stand.
     bool makesTests = false;
+    static constexpr int kMaxOutlierRounds = 100;
 
     // Set by a model whose conditions are not linear enough for every
     // Gauss-Newton increment to be trusted (the orthogonal distances, on a
@@ -287,6 +308,13 @@ private:
     void FinishAdjustment();
     void WriteStatistics(std::int32_t iterations);
     void ComputePrecision();
+    void SearchOutliers();
+    // One block of an outlier search round: the largest standardized
+    // residual among the points not yet flagged, with the effect of those
+    // flagged removed (see SearchOutliers).
+    void OutlierBlock(std::size_t begin, std::size_t end, double* sums);
+    // a' = T^T a when the equations are solved in a basis, else a.
+    void ToSolveBasis(const double* a, double* reduced) const;
     void WritePrecisionAndTests();
     void FillPrecision(FitData& result);
     void WriteUnknownList();
@@ -320,6 +348,18 @@ private:
     bool wantsPointStatistics_ = false;
     std::vector<double> redundancy_;
     std::vector<double> standardized_;
+    // With the tests: v sqrt(p) of every point, and the state of the
+    // outlier search (the points flagged so far, and the cofactor matrix
+    // and the change of the unknowns with their observations removed, in
+    // the solve basis).
+    std::vector<double> weightedResiduals_;
+    std::vector<std::uint8_t> flagged_;
+    Matrix searchCofactor_;
+    std::vector<double> searchShift_;
+    // The flagged points in the order the search found them, with their
+    // standardized residual at the time.
+    std::vector<std::int32_t> foundOrder_;
+    std::vector<double> foundStatistic_;
     double stdDevs_[5] = {0, 0, 0, 0, 0};
     double correlations_[25] = {};
     GlobalTest globalTest_;

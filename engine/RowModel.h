@@ -180,6 +180,17 @@ protected:
         sums[U * U + U + 1] = objective;
     }
 
+    void LastRow(std::size_t i, double* a, double& p) final
+    {
+        // The residual pass may have adjusted GivenPoints in place.
+        const double* points = RequestPoints();
+        Equation row;
+        model().Row(formed_, i, points[2 * i], points[2 * i + 1], row);
+        for (int k = 0; k < U; ++k)
+            a[k] = row.a[k];
+        p = row.p;
+    }
+
     void ResidualBlock(std::size_t begin, std::size_t end, double* sums) final
     {
         double delta[U];

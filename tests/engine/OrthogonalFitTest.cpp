@@ -428,6 +428,47 @@ TEST(OrthogonalFit, OneGrossErrorIsTheOneFlaggedPoint)
     }
 }
 
+TEST(OrthogonalFit, OutliersAreFoundOneAtATime)
+{
+    // Twelve points of a circle, two of them far out: tested all at once,
+    // the two gross errors push most of the good points beyond the critical
+    // value too. Found one at a time, only the two are flagged.
+    const double sigma = 0.01;
+    auto points = EllipseArc(3, 2, 10, 10, 0, 0.1, 0.1 + 2 * kPi * 11 / 12, 12, sigma, 41);
+    const auto pushOut = [&](std::size_t i, double by) {
+        const double dx = points[2 * i] - 3, dy = points[2 * i + 1] - 2;
+        const double rho = std::hypot(dx, dy);
+        points[2 * i] += by * dx / rho;
+        points[2 * i + 1] += by * dy / rho;
+    };
+    pushOut(4, 0.6);
+    pushOut(9, -0.3);
+    const FitRun run = RunFit(Circle, points, 1, Orthogonal(sigma));
+    ASSERT_TRUE(run.solved);
+    int beyond = 0;
+    for (int i = 0; i < 12; ++i)
+        beyond += std::fabs(run.result.standardizedResiduals[i]) > run.result.outlierCritical ? 1 : 0;
+    EXPECT_GT(beyond, 4);
+    EXPECT_EQ(run.result.outliers, (std::vector<std::int32_t>{4, 9}));
+
+    // The report lists them as found, the larger first, each with its
+    // standardized residual once the ones before it were taken out: for the
+    // second, what a fit without the first gives it (to the linearisation).
+    const auto found = std::find_if(run.lines.begin(), run.lines.end(),
+                                    [](const std::string& line) { return line.rfind("Outlier: point", 0) == 0; });
+    ASSERT_NE(found, run.lines.end());
+    ASSERT_NE(found + 1, run.lines.end());
+    EXPECT_EQ(found->substr(0, 35), "Outlier: point 5                   ");
+    EXPECT_EQ((found + 1)->substr(0, 35), "Outlier: point 10                  ");
+    std::vector<double> without = points;
+    without.erase(without.begin() + 8, without.begin() + 10);
+    const FitRun refit = RunFit(Circle, without, 1, Orthogonal(sigma));
+    ASSERT_TRUE(refit.solved);
+    EXPECT_NEAR(std::stod((found + 1)->substr(35)), refit.result.standardizedResiduals[8],
+                0.02 * std::fabs(refit.result.standardizedResiduals[8]));
+    EXPECT_EQ(refit.result.outliers, (std::vector<std::int32_t>{8}));
+}
+
 TEST(OrthogonalFit, GlobalTestPassesWithTheTrueSigmaAndFailsWithOneTenTimesTooSmall)
 {
     const double sigma = 0.05;
