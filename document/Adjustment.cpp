@@ -13,6 +13,7 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
 {
     FitOutcome outcome;
     outcome.shape = shape;
+    outcome.method = options.method;
 
     const std::size_t n = points.size() / 2;
     std::ostringstream report;
@@ -65,6 +66,16 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
             outcome.stdDev = result.stdDev;
             outcome.globalCheckPassed = result.globalCheckPassed != 0;
             outcome.unknownsCheckPassed = result.unknownsCheckPassed != 0;
+            const std::size_t u = std::size_t(result.unknownCount);
+            outcome.stdDevs.assign(result.stdDevs, result.stdDevs + u);
+            outcome.correlations.assign(result.correlations, result.correlations + u * u);
+            outcome.redundancy.assign(result.redundancy.get(), result.redundancy.get() + n);
+            outcome.standardizedResiduals.assign(result.standardizedResiduals.get(),
+                                                 result.standardizedResiduals.get() + n);
+            outcome.testsMade = result.testsMade != 0;
+            outcome.globalTest = result.globalTest;
+            outcome.outlierCritical = result.outlierCritical;
+            outcome.outliers = std::move(result.outliers);
         }
     }
     outcome.report = report.str();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AdjustmentTests.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
 #include "engine/FitStatus.h"
@@ -13,6 +14,7 @@
 // report for the same points, figure and verbosity.
 struct FitOutcome {
     FitShape shape = Line;
+    FitMethod method = FitMethod::Condition;
     bool solved = false;
     // What came of the fit; Converged exactly when solved.
     FitStatus status = FitStatus::NoPoints;
@@ -32,6 +34,21 @@ struct FitOutcome {
     double stdDev = 0;
     bool globalCheckPassed = false;
     bool unknownsCheckPassed = false;
+
+    // The precision, for both methods (FitData): the unknowns' standard
+    // deviations (u) and correlations (u x u, row by row), and per point the
+    // redundancy number and the standardized residual (not a number where
+    // the redundancy is 0).
+    std::vector<double> stdDevs;
+    std::vector<double> correlations;
+    std::vector<double> redundancy;
+    std::vector<double> standardizedResiduals;
+    // The orthogonal method's tests (testsMade): the global test, the
+    // outlier test's critical value and the flagged points' 0-based indices.
+    bool testsMade = false;
+    GlobalTest globalTest;
+    double outlierCritical = 0;
+    std::vector<std::int32_t> outliers;
 };
 
 // Fits `shape` to points (x and y interleaved) at the report's verbosity.

@@ -303,6 +303,7 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     const std::string reading = tr("Reading %1...").arg(QFileInfo(path).fileName()).toStdString();
     const FitShape shape = m_shape;
     const std::int32_t verbosity = m_verbosity;
+    const FitOptions settings = FitSettings();
     PointsRead read;
     bool outOfMemory = false;
     FitOutcome outcome;
@@ -318,7 +319,7 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
             };
             read = LoadPointsFile(native, options);
             if (read.status == PointsReadStatus::Loaded && !read.points.empty() && !progress.Cancelled())
-                outcome = FitInWork(shape, verbosity, read.points, progress);
+                outcome = FitInWork(shape, verbosity, settings, read.points, progress);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -484,13 +485,22 @@ bool CHalvemorrinDoc::RunWork(const QString& title,
     return !m_cancelled;
 }
 
-FitOutcome CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity,
+FitOptions CHalvemorrinDoc::FitSettings() const
+{
+    FitOptions settings;
+    settings.method = m_method;
+    settings.aprioriSigma = m_aprioriSigma;
+    settings.alpha = m_alpha;
+    return settings;
+}
+
+FitOutcome CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity, FitOptions settings,
                                       const std::vector<double>& points, WorkProgress& progress)
 {
     const QString what =
         tr("Fitting the %1 to %2 points").arg(FigureName(shape), Count(points.size() / 2));
     progress.BeginStep(what.toStdString() + "...", 0);
-    FitOptions options;
+    FitOptions options = std::move(settings);
     // The engine asks before every iteration.
     int iteration = 0;
     options.cancelled = [&] {
@@ -507,14 +517,27 @@ void CHalvemorrinDoc::Publish(FitOutcome* outcome)
     m_adjustedPoints = std::vector<double>();
     m_solution = std::vector<double>();
     m_residuals = std::vector<double>();
+    m_stdDevs = std::vector<double>();
+    m_standardizedResiduals = std::vector<double>();
+    m_outliers = std::vector<std::size_t>();
     if (outcome != nullptr && outcome->solved) {
         m_adjustedPoints = std::move(outcome->adjusted);
         m_solution = std::move(outcome->solution);
         m_residuals = std::move(outcome->residuals);
+        // The views show the precision of the orthogonal method only; the
+        // condition method's stays with the command line's JSON.
+        if (outcome->testsMade) {
+            m_stdDevs = std::move(outcome->stdDevs);
+            m_standardizedResiduals = std::move(outcome->standardizedResiduals);
+            m_outliers.assign(outcome->outliers.begin(), outcome->outliers.end());
+        }
     }
     m_shownShape = m_shape;
     m_shownVerbosity = m_verbosity;
     m_shownDecimals = m_decimals;
+    m_shownMethod = m_method;
+    m_shownSigma = m_aprioriSigma;
+    m_shownAlpha = m_alpha;
     if (outcome != nullptr)
         ShowReport(outcome->report);
     emit updateAllViews();
@@ -537,18 +560,23 @@ bool CHalvemorrinDoc::RunAdjustment()
 
     const FitShape shape = m_shape;
     const std::int32_t verbosity = m_verbosity;
+    const FitOptions settings = FitSettings();
     FitOutcome outcome;
     const bool finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
-        outcome = FitInWork(shape, verbosity, m_points, progress);
+        outcome = FitInWork(shape, verbosity, settings, m_points, progress);
     });
     if (!finished) {
         // A figure or setting chosen just before goes back to the one the
         // results belong to, and the views show it again.
         const bool reverted = m_shape != m_shownShape || m_verbosity != m_shownVerbosity
-                              || m_decimals != m_shownDecimals;
+                              || m_decimals != m_shownDecimals || m_method != m_shownMethod
+                              || m_aprioriSigma != m_shownSigma || m_alpha != m_shownAlpha;
         m_shape = m_shownShape;
         m_verbosity = m_shownVerbosity;
         m_decimals = m_shownDecimals;
+        m_method = m_shownMethod;
+        m_aprioriSigma = m_shownSigma;
+        m_alpha = m_shownAlpha;
         if (reverted)
             emit updateAllViews();
         return false;
@@ -582,8 +610,9 @@ bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
         } else {
             const FitShape shape = m_shape;
             const std::int32_t verbosity = m_verbosity;
+            const FitOptions settings = FitSettings();
             finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
-                outcome = FitInWork(shape, verbosity, m_points, progress);
+                outcome = FitInWork(shape, verbosity, settings, m_points, progress);
             });
         }
     }
@@ -629,8 +658,9 @@ bool CHalvemorrinDoc::PushChange(QUndoCommand* command, FitOutcome* prepared)
         if (m_fitAsked && m_points.size() / 2 > 0) {
             const FitShape shape = m_shape;
             const std::int32_t verbosity = m_verbosity;
+            const FitOptions settings = FitSettings();
             finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
-                outcome = FitInWork(shape, verbosity, m_points, progress);
+                outcome = FitInWork(shape, verbosity, settings, m_points, progress);
             });
         }
         held([&] { owned->undo(); });
@@ -751,6 +781,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     // fitted in the same work.
     const auto shape = FitShape(settings.figure);
     const std::int32_t verbosity = m_verbosity;
+    const FitOptions fitSettings = FitSettings();
     const std::string generating =
         tr("Generating %1 test points...").arg(Count(std::size_t(std::max(settings.count, 0)))).toStdString();
     std::vector<double> points;
@@ -768,7 +799,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
                 },
                 0, &problem);
             if (made && !points.empty())
-                outcome = FitInWork(shape, verbosity, points, progress);
+                outcome = FitInWork(shape, verbosity, fitSettings, points, progress);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -812,11 +843,18 @@ void CHalvemorrinDoc::OnOptions()
 {
     if (m_busy)
         return;
-    std::int32_t verbosity = m_verbosity;
-    std::int32_t decimals = m_decimals;
-    if (!m_runOptionsDialog || !m_runOptionsDialog(verbosity, decimals))
+    OptionsSettings settings;
+    settings.verbosity = m_verbosity;
+    settings.decimals = m_decimals;
+    settings.method = m_method;
+    settings.aprioriSigma = m_aprioriSigma;
+    settings.alpha = m_alpha;
+    if (!m_runOptionsDialog || !m_runOptionsDialog(settings))
         return;
-    m_verbosity = verbosity;
-    m_decimals = decimals;
+    m_verbosity = settings.verbosity;
+    m_decimals = settings.decimals;
+    m_method = settings.method;
+    m_aprioriSigma = settings.aprioriSigma;
+    m_alpha = settings.alpha;
     RunAdjustment();
 }

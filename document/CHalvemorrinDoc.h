@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/PointList.h"
+#include "document/OptionsSettings.h"
 #include "document/TestPointsSettings.h"
 #include "document/WorkProgress.h"
 #include "engine/FitShape.h"
@@ -58,6 +59,19 @@ public:
     std::int32_t m_verbosity = 1;
     // Decimals with which the grids show numbers; not used here.
     std::int32_t m_decimals = 6;
+    // The adjustment method, and the orthogonal method's a priori standard
+    // deviation of a coordinate and significance of the global test (the
+    // Options dialog; not persisted).
+    FitMethod m_method = FitMethod::Condition;
+    double m_aprioriSigma = 1;
+    double m_alpha = 0.05;
+    // The orthogonal method's precision of the latest successful adjustment,
+    // empty otherwise: the unknowns' standard deviations, each point's
+    // standardized residual and the points the outlier test flags (indices
+    // in point order).
+    std::vector<double> m_stdDevs;
+    std::vector<double> m_standardizedResiduals;
+    std::vector<std::size_t> m_outliers;
 
     // ---- What the shell provides
     void SetReportSink(ReportSink* sink) { m_reportSink = sink; }
@@ -70,8 +84,8 @@ public:
     {
         m_runTestPointsDialog = std::move(run);
     }
-    // Runs the Options dialog on the two settings; true for OK.
-    void SetOptionsDialog(std::function<bool(std::int32_t& verbosity, std::int32_t& decimals)> run)
+    // Runs the Options dialog on the settings; true for OK.
+    void SetOptionsDialog(std::function<bool(OptionsSettings&)> run)
     {
         m_runOptionsDialog = std::move(run);
     }
@@ -126,9 +140,9 @@ public:
     // document shows the change; false when it was cancelled or refused
     // (busy), or when there was nothing to change.
     //
-    // Fits m_shape at m_verbosity. When cancelled, the figure, verbosity
-    // and decimals go back to those of the results the document holds, so
-    // that a figure chosen just before is not left without its fit.
+    // Fits m_shape at m_verbosity by m_method. When cancelled, the figure
+    // and the settings go back to those of the results the document holds,
+    // so that a figure chosen just before is not left without its fit.
     bool RunAdjustment();
     bool AddObservation(double x, double y);
     bool RemoveObservation(double x, double y);
@@ -192,8 +206,10 @@ private:
     // user cancelled it.
     bool RunWork(const QString& title, const std::function<void(WorkProgress&)>& work);
     // The adjustment of `points`, as the work of an operation.
-    static FitOutcome FitInWork(FitShape shape, std::int32_t verbosity,
+    static FitOutcome FitInWork(FitShape shape, std::int32_t verbosity, FitOptions settings,
                                 const std::vector<double>& points, WorkProgress& progress);
+    // The method and the test settings of the next adjustment.
+    FitOptions FitSettings() const;
     // Makes the results, the report and the views those of `outcome`, or of
     // no adjustment when it is null.
     void Publish(FitOutcome* outcome);
@@ -212,7 +228,7 @@ private:
     std::function<void(bool)> m_waitCursor;
     std::function<void(const QString&)> m_showError;
     std::function<bool(TestPointsSettings&)> m_runTestPointsDialog;
-    std::function<bool(std::int32_t&, std::int32_t&)> m_runOptionsDialog;
+    std::function<bool(OptionsSettings&)> m_runOptionsDialog;
     std::optional<std::uint32_t> m_generatorSeed;
     WorkRunner m_runWork;
     bool m_busy = false;
@@ -226,6 +242,9 @@ private:
     FitShape m_shownShape = Line;
     std::int32_t m_shownVerbosity = 1;
     std::int32_t m_shownDecimals = 6;
+    FitMethod m_shownMethod = FitMethod::Condition;
+    double m_shownSigma = 1;
+    double m_shownAlpha = 0.05;
 
     QString m_pathName;
     bool m_modified = false;

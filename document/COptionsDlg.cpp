@@ -1,19 +1,41 @@
 #include "document/COptionsDlg.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <charconv>
+#include <cmath>
+#include <string>
 
 #include "document/DialogInput.h"
 #include "document/DialogLayout.h"
 #include "document/IntegerUpDownEdit.h"
+#include "engine/AdjustmentTests.h"
 
-COptionsDlg::COptionsDlg(std::int32_t* verbosity, std::int32_t* decimals, QWidget* parent)
+namespace {
+
+// The shortest text (of at least 6 digits, as %g writes) that reads back
+// as the same double: what the edits show.
+QString NumberText(double value)
+{
+    for (int digits = 6; digits < 17; ++digits) {
+        const QString text = QString::number(value, 'g', digits);
+        if (text.toDouble() == value)
+            return text;
+    }
+    return QString::number(value, 'g', 17);
+}
+
+} // namespace
+
+COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     : QDialog(parent)
-    , m_verbosity(verbosity)
-    , m_decimals(decimals)
+    , m_settings(settings)
 {
     setWindowTitle(QStringLiteral("Options"));
 
@@ -31,18 +53,55 @@ COptionsDlg::COptionsDlg(std::int32_t* verbosity, std::int32_t* decimals, QWidge
     m_decimalsEdit->setFixedWidth(Dlu(40));
     decimalsLabel->setBuddy(m_decimalsEdit);
 
+    auto* methodLabel = new QLabel(QStringLiteral("Adjustment method"), this);
+    m_methodCombo = new QComboBox(this);
+    m_methodCombo->setObjectName(QStringLiteral("methodCombo"));
+    // In the order of FitMethod.
+    m_methodCombo->addItem(QStringLiteral("Condition equations"));
+    m_methodCombo->addItem(QStringLiteral("Orthogonal distances"));
+    m_methodCombo->setToolTip(
+        QStringLiteral("Condition equations: the described linearised adjustment.\n"
+                       "Orthogonal distances: the rigorous fit of both coordinates, with the\n"
+                       "precision of the unknowns, a global test and an outlier test per point."));
+    methodLabel->setBuddy(m_methodCombo);
+
+    auto* sigmaLabel = new QLabel(QStringLiteral("A priori std. dev. of a coordinate"), this);
+    m_sigmaEdit = new QLineEdit(this);
+    m_sigmaEdit->setObjectName(QStringLiteral("sigmaEdit"));
+    m_sigmaEdit->setFixedWidth(Dlu(40));
+    m_sigmaEdit->setToolTip(QStringLiteral("In the units of the points; greater than 0."));
+    sigmaLabel->setBuddy(m_sigmaEdit);
+
+    auto* alphaLabel = new QLabel(QStringLiteral("Significance of the global test"), this);
+    m_alphaEdit = new QLineEdit(this);
+    m_alphaEdit->setObjectName(QStringLiteral("alphaEdit"));
+    m_alphaEdit->setFixedWidth(Dlu(40));
+    m_alphaEdit->setToolTip(QStringLiteral("Alpha, between 0 and 1 (0.05 for 95 %)."));
+    alphaLabel->setBuddy(m_alphaEdit);
+
+    m_problemLabel = new QLabel(this);
+    m_problemLabel->setObjectName(QStringLiteral("problemLabel"));
+    m_problemLabel->setWordWrap(true);
+    QPalette warning = m_problemLabel->palette();
+    warning.setColor(QPalette::WindowText, QColor(176, 0, 0));
+    m_problemLabel->setPalette(warning);
+    m_problemLabel->hide();
+
     CreateOkCancelButtons(this, m_okButton, m_cancelButton);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(Dlu(4));
     grid->setVerticalSpacing(Dlu(3));
     grid->setColumnMinimumWidth(0, Dlu(88));
-    grid->setRowMinimumHeight(0, Dlu(14));
-    grid->setRowMinimumHeight(1, Dlu(14));
-    grid->addWidget(verbosityLabel, 0, 0);
-    grid->addWidget(m_verbosityEdit, 0, 1);
-    grid->addWidget(decimalsLabel, 1, 0);
-    grid->addWidget(m_decimalsEdit, 1, 1);
+    QWidget* const rows[][2] = {
+        {verbosityLabel, m_verbosityEdit}, {decimalsLabel, m_decimalsEdit}, {methodLabel, m_methodCombo},
+        {sigmaLabel, m_sigmaEdit},         {alphaLabel, m_alphaEdit},
+    };
+    for (int row = 0; row < 5; ++row) {
+        grid->setRowMinimumHeight(row, Dlu(14));
+        grid->addWidget(rows[row][0], row, 0);
+        grid->addWidget(rows[row][1], row, 1, Qt::AlignLeft);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(Dlu(4));
@@ -54,22 +113,82 @@ COptionsDlg::COptionsDlg(std::int32_t* verbosity, std::int32_t* decimals, QWidge
     layout->setContentsMargins(Dlu(7), Dlu(7), Dlu(7), Dlu(7));
     layout->setSpacing(0);
     layout->addLayout(grid);
+    layout->addWidget(m_problemLabel);
     layout->addSpacing(Dlu(12));
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    m_verbosityEdit->setValue(m_settings->verbosity);
+    m_decimalsEdit->setValue(m_settings->decimals);
+    m_methodCombo->setCurrentIndex(m_settings->method == FitMethod::Orthogonal ? 1 : 0);
+    m_sigmaEdit->setText(NumberText(m_settings->aprioriSigma));
+    m_alphaEdit->setText(NumberText(m_settings->alpha));
+    ShowMethod();
+    connect(m_methodCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &COptionsDlg::ShowMethod);
+}
 
-    m_verbosityEdit->setValue(*m_verbosity);
-    m_decimalsEdit->setValue(*m_decimals);
+void COptionsDlg::ShowMethod()
+{
+    const bool orthogonal = m_methodCombo->currentIndex() == 1;
+    m_sigmaEdit->setEnabled(orthogonal);
+    m_alphaEdit->setEnabled(orthogonal);
+    if (!orthogonal)
+        m_problemLabel->hide();
+}
+
+void COptionsDlg::ShowProblem(const QString& text, QLineEdit* edit)
+{
+    m_problemLabel->setText(text);
+    m_problemLabel->show();
+    edit->setFocus();
+    edit->selectAll();
+}
+
+bool COptionsDlg::ParseSetting(const QString& text, double& value)
+{
+    std::string s = text.trimmed().toStdString();
+    // A decimal comma, as many locales write it; never a thousands mark.
+    if (s.find('.') == std::string::npos) {
+        const auto comma = s.find(',');
+        if (comma != std::string::npos && s.find(',', comma + 1) == std::string::npos)
+            s[comma] = '.';
+    }
+    if (s.empty() || s.front() == '+')
+        return false;
+    double parsed = 0;
+    const auto result = std::from_chars(s.data(), s.data() + s.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != s.data() + s.size() || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
 void COptionsDlg::accept()
 {
+    const bool orthogonal = m_methodCombo->currentIndex() == 1;
+    double sigma = m_settings->aprioriSigma;
+    double alpha = m_settings->alpha;
+    if (orthogonal) {
+        if (!ParseSetting(m_sigmaEdit->text(), sigma) || !ValidSigma(sigma)) {
+            ShowProblem(QStringLiteral("The a priori standard deviation must be a number greater than 0."),
+                        m_sigmaEdit);
+            return;
+        }
+        if (!ParseSetting(m_alphaEdit->text(), alpha) || !ValidSignificance(alpha)) {
+            ShowProblem(QStringLiteral("The significance must be a number between 0 and 1, such as 0.05."),
+                        m_alphaEdit);
+            return;
+        }
+    }
+
     std::int32_t verbosity = kInitialVerbosity;
     std::int32_t decimals = kInitialDecimals;
     ParseDialogInteger(m_verbosityEdit->text().toStdString(), verbosity);
     ParseDialogInteger(m_decimalsEdit->text().toStdString(), decimals);
-    *m_verbosity = verbosity;
-    *m_decimals = decimals;
+    m_settings->verbosity = verbosity;
+    m_settings->decimals = decimals;
+    m_settings->method = orthogonal ? FitMethod::Orthogonal : FitMethod::Condition;
+    m_settings->aprioriSigma = sigma;
+    m_settings->alpha = alpha;
     QDialog::accept();
 }

@@ -4,20 +4,32 @@
 
 #include <cstdint>
 
+#include "document/OptionsSettings.h"
+
 class IntegerUpDownEdit;
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 
-// "Options": the modal dialog of the report's verbosity and the number of
-// decimals the grids show. It edits the caller's two settings in place:
-// exec() returns Accepted after OK, with both written, and Rejected
-// otherwise, with both as they were.
+// "Options": the modal dialog of the report's verbosity, the number of
+// decimals the grids show, the adjustment method and, for the orthogonal
+// method, the a priori standard deviation of a coordinate and the
+// significance of the global test. It edits the caller's settings in place:
+// exec() returns Accepted after OK, with all of them written, and Rejected
+// otherwise, with all as they were.
 //
 // The arrows keep to 0 ... 10 and 1 ... 12, typing does not: OK stores any
 // integer as typed, and text that is no integer as the initial value of the
-// setting (verbosity 1, decimals 6), not the value it had.
+// setting (verbosity 1, decimals 6), not the value it had. The standard
+// deviation must be a number greater than 0 and alpha one between 0 and 1
+// ("." or "," as the decimal point): otherwise OK says so under the fields
+// and the dialog stays open. They only count for the orthogonal method and
+// are disabled, and not checked, for the condition equations.
 //
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
-// IntegerUpDownEdit), "okButton", "cancelButton".
+// IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit", "problemLabel",
+// "okButton", "cancelButton".
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -25,17 +37,28 @@ public:
     static constexpr std::int32_t kInitialVerbosity = 1;
     static constexpr std::int32_t kInitialDecimals = 6;
 
-    COptionsDlg(std::int32_t* verbosity, std::int32_t* decimals, QWidget* parent = nullptr);
+    explicit COptionsDlg(OptionsSettings* settings, QWidget* parent = nullptr);
 
-    // OK: stores both settings and closes.
+    // OK: stores the settings and closes, unless the standard deviation or
+    // alpha of the orthogonal method is no number it can use.
     void accept() override;
 
+    // The text of the standard deviation or alpha as a number: blanks
+    // around it, "." or "," as the decimal point, an exponent allowed.
+    static bool ParseSetting(const QString& text, double& value);
+
 private:
-    std::int32_t* m_verbosity;
-    std::int32_t* m_decimals;
+    void ShowMethod();
+    void ShowProblem(const QString& text, QLineEdit* edit);
+
+    OptionsSettings* m_settings;
 
     IntegerUpDownEdit* m_verbosityEdit;
     IntegerUpDownEdit* m_decimalsEdit;
+    QComboBox* m_methodCombo;
+    QLineEdit* m_sigmaEdit;
+    QLineEdit* m_alphaEdit;
+    QLabel* m_problemLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;
 };

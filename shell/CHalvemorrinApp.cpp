@@ -101,8 +101,8 @@ void CHalvemorrinApp::ConnectDocument()
     doc->SetTestPointsDialog([this](TestPointsSettings& settings) {
         return m_prompts.runTestPointsDialog(m_frame.get(), settings) && SaveModified();
     });
-    doc->SetOptionsDialog([this](std::int32_t& verbosity, std::int32_t& decimals) {
-        return m_prompts.runOptionsDialog(m_frame.get(), verbosity, decimals);
+    doc->SetOptionsDialog([this](OptionsSettings& settings) {
+        return m_prompts.runOptionsDialog(m_frame.get(), settings);
     });
     connect(doc, &CHalvemorrinDoc::pathNameChanged, this, &CHalvemorrinApp::UpdateTitle);
     connect(doc, &CHalvemorrinDoc::modifiedChanged, this, &CHalvemorrinApp::UpdateTitle);

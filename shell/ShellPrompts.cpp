@@ -56,8 +56,8 @@ ShellPrompts ShellPrompts::Interactive()
         return dialog.exec() == QDialog::Accepted;
     };
 
-    prompts.runOptionsDialog = [](QWidget* parent, std::int32_t& verbosity, std::int32_t& decimals) {
-        COptionsDlg dialog(&verbosity, &decimals, parent);
+    prompts.runOptionsDialog = [](QWidget* parent, OptionsSettings& settings) {
+        COptionsDlg dialog(&settings, parent);
         return dialog.exec() == QDialog::Accepted;
     };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/PointList.h"
+#include "document/OptionsSettings.h"
 #include "document/TestPointsSettings.h"
 #include "shell/FileDialogs.h"
 
@@ -36,8 +37,8 @@ struct ShellPrompts {
     std::function<void(QWidget* parent)> showAbout;
     // The Generate test points dialog on the record; true for OK.
     std::function<bool(QWidget* parent, TestPointsSettings& settings)> runTestPointsDialog;
-    // The Options dialog on the two settings; true for OK.
-    std::function<bool(QWidget* parent, std::int32_t& verbosity, std::int32_t& decimals)> runOptionsDialog;
+    // The Options dialog on the settings; true for OK.
+    std::function<bool(QWidget* parent, OptionsSettings& settings)> runOptionsDialog;
     // A line of text (a toolbar's name), or none for Cancel.
     std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label,
                                          const QString& initial)>

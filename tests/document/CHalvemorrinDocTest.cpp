@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -359,8 +360,8 @@ TEST_F(DocumentTest, ModifiedFlagThroughEachOperation)
 
 TEST_F(DocumentTest, NothingIsAppendedWithoutPoints)
 {
-    doc.SetOptionsDialog([](std::int32_t& verbosity, std::int32_t&) {
-        verbosity = 3;
+    doc.SetOptionsDialog([](OptionsSettings& settings) {
+        settings.verbosity = 3;
         return true;
     });
     QSignalSpy updates(&doc, &CHalvemorrinDoc::updateAllViews);
@@ -379,11 +380,11 @@ TEST_F(DocumentTest, OptionsOkRerunsAndCancelDoesNothing)
     const auto first = Report();
 
     bool accept = true;
-    doc.SetOptionsDialog([&](std::int32_t& verbosity, std::int32_t& decimals) {
+    doc.SetOptionsDialog([&](OptionsSettings& settings) {
         if (!accept)
             return false;
-        verbosity = 1;
-        decimals = 2;
+        settings.verbosity = 1;
+        settings.decimals = 2;
         return true;
     });
     doc.OnOptions();
@@ -402,6 +403,53 @@ TEST_F(DocumentTest, OptionsOkRerunsAndCancelDoesNothing)
     EXPECT_EQ(doc.m_decimals, 2);
 }
 
+
+TEST_F(DocumentTest, TheOrthogonalMethodGivesThePrecisionAndFlagsTheOutlier)
+{
+    // Twelve points on a circle of radius 10 about (3, 2), the fifth 0.5
+    // too far out: with a priori 0.01 it is the one outlier.
+    for (int k = 0; k < 12; ++k) {
+        const double phi = k * 3.141592653589793 / 6 + 0.1;
+        const double r = 10 + (k == 4 ? 0.5 : 0.001 * ((k * 7) % 5 - 2));
+        doc.m_points.push_back(3 + r * std::cos(phi));
+        doc.m_points.push_back(2 + r * std::sin(phi));
+    }
+    doc.m_shape = Circle;
+    doc.SetOptionsDialog([](OptionsSettings& settings) {
+        EXPECT_EQ(settings.method, FitMethod::Condition);
+        EXPECT_EQ(settings.aprioriSigma, 1);
+        EXPECT_EQ(settings.alpha, 0.05);
+        settings.method = FitMethod::Orthogonal;
+        settings.aprioriSigma = 0.01;
+        return true;
+    });
+    doc.OnOptions();
+    EXPECT_EQ(doc.m_method, FitMethod::Orthogonal);
+    EXPECT_EQ(doc.m_aprioriSigma, 0.01);
+    ASSERT_EQ(doc.m_solution.size(), 3u);
+    EXPECT_EQ(doc.m_stdDevs.size(), 3u);
+    EXPECT_EQ(doc.m_standardizedResiduals.size(), 12u);
+    EXPECT_EQ(doc.m_outliers, (std::vector<std::size_t>{4}));
+    const auto lines = Report();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Orthogonal distances: tests of the model"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Outlier test of the points         ***FAILS***"),
+              lines.end());
+
+    // Back to the condition equations: the described results only.
+    doc.SetOptionsDialog([](OptionsSettings& settings) {
+        EXPECT_EQ(settings.method, FitMethod::Orthogonal);
+        EXPECT_EQ(settings.aprioriSigma, 0.01);
+        settings.method = FitMethod::Condition;
+        return true;
+    });
+    doc.OnOptions();
+    EXPECT_EQ(doc.m_solution.size(), 3u);
+    EXPECT_TRUE(doc.m_stdDevs.empty());
+    EXPECT_TRUE(doc.m_standardizedResiduals.empty());
+    EXPECT_TRUE(doc.m_outliers.empty());
+    // The orthogonal settings stay for the next time.
+    EXPECT_EQ(doc.m_aprioriSigma, 0.01);
+}
 TEST_F(DocumentTest, GeneratesAndFitsTwentyCirclePoints)
 {
     doc.AddObservation(1, 1);
@@ -673,6 +721,10 @@ struct DocumentState {
     std::int32_t verbosity = 0, decimals = 0;
     // The undo stack: where it stands, how many steps and which is clean.
     int undoIndex = 0, undoCount = 0, cleanIndex = 0;
+    FitMethod method = FitMethod::Condition;
+    double sigma = 0, alpha = 0;
+    std::vector<double> stdDevs, standardized;
+    std::vector<std::size_t> outliers;
 
     bool operator==(const DocumentState& o) const
     {
@@ -680,7 +732,9 @@ struct DocumentState {
                && residuals == o.residuals && report == o.report && modified == o.modified
                && path == o.path && shape == o.shape && verbosity == o.verbosity
                && decimals == o.decimals && undoIndex == o.undoIndex
-               && undoCount == o.undoCount && cleanIndex == o.cleanIndex;
+               && undoCount == o.undoCount && cleanIndex == o.cleanIndex && method == o.method
+               && sigma == o.sigma && alpha == o.alpha && stdDevs == o.stdDevs
+               && standardized == o.standardized && outliers == o.outliers;
     }
 };
 
@@ -723,9 +777,12 @@ const Operation kOperations[] = {
      }},
     {"Options",
      [](CHalvemorrinDoc& d, const QString&) {
-         d.SetOptionsDialog([](std::int32_t& verbosity, std::int32_t& decimals) {
-             verbosity = 2;
-             decimals = 3;
+         d.SetOptionsDialog([](OptionsSettings& settings) {
+             settings.verbosity = 2;
+             settings.decimals = 3;
+             settings.method = FitMethod::Orthogonal;
+             settings.aprioriSigma = 0.1;
+             settings.alpha = 0.01;
              return true;
          });
          const auto before = d.m_verbosity;
@@ -758,7 +815,8 @@ protected:
         return {doc.m_points,       doc.m_adjustedPoints, doc.m_solution,    doc.m_residuals,
                 Report(),           doc.IsModified(),     doc.GetPathName(), doc.m_shape,
                 doc.m_verbosity,    doc.m_decimals,       stack.index(),     stack.count(),
-                stack.cleanIndex()};
+                stack.cleanIndex(), doc.m_method,         doc.m_aprioriSigma, doc.m_alpha,
+                doc.m_stdDevs,      doc.m_standardizedResiduals, doc.m_outliers};
     }
 
     QString otherFile;

@@ -1,5 +1,7 @@
 #include "document/COptionsDlg.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,9 +19,15 @@ class OptionsDialog : public ::testing::Test {
 protected:
     void Open(std::int32_t initialVerbosity, std::int32_t initialDecimals)
     {
-        verbosity = initialVerbosity;
-        decimals = initialDecimals;
-        dialog = std::make_unique<COptionsDlg>(&verbosity, &decimals);
+        OptionsSettings initial;
+        initial.verbosity = initialVerbosity;
+        initial.decimals = initialDecimals;
+        Open(initial);
+    }
+    void Open(const OptionsSettings& initial)
+    {
+        settings = initial;
+        dialog = std::make_unique<COptionsDlg>(&settings);
         finished = std::make_unique<QSignalSpy>(dialog.get(), &QDialog::finished);
         dialog->show();
     }
@@ -52,8 +60,23 @@ protected:
         return finished->isEmpty() ? -1 : finished->at(0).at(0).toInt();
     }
 
-    std::int32_t verbosity = 0;
-    std::int32_t decimals = 0;
+    QComboBox* MethodCombo() const { return dialog->findChild<QComboBox*>(QStringLiteral("methodCombo")); }
+    QLineEdit* Line(const char* name) const
+    {
+        auto* edit = dialog->findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_NE(edit, nullptr) << name;
+        return edit;
+    }
+    static void Type(QLineEdit* edit, const char* text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+
+    OptionsSettings settings;
+    std::int32_t& verbosity = settings.verbosity;
+    std::int32_t& decimals = settings.decimals;
     std::unique_ptr<COptionsDlg> dialog;
     std::unique_ptr<QSignalSpy> finished;
 };
@@ -210,6 +233,118 @@ TEST_F(OptionsDialog, ReturnInAnEditPressesOk)
     QTest::keyClick(DecimalsEdit(), Qt::Key_Return);
     EXPECT_EQ(Result(), QDialog::Accepted);
     EXPECT_EQ(decimals, 3);
+}
+
+TEST_F(OptionsDialog, OffersTheTwoMethodsWithTheConditionEquationsFirst)
+{
+    Open(1, 6);
+    ASSERT_NE(MethodCombo(), nullptr);
+    ASSERT_EQ(MethodCombo()->count(), 2);
+    EXPECT_EQ(MethodCombo()->itemText(0), "Condition equations");
+    EXPECT_EQ(MethodCombo()->itemText(1), "Orthogonal distances");
+    EXPECT_EQ(MethodCombo()->currentIndex(), 0);
+    EXPECT_EQ(Line("sigmaEdit")->text(), "1");
+    EXPECT_EQ(Line("alphaEdit")->text(), "0.05");
+    // They only count for the orthogonal distances.
+    EXPECT_FALSE(Line("sigmaEdit")->isEnabled());
+    EXPECT_FALSE(Line("alphaEdit")->isEnabled());
+    MethodCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(Line("sigmaEdit")->isEnabled());
+    EXPECT_TRUE(Line("alphaEdit")->isEnabled());
+}
+
+TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
+{
+    struct Entry {
+        const char* sigma;
+        const char* alpha;
+        double expectedSigma;
+        double expectedAlpha;
+    };
+    const Entry entries[] = {
+        {"0.005", "0.01", 0.005, 0.01},
+        {" 2e-3 ", "0,1", 0.002, 0.1},
+        {"1,5", ".05", 1.5, 0.05},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(std::string(entry.sigma) + " / " + entry.alpha);
+        Open(1, 6);
+        MethodCombo()->setCurrentIndex(1);
+        Type(Line("sigmaEdit"), entry.sigma);
+        Type(Line("alphaEdit"), entry.alpha);
+        Press("okButton");
+        EXPECT_EQ(Result(), QDialog::Accepted);
+        EXPECT_EQ(settings.method, FitMethod::Orthogonal);
+        EXPECT_DOUBLE_EQ(settings.aprioriSigma, entry.expectedSigma);
+        EXPECT_DOUBLE_EQ(settings.alpha, entry.expectedAlpha);
+    }
+
+    // Back to the condition equations; the orthogonal settings stay.
+    OptionsSettings orthogonal;
+    orthogonal.method = FitMethod::Orthogonal;
+    orthogonal.aprioriSigma = 0.25;
+    orthogonal.alpha = 0.001;
+    Open(orthogonal);
+    EXPECT_EQ(MethodCombo()->currentIndex(), 1);
+    EXPECT_EQ(Line("sigmaEdit")->text(), "0.25");
+    EXPECT_EQ(Line("alphaEdit")->text(), "0.001");
+    MethodCombo()->setCurrentIndex(0);
+    Press("okButton");
+    EXPECT_EQ(Result(), QDialog::Accepted);
+    EXPECT_EQ(settings.method, FitMethod::Condition);
+    EXPECT_EQ(settings.aprioriSigma, 0.25);
+    EXPECT_EQ(settings.alpha, 0.001);
+}
+
+TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
+{
+    struct Entry {
+        const char* sigma;
+        const char* alpha;
+        const char* field;
+    };
+    const Entry entries[] = {
+        {"0", "0.05", "sigmaEdit"},    {"-1", "0.05", "sigmaEdit"}, {"abc", "0.05", "sigmaEdit"},
+        {"inf", "0.05", "sigmaEdit"},  {"", "0.05", "sigmaEdit"},   {"1.0.0", "0.05", "sigmaEdit"},
+        {"1", "0", "alphaEdit"},       {"1", "1", "alphaEdit"},     {"1", "5%", "alphaEdit"},
+        {"1", "1,000.5", "alphaEdit"},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(std::string(entry.sigma) + " / " + entry.alpha);
+        OptionsSettings initial;
+        initial.verbosity = 3;
+        Open(initial);
+        MethodCombo()->setCurrentIndex(1);
+        Type(VerbosityEdit(), "2");
+        Type(Line("sigmaEdit"), entry.sigma);
+        Type(Line("alphaEdit"), entry.alpha);
+        Press("okButton");
+        EXPECT_EQ(finished->count(), 0);
+        auto* problem = dialog->findChild<QLabel*>(QStringLiteral("problemLabel"));
+        ASSERT_NE(problem, nullptr);
+        EXPECT_TRUE(problem->isVisible());
+        EXPECT_FALSE(problem->text().isEmpty());
+        EXPECT_EQ(dialog->focusWidget(), Line(entry.field));
+        // Nothing was stored, not even the fields that were fine.
+        EXPECT_EQ(settings.verbosity, 3);
+        EXPECT_EQ(settings.aprioriSigma, 1);
+        EXPECT_EQ(settings.alpha, 0.05);
+
+        // Mended, OK goes through.
+        Type(Line(entry.field), "0.5");
+        Press("okButton");
+        EXPECT_EQ(Result(), QDialog::Accepted);
+        EXPECT_EQ(settings.verbosity, 2);
+    }
+
+    // For the condition equations the disabled fields are not read at all.
+    Open(1, 6);
+    MethodCombo()->setCurrentIndex(1);
+    Type(Line("sigmaEdit"), "nonsense");
+    MethodCombo()->setCurrentIndex(0);
+    Press("okButton");
+    EXPECT_EQ(Result(), QDialog::Accepted);
+    EXPECT_EQ(settings.aprioriSigma, 1);
 }
 
 } // namespace

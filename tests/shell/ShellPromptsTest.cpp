@@ -128,13 +128,14 @@ TEST(InteractivePrompts, DialogsLeftByEscapeOrClosingChangeNothing)
         EXPECT_FALSE(ok);
         EXPECT_EQ(settings.count, 7);
 
-        std::int32_t verbosity = 3;
-        std::int32_t decimals = 2;
+        OptionsSettings options;
+        options.verbosity = 3;
+        options.decimals = 2;
         ok = true;
-        WhileShown(how, [&] { ok = prompts.runOptionsDialog(nullptr, verbosity, decimals); });
+        WhileShown(how, [&] { ok = prompts.runOptionsDialog(nullptr, options); });
         EXPECT_FALSE(ok);
-        EXPECT_EQ(verbosity, 3);
-        EXPECT_EQ(decimals, 2);
+        EXPECT_EQ(options.verbosity, 3);
+        EXPECT_EQ(options.decimals, 2);
 
         // The error box and the About box only need to go away.
         WhileShown(how, [&] { prompts.showError(nullptr, QStringLiteral("Cannot open the file.")); });

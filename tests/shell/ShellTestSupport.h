@@ -101,11 +101,11 @@ struct FakePrompts {
             settings = *testPoints;
             return true;
         };
-        p.runOptionsDialog = [this](QWidget*, std::int32_t& verbosity, std::int32_t& decimals) {
+        p.runOptionsDialog = [this](QWidget*, OptionsSettings& settings) {
             if (!options)
                 return false;
-            verbosity = options->first;
-            decimals = options->second;
+            settings.verbosity = options->first;
+            settings.decimals = options->second;
             return true;
         };
         p.askText = [this](QWidget*, const QString&, const QString&,
