@@ -251,8 +251,20 @@ void CHalvemorrinView::OnUpdate()
     const SharedValues points = ShareValues(doc.m_points);
     const SharedValues adjusted = ShareValues(doc.m_adjustedPoints);
     m_pointsGrid->SetSharedData(doc.m_decimals, points, adjusted, ShareValues(doc.m_residuals));
-    m_solutionGrid->SetData(doc.m_shape, doc.m_decimals, doc.m_solution);
+    // The orthogonal method's precision and tests have columns of their own
+    // and mark the flagged points; the condition method's views are the
+    // described ones.
+    const bool orthogonal = doc.m_method == FitMethod::Orthogonal;
+    if (orthogonal) {
+        m_pointsGrid->SetStandardizedResiduals(doc.m_decimals, ShareValues(doc.m_standardizedResiduals),
+                                               doc.m_outliers);
+        m_solutionGrid->SetData(doc.m_shape, doc.m_decimals, doc.m_solution, doc.m_stdDevs);
+    } else {
+        m_solutionGrid->SetData(doc.m_shape, doc.m_decimals, doc.m_solution);
+    }
     m_plot->SetSharedData(doc.m_shape, points, adjusted, doc.m_solution);
+    if (orthogonal)
+        m_plot->SetFlagged(doc.m_outliers);
 }
 
 void CHalvemorrinView::OnShapeChange()

@@ -1,5 +1,6 @@
 #include "views/GridModel.h"
 
+#include <QColor>
 #include <QLocale>
 #include <QMetaObject>
 
@@ -49,6 +50,10 @@ std::int8_t ClampDecimals(int decimals)
     return std::int8_t(std::clamp(decimals, -1, kMaxDecimals));
 }
 
+// The background of marked rows: the plot's magenta of flagged points,
+// light enough for black text.
+const QColor kMarkedBackground(255, 205, 255);
+
 } // namespace
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
@@ -63,6 +68,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(int(ToQt(cell.alignment)));
     case NumberRole:
         return cell.type == CellType::Number ? QVariant(cell.number) : QVariant();
+    case Qt::BackgroundRole:
+        return IsMarked(index.row()) ? QVariant(kMarkedBackground) : QVariant();
+    case Qt::ToolTipRole:
+        return IsMarked(index.row()) ? QVariant(m_markTip) : QVariant();
     default:
         return QVariant();
     }
@@ -80,6 +89,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return DisplayText(cell);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(int(ToQt(cell.alignment)));
+    case Qt::BackgroundRole:
+        return orientation == Qt::Vertical && IsMarked(section) ? QVariant(kMarkedBackground) : QVariant();
+    case Qt::ToolTipRole:
+        return orientation == Qt::Vertical && IsMarked(section) ? QVariant(m_markTip) : QVariant();
     default:
         return QVariant();
     }
@@ -266,7 +279,27 @@ void GridModel::ResetCells()
     m_pool.shrink_to_fit();
     m_order.clear();
     m_order.shrink_to_fit();
+    m_marked.clear();
+    m_marked.shrink_to_fit();
     MarkDirty();
+}
+
+void GridModel::MarkRows(const std::vector<std::size_t>& writtenRows, const QString& tip)
+{
+    m_marked.assign(std::size_t(m_rows), false);
+    for (const std::size_t row : writtenRows)
+        if (row < m_marked.size())
+            m_marked[row] = true;
+    m_markTip = tip;
+    MarkDirty();
+}
+
+bool GridModel::IsMarked(int row) const
+{
+    if (m_marked.empty() || row < 0 || row >= m_rows)
+        return false;
+    const auto written = std::size_t(StorageRow(row));
+    return written < m_marked.size() && m_marked[written];
 }
 
 bool GridModel::SortRows(int column, bool ascending)

@@ -103,8 +103,15 @@ public:
     void NumberRowHeadings(CellAlignment alignment);
 
     // Empties every cell except the column headings and puts the rows back
-    // in the order they were written.
+    // in the order they were written; no row stays marked.
     void ResetCells();
+
+    // Marks rows, by the order they were written in, so that they travel
+    // with a sort: their cells and row heading show on a light magenta
+    // background with `tip` as their tool tip (the points the outlier test
+    // flags). Rows that do not exist are ignored.
+    void MarkRows(const std::vector<std::size_t>& writtenRows, const QString& tip);
+    bool IsMarked(int row) const;
 
     // Orders the rows by the cells of `column`: by value when every cell of
     // the column that is not empty holds a number (empty ones first), else
@@ -196,6 +203,9 @@ private:
     std::size_t m_deadChars = 0;
     // Display row -> written row; empty while the rows are in written order.
     std::vector<std::int32_t> m_order;
+    // By written row; empty while no row is marked.
+    std::vector<bool> m_marked;
+    QString m_markTip;
     bool m_dirty = false;
     bool m_flushQueued = false;
 };

@@ -20,6 +20,10 @@ const QColor kBlue(0, 0, 255);
 // The points chosen in the grid: a colour none of the others has.
 const QColor kHighlight(255, 140, 0);
 constexpr int kHighlightRadius = 6;
+// The outlier test's flagged points: a colour no other mark uses, large
+// enough to find among a thousand dots.
+const QColor kFlagged(255, 0, 255);
+constexpr int kFlaggedRadius = 6;
 
 // How far the view may zoom out from and into the fitted scale.
 constexpr double kMinZoom = 1e-3;
@@ -100,6 +104,7 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
     m_hasPoints = !m_provisional->empty();
     // The indexes named other points.
     m_highlighted.clear();
+    m_flagged.clear();
 
     // Without an adjustment the unit square stays in view, so a few points
     // far from the origin still show where the origin is.
@@ -304,6 +309,11 @@ void PlotRenderer::SetHighlighted(std::vector<std::size_t> points)
     m_highlighted = std::move(points);
 }
 
+void PlotRenderer::SetFlagged(std::vector<std::size_t> points)
+{
+    m_flagged = std::move(points);
+}
+
 void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
 {
     painter.save();
@@ -327,6 +337,7 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
         painter.setPen(Qt::NoPen);
         painter.setBrush(kBlue);
         DrawMarks(painter, *m_adjusted, client);
+        DrawFlagged(painter, client);
         DrawHighlights(painter, client);
     }
     painter.restore();
@@ -460,6 +471,34 @@ void PlotRenderer::DrawHighlights(QPainter& painter, const QRect& clip) const
     painter.setBrush(Qt::NoBrush);
     for (const QRectF& ring : rings)
         painter.drawEllipse(ring);
+    painter.restore();
+}
+
+void PlotRenderer::DrawFlagged(QPainter& painter, const QRect& clip) const
+{
+    if (m_flagged.empty() || m_provisional->size() % 2 != 0)
+        return;
+    const QRect reach = clip.adjusted(-kFlaggedRadius, -kFlaggedRadius, kFlaggedRadius, kFlaggedRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(kBlack, 1));
+    painter.setBrush(kFlagged);
+    for (const std::size_t i : m_flagged) {
+        if (i >= m_provisional->size() / 2)
+            continue;
+        const double x = (*m_provisional)[2 * i];
+        const double y = (*m_provisional)[2 * i + 1];
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const QPoint at = WorldToClient(x, y);
+        if (!reach.contains(at))
+            continue;
+        const QPointF centre(at.x() + 0.5, at.y() + 0.5);
+        const double r = kFlaggedRadius;
+        const QPointF diamond[4] = {centre + QPointF(0, -r), centre + QPointF(r, 0), centre + QPointF(0, r),
+                                    centre + QPointF(-r, 0)};
+        painter.drawPolygon(diamond, 4);
+    }
     painter.restore();
 }
 

@@ -84,6 +84,12 @@ public:
     void SetHighlighted(std::vector<std::size_t> points);
     const std::vector<std::size_t>& Highlighted() const { return m_highlighted; }
 
+    // Marks the provisional points with these indexes as flagged by the
+    // outlier test: a large magenta diamond outlined in black over
+    // everything else, until the next SetData.
+    void SetFlagged(std::vector<std::size_t> points);
+    const std::vector<std::size_t>& Flagged() const { return m_flagged; }
+
     // The integer client position of a world point, truncating toward zero,
     // in the current view.
     QPoint WorldToClient(double x, double y) const;
@@ -115,6 +121,7 @@ private:
     void DrawMarks(QPainter& painter, const std::vector<double>& points, const QRect& clip) const;
     void DrawFigure(QPainter& painter) const;
     void DrawHighlights(QPainter& painter, const QRect& clip) const;
+    void DrawFlagged(QPainter& painter, const QRect& clip) const;
     // The view as a world point that lands PanX, PanY pixels from the
     // client centre, and its scale: the extent's centre, no pan and the
     // rule's scale while fitted.
@@ -143,4 +150,5 @@ private:
     int m_panX = 0;
     int m_panY = 0;
     std::vector<std::size_t> m_highlighted;
+    std::vector<std::size_t> m_flagged;
 };

@@ -88,6 +88,14 @@ void PlotWnd::SetHighlighted(std::vector<std::size_t> points)
     update();
 }
 
+void PlotWnd::SetFlagged(std::vector<std::size_t> points)
+{
+    if (points.empty() && m_renderer.Flagged().empty())
+        return;
+    m_renderer.SetFlagged(std::move(points));
+    update();
+}
+
 void PlotWnd::mousePressEvent(QMouseEvent* event)
 {
     const Qt::MouseButton button = event->button();

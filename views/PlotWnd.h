@@ -43,6 +43,9 @@ public:
     // Rings the points with these indexes (into the provisional points)
     // until the next SetData.
     void SetHighlighted(std::vector<std::size_t> points);
+    // Marks the points the outlier test flagged (see PlotRenderer), until
+    // the next SetData.
+    void SetFlagged(std::vector<std::size_t> points);
 
     QSize sizeHint() const override;
 

@@ -113,6 +113,35 @@ void PointsGrid::SetSharedData(int decimals, SharedValues provisional, SharedVal
     RedrawAll();
 }
 
+void PointsGrid::SetStandardizedResiduals(int decimals, SharedValues values,
+                                          const std::vector<std::size_t>& flagged)
+{
+    SetColumnCount(kColumnCount + 1);
+    SetText(StandardizedResidual, -1, tr("Std. residual"));
+    const int places = std::clamp(decimals, 0, kMaxDecimals);
+    const bool points = Number(ProvisionalX, 0).has_value();
+    GridModel& cells = Model();
+    if (points && values && !values->empty()) {
+        cells.SetNumberColumn(StandardizedResidual, values, 0, 1, values->size(), places, CellAlignment::Right);
+        double lowest = HUGE_VAL;
+        double highest = -HUGE_VAL;
+        for (const double value : *values) {
+            // A point that cannot be tested has no number to fit.
+            if (!std::isfinite(value))
+                continue;
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+        if (lowest <= highest)
+            FitColumnToNumbers(StandardizedResidual, lowest, highest, places);
+    } else {
+        cells.FillColumn(StandardizedResidual, GridCell{CellType::Text, QString(), 0.0, CellAlignment::Right, -1});
+    }
+    cells.MarkRows(points ? flagged : std::vector<std::size_t>(),
+                   tr("Flagged by the outlier test: its standardized residual exceeds the critical value."));
+    RedrawAll();
+}
+
 bool PointsGrid::OnMenuStart(int column, int row, int section)
 {
     ClearMenu();
@@ -124,7 +153,7 @@ bool PointsGrid::OnMenuStart(int column, int row, int section)
         AddMenuItem(RemoveRow, tr("Remove row from adjustment"));
         return true;
     case ColumnHeadings:
-        if (column < 0 || column >= kColumnCount)
+        if (column < 0 || column >= ColumnCount())
             return false;
         AddMenuItem(SortAscending, tr("Sort ascending"));
         AddMenuItem(SortDescending, tr("Sort descending"));

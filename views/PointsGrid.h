@@ -30,6 +30,8 @@ public:
         AdjustedY = 3,
         Residual = 4,
         kColumnCount = 5,
+        // Only with the orthogonal method (SetStandardizedResiduals).
+        StandardizedResidual = 5,
     };
 
     explicit PointsGrid(QWidget* parent = nullptr);
@@ -45,6 +47,12 @@ public:
     // Null stands for an empty sequence.
     void SetSharedData(int decimals, SharedValues provisional, SharedValues adjusted,
                        SharedValues residuals);
+
+    // After SetData or SetSharedData, for the orthogonal method: a sixth
+    // column "Std. residual" with each point's standardized residual (empty
+    // when `values` is null or empty: a failed adjustment), and the rows of
+    // the points the outlier test flags marked in magenta, with a tool tip.
+    void SetStandardizedResiduals(int decimals, SharedValues values, const std::vector<std::size_t>& flagged);
 
     // The points of the selected rows, by their index in the input, in
     // input order.

@@ -53,10 +53,26 @@ void SolutionGrid::changeEvent(QEvent* event)
 
 void SolutionGrid::SetData(FitShape figure, int decimals, const std::vector<double>& solution)
 {
+    Fill(figure, decimals, solution, nullptr);
+}
+
+void SolutionGrid::SetData(FitShape figure, int decimals, const std::vector<double>& solution,
+                           const std::vector<double>& stdDevs)
+{
+    Fill(figure, decimals, solution, &stdDevs);
+}
+
+void SolutionGrid::Fill(FitShape figure, int decimals, const std::vector<double>& solution,
+                        const std::vector<double>* stdDevs)
+{
     ResetCells();
-    SetColumnCount(1);
+    SetColumnCount(stdDevs != nullptr ? 2 : 1);
+    if (stdDevs != nullptr)
+        SetText(1, -1, tr("Std. dev."));
     if (solution.empty()) {
         ShowEmpty();
+        if (stdDevs != nullptr)
+            SetText(1, 0, QStringView(), CellAlignment::Right);
         RedrawAll();
         return;
     }
@@ -77,6 +93,18 @@ void SolutionGrid::SetData(FitShape figure, int decimals, const std::vector<doub
     if (!solution.empty()) {
         const auto [lowest, highest] = std::minmax_element(solution.begin(), solution.end());
         FitColumnToNumbers(0, *lowest, *highest, places);
+    }
+    if (stdDevs != nullptr) {
+        for (int row = 0; row < int(labels.size()); ++row) {
+            if (std::size_t(row) < stdDevs->size())
+                Model().SetNumber(1, row, (*stdDevs)[std::size_t(row)], places, CellAlignment::Right);
+            else
+                SetText(1, row, QStringView(), CellAlignment::Right);
+        }
+        if (!stdDevs->empty()) {
+            const auto [lowest, highest] = std::minmax_element(stdDevs->begin(), stdDevs->end());
+            FitColumnToNumbers(1, *lowest, *highest, places);
+        }
     }
     RedrawAll();
 }

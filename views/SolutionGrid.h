@@ -22,6 +22,11 @@ public:
     // 0 ... 17). An empty solution (no points, or a failed adjustment)
     // shows the single row "1" with no value.
     void SetData(FitShape figure, int decimals, const std::vector<double>& solution);
+    // The same with a second column "Std. dev." holding each unknown's
+    // standard deviation, for the orthogonal method; it stays empty when
+    // `stdDevs` is (a failed adjustment).
+    void SetData(FitShape figure, int decimals, const std::vector<double>& solution,
+                 const std::vector<double>& stdDevs);
 
     // The row labels of a figure, top to bottom; none for an unknown one.
     static QStringList Labels(FitShape figure);
@@ -32,6 +37,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void Fill(FitShape figure, int decimals, const std::vector<double>& solution,
+              const std::vector<double>* stdDevs);
     void FitLabelWidth();
     void ShowEmpty();
 };

@@ -553,4 +553,26 @@ TEST(PlotRendererView, RingsTheHighlightedPointsUntilNewData)
     EXPECT_EQ(Count(Render(plot), isOrange), 0);
 }
 
+TEST(PlotRendererView, MarksTheFlaggedPointsUntilNewData)
+{
+    const auto isMagenta = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) > 200; };
+    PlotRenderer plot;
+    const std::vector<double> points = {-4, -4, 0, 3, 4, 4};
+    plot.SetData(Line, points, points, {0.5, 1}, kClient);
+    EXPECT_EQ(Count(Render(plot), isMagenta), 0);
+
+    plot.SetFlagged({1, 99});  // an index past the points is ignored
+    const QImage image = Render(plot);
+    const QPoint flagged = plot.WorldToClient(0, 3);
+    // Larger than a dot: magenta some pixels off the point itself.
+    EXPECT_TRUE(Near(image, flagged, 1, isMagenta));
+    EXPECT_TRUE(Near(image, flagged + QPoint(3, 0), 0, isMagenta));
+    EXPECT_FALSE(Near(image, plot.WorldToClient(-4, -4), 3, isMagenta));
+    EXPECT_GE(Count(image, isMagenta), 30);
+
+    plot.SetData(Line, points, points, {0.5, 1}, kClient);
+    EXPECT_TRUE(plot.Flagged().empty());
+    EXPECT_EQ(Count(Render(plot), isMagenta), 0);
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <vector>
 
 #include "tests/views/ViewsTestSupport.h"
@@ -451,6 +452,44 @@ TEST_F(PointsGridTest, CopiesTheSelectedCellsInTheOrderShown)
     grid.selectRow(1);
     EXPECT_EQ(grid.CopyText("Point", false).toStdString(),
               "Point\tProv. X\tProv. Y\tAdj. X\tAdj. Y\tResidual\n3\t2\t20\t\t\t\n");
+}
+
+TEST_F(PointsGridTest, ShowsStandardizedResidualsAndMarksTheFlaggedPoints)
+{
+    grid.SetData(2, {1, 1, 2, 2, 3, 3}, {1, 1.1, 2, 2.1, 3, 3.1}, {0.1, -0.5, 0.2});
+    grid.SetStandardizedResiduals(2, ShareValues({0.5, -4.25, std::nan("")}), {1});
+    ASSERT_EQ(grid.ColumnCount(), 6);
+    EXPECT_EQ(grid.DisplayText(PointsGrid::StandardizedResidual, -1), "Std. residual");
+    EXPECT_EQ(grid.DisplayText(PointsGrid::StandardizedResidual, 0), "0.50");
+    EXPECT_EQ(grid.DisplayText(PointsGrid::StandardizedResidual, 1), "-4.25");
+    const auto marked = [this](int row) {
+        return grid.model()->data(grid.model()->index(row, 0), Qt::BackgroundRole).isValid();
+    };
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    EXPECT_TRUE(grid.model()->headerData(1, Qt::Vertical, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(grid.model()->data(grid.model()->index(1, 5), Qt::ToolTipRole).toString().isEmpty());
+
+    // The mark travels with its row; the new column sorts like the others.
+    PressHeading(PointsGrid::StandardizedResidual, QStringLiteral("Sort ascending"));
+    EXPECT_EQ(offered, (QStringList{"Sort ascending", "Sort descending"}));
+    const QStringList order = RowHeadings();
+    const int flaggedRow = int(order.indexOf("2"));
+    ASSERT_GE(flaggedRow, 0);
+    EXPECT_TRUE(marked(flaggedRow));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(marked(row), row == flaggedRow) << row;
+
+    // New data forgets the column and the marks until they are given again.
+    grid.SetData(2, {1, 1, 2, 2, 3, 3}, {}, {});
+    EXPECT_EQ(grid.ColumnCount(), 5);
+    EXPECT_FALSE(marked(1));
+    // After a failed fit of the orthogonal method the column is there, empty.
+    grid.SetStandardizedResiduals(2, ShareValues({}), {});
+    EXPECT_EQ(grid.ColumnCount(), 6);
+    EXPECT_EQ(grid.DisplayText(PointsGrid::StandardizedResidual, 0), "");
+    EXPECT_FALSE(marked(1));
 }
 
 } // namespace

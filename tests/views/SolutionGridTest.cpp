@@ -167,4 +167,27 @@ TEST_F(SolutionGridTest, CopiesTheNamesAndValuesOfAllOrTheSelectedRows)
     EXPECT_EQ(grid.CopyText("Unknown", true).toStdString(), "Unknown\tSolution\n");
 }
 
+TEST_F(SolutionGridTest, ShowsTheStandardDeviationsBesideTheOrthogonalSolution)
+{
+    grid.SetData(Circle, 3, {1, 2, 3}, {0.0125, 0.5, 0.25});
+    ASSERT_EQ(grid.ColumnCount(), 2);
+    EXPECT_EQ(grid.DisplayText(0, -1), QStringLiteral("Solution"));
+    EXPECT_EQ(grid.DisplayText(1, -1), QStringLiteral("Std. dev."));
+    EXPECT_EQ(grid.DisplayText(-1, 2), QStringLiteral("Circle radius"));
+    EXPECT_EQ(grid.DisplayText(0, 2), QStringLiteral("3.000"));
+    EXPECT_EQ(grid.DisplayText(1, 0), QStringLiteral("0.013"));
+    EXPECT_EQ(grid.DisplayText(1, 2), QStringLiteral("0.250"));
+    EXPECT_EQ(grid.Cell(1, 0).alignment, CellAlignment::Right);
+
+    // A failed adjustment keeps the column, empty.
+    grid.SetData(Circle, 3, {}, {});
+    EXPECT_EQ(grid.ColumnCount(), 2);
+    EXPECT_EQ(Shown(), kEmpty);
+    EXPECT_EQ(grid.DisplayText(1, 0), QString());
+
+    // The condition method's grid is the described one.
+    grid.SetData(Circle, 3, {1, 2, 3});
+    EXPECT_EQ(grid.ColumnCount(), 1);
+}
+
 } // namespace
