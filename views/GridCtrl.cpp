@@ -15,9 +15,10 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
-#include <set>
-
-#include "document/PointsFile.h"
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -218,62 +219,83 @@ void GridCtrl::RedrawAll()
 QString GridCtrl::CopyText(const QString& rowHeadingTitle, bool alwaysRowHeadings) const
 {
     const int columns = ColumnCount();
-    const QModelIndexList chosen = selectionModel()->selectedIndexes();
-    std::set<std::pair<int, int>> cells;  // (row, column) as shown
-    std::set<int> wantedRows;
-    std::set<int> wantedColumns;
-    for (const QModelIndex& index : chosen) {
-        cells.emplace(index.row(), index.column());
-        wantedRows.insert(index.row());
-        wantedColumns.insert(index.column());
-    }
-    const bool everything = chosen.isEmpty();
-    if (everything) {
-        for (int column = 0; column < columns; ++column)
-            wantedColumns.insert(column);
-    }
-    const bool headings = alwaysRowHeadings || int(wantedColumns.size()) == columns;
-
-    const auto text = [this](int column, int row) {
-        const GridCell cell = Cell(column, row);
-        switch (cell.type) {
-        case CellType::Number:
-            return QString::fromStdString(FormatPointsNumber(cell.number));
-        case CellType::Text:
-            return cell.text;
-        case CellType::Empty:
-            break;
-        }
-        return QString();
-    };
-
-    QStringList lines;
-    QStringList heading;
-    if (headings)
-        heading << rowHeadingTitle;
-    for (const int column : wantedColumns)
-        heading << DisplayText(column, -1);
-    lines << heading.join(QLatin1Char('\t'));
-
     const int rows = RowCount();
+    // Which cells are wanted, from the selection's ranges rather than one
+    // index per cell: a million selected rows are five million cells.
+    const QItemSelection selection = selectionModel()->selection();
+    const bool everything = selection.isEmpty();
+    std::vector<std::uint8_t> wanted;
+    std::vector<bool> rowWanted;
+    std::vector<bool> columnWanted(std::size_t(std::max(columns, 0)), everything);
+    if (!everything) {
+        wanted.assign(std::size_t(rows) * std::size_t(columns), 0);
+        rowWanted.assign(std::size_t(rows), false);
+        for (const QItemSelectionRange& range : selection) {
+            for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), rows - 1); ++row) {
+                rowWanted[std::size_t(row)] = true;
+                for (int column = std::max(range.left(), 0); column <= std::min(range.right(), columns - 1);
+                     ++column) {
+                    wanted[std::size_t(row) * std::size_t(columns) + std::size_t(column)] = 1;
+                    columnWanted[std::size_t(column)] = true;
+                }
+            }
+        }
+    }
+    std::vector<int> chosenColumns;
+    for (int column = 0; column < columns; ++column)
+        if (columnWanted[std::size_t(column)])
+            chosenColumns.push_back(column);
+    const bool headings = alwaysRowHeadings || int(chosenColumns.size()) == columns;
+
+    // Built in one buffer, reserved ahead: a QString per cell, or a buffer
+    // that doubles as it grows, would cost more than the text itself.
+    QString out;
+    const std::size_t rowCount = everything ? std::size_t(rows)
+                                            : std::size_t(std::count(rowWanted.begin(), rowWanted.end(), true));
+    out.reserve(qsizetype(std::min<std::size_t>((rowCount + 1) * (chosenColumns.size() + 1) * 20, 1u << 30)));
+    if (headings)
+        out += rowHeadingTitle;
+    for (std::size_t i = 0; i < chosenColumns.size(); ++i) {
+        if (headings || i > 0)
+            out += QLatin1Char('\t');
+        out += DisplayText(chosenColumns[i], -1);
+    }
+    out += QLatin1Char('\n');
+
+    const GridModel& model = Model();
+    QString line;
     for (int row = 0; row < rows; ++row) {
-        if (!everything && wantedRows.count(row) == 0)
+        if (!everything && !rowWanted[std::size_t(row)])
             continue;
-        QStringList fields;
+        line.resize(0);
         bool any = false;
-        for (const int column : wantedColumns) {
-            const bool wanted = everything || cells.count({row, column}) != 0;
-            const QString value = wanted ? text(column, row) : QString();
-            any = any || !value.isEmpty();
-            fields << value;
+        for (std::size_t i = 0; i < chosenColumns.size(); ++i) {
+            const int column = chosenColumns[i];
+            if (headings || i > 0)
+                line += QLatin1Char('\t');
+            if (!everything && wanted[std::size_t(row) * std::size_t(columns) + std::size_t(column)] == 0)
+                continue;
+            if (const std::optional<double> number = model.Number(column, row)) {
+                // The shortest text that reads back to the same double.
+                char digits[32];
+                const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+                line += QLatin1StringView(digits, qsizetype(end - digits));
+                any = true;
+            } else {
+                const QString text = model.DisplayText(column, row);
+                any = any || !text.isEmpty();
+                line += text;
+            }
         }
         if (!any)
             continue;
         if (headings)
-            fields.prepend(DisplayText(-1, row));
-        lines << fields.join(QLatin1Char('\t'));
+            out += model.DisplayText(-1, row);
+        out += line;
+        out += QLatin1Char('\n');
     }
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    out.squeeze();
+    return out;
 }
 
 void GridCtrl::SetMenuRunner(MenuRunner runner)

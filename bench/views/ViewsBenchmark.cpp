@@ -1,5 +1,6 @@
 // The points grid and the plot with 10^3 ... 10^6 points: filling the grid
-// to its first paint, sorting it by a column, and one paint of the plot.
+// to its first paint, sorting it by a column, copying it whole, selecting
+// every row, and one paint of the plot.
 //
 //   build/bench/bench/views/views_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -119,6 +120,53 @@ void BM_PointsGridSort(benchmark::State& state)
     ReportPerPoint(state, n, peak);
 }
 
+// Edit > Copy with nothing selected: the whole grid as tab-separated text
+// at full precision.
+void BM_PointsGridCopy(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    const PointSet points = EllipsePoints(int(n));
+    PointsGrid& grid = Grid();
+    grid.SetData(6, points.provisional, points.adjusted, points.residuals);
+    QApplication::processEvents();
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HeapPeak heap;
+        state.ResumeTiming();
+        const QString text = grid.CopyText(QStringLiteral("Point"), false);
+        benchmark::DoNotOptimize(text.constData());
+        state.PauseTiming();
+        peak = std::max(peak, heap.Stop());
+        state.ResumeTiming();
+    }
+    ReportPerPoint(state, n, peak);
+}
+
+// Ctrl+A in the grid: every row selected and ringed in the plot.
+void BM_PointsGridSelectAll(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    const PointSet points = EllipsePoints(int(n));
+    PointsGrid& grid = Grid();
+    grid.SetData(6, points.provisional, points.adjusted, points.residuals);
+    QApplication::processEvents();
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.clearSelection();
+        HeapPeak heap;
+        state.ResumeTiming();
+        grid.selectAll();
+        const std::vector<std::size_t> chosen = grid.SelectedPoints();
+        benchmark::DoNotOptimize(chosen.data());
+        state.PauseTiming();
+        peak = std::max(peak, heap.Stop());
+        state.ResumeTiming();
+    }
+    ReportPerPoint(state, n, peak);
+}
+
 // One paint of the provisional and the adjusted points and the ellipse
 // into an 800 x 600 image.
 void BM_PlotPaint(benchmark::State& state)
@@ -149,4 +197,6 @@ void BM_PlotPaint(benchmark::State& state)
 
 BENCHMARK(BM_PointsGridSetData)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointsGridSort)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointsGridCopy)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointsGridSelectAll)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlotPaint)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
