@@ -144,7 +144,7 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
 
     const FitOutcome outcome = FitPoints(request.shape, request.verbosity, points.points, fitOptions);
     if (request.json) {
-        WriteFitJson(out, outcome, several, several ? &file : nullptr);
+        WriteFitJson(out, outcome, several, several ? &file : nullptr, fitOptions.threads);
     } else {
         if (several)
             out << "==> " << (file == "-" ? std::string("standard input") : file) << " <==\n";

@@ -1,6 +1,9 @@
 #include "cli/FitJson.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <ostream>
 #include <vector>
 
@@ -61,6 +64,11 @@ public:
 
     void Append(std::string_view text)
     {
+        if (text.size() >= kChunk) {
+            Flush();
+            m_stream.write(text.data(), std::streamsize(text.size()));
+            return;
+        }
         m_buffer.append(text.data(), text.size());
         if (m_buffer.size() >= kChunk)
             Flush();
@@ -76,6 +84,65 @@ private:
     std::ostream& m_stream;
     std::string m_buffer;
 };
+
+void AppendNumber(std::string& text, double value)
+{
+    if (!std::isfinite(value)) {
+        text += "null";
+        return;
+    }
+    char number[kMaxPointsNumberText];
+    text.append(number, FormatPointsNumberTo(number, value));
+}
+
+// Writes items 0 ... count-1, each made by format(i, text), in this order.
+// A million residuals or points are formatted in blocks on several threads
+// (the numbers' shortest digits are most of the work); the text is the same
+// as from one thread, and only a few blocks are held at a time.
+template <typename Format>
+void WriteItems(ChunkedWriter& out, std::size_t count, int threads, const Format& format)
+{
+    constexpr std::size_t kBlock = std::size_t(1) << 14;
+    if (threads <= 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        threads = cores == 0 ? 1 : int(std::min(cores, 64u));
+    }
+    if (threads == 1 || count < 4 * kBlock) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            format(i, text);
+            if (text.size() >= kBlock) {
+                out.Append(text);
+                text.clear();
+            }
+        }
+        out.Append(text);
+        return;
+    }
+    const std::size_t blocks = (count + kBlock - 1) / kBlock;
+    const std::size_t window = 2 * std::size_t(threads);
+    std::vector<std::string> texts(window);
+    for (std::size_t first = 0; first < blocks; first += window) {
+        const std::size_t last = std::min(blocks, first + window);
+        std::atomic<std::size_t> next{first};
+        const auto work = [&] {
+            for (std::size_t block = next++; block < last; block = next++) {
+                std::string& text = texts[block - first];
+                text.clear();
+                for (std::size_t i = block * kBlock; i < std::min(count, (block + 1) * kBlock); ++i)
+                    format(i, text);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads && std::size_t(t) < last - first; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (std::size_t block = first; block < last; ++block)
+            out.Append(texts[block - first]);
+    }
+}
 
 } // namespace
 
@@ -122,7 +189,8 @@ std::string JsonString(std::string_view text)
     return out;
 }
 
-void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine, const std::string* file)
+void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine, const std::string* file,
+                  int threads)
 {
     const bool solved = outcome.solved;
     const std::vector<std::string> lines = ReportLines(outcome.report);
@@ -134,12 +202,11 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     const char* const close = oneLine ? "]" : "\n  ]";
 
     ChunkedWriter out(stream);
-    char number[kMaxPointsNumberText];
+    std::string scratch;
     const auto appendNumber = [&](double value) {
-        if (std::isfinite(value))
-            out.Append(std::string_view(number, std::size_t(FormatPointsNumberTo(number, value) - number)));
-        else
-            out.Append("null");
+        scratch.clear();
+        AppendNumber(scratch, value);
+        out.Append(scratch);
     };
 
     out.Append("{");
@@ -209,23 +276,25 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     out.Append(",");
     out.Append(key);
     out.Append("\"residuals\": [");
-    for (std::size_t i = 0; i < outcome.residuals.size(); ++i) {
-        out.Append(i == 0 ? item : nextItem);
-        appendNumber(outcome.residuals[i]);
-    }
+    const std::vector<double>& residuals = outcome.residuals;
+    WriteItems(out, residuals.size(), threads, [&](std::size_t i, std::string& text) {
+        text += i == 0 ? item : nextItem;
+        AppendNumber(text, residuals[i]);
+    });
     out.Append(outcome.residuals.empty() ? "]" : close);
 
     out.Append(",");
     out.Append(key);
     out.Append("\"adjusted\": [");
-    for (std::size_t i = 0; i + 1 < outcome.adjusted.size(); i += 2) {
-        out.Append(i == 0 ? item : nextItem);
-        out.Append("[");
-        appendNumber(outcome.adjusted[i]);
-        out.Append(", ");
-        appendNumber(outcome.adjusted[i + 1]);
-        out.Append("]");
-    }
+    const std::vector<double>& adjusted = outcome.adjusted;
+    WriteItems(out, adjusted.size() / 2, threads, [&](std::size_t i, std::string& text) {
+        text += i == 0 ? item : nextItem;
+        text += '[';
+        AppendNumber(text, adjusted[2 * i]);
+        text += ", ";
+        AppendNumber(text, adjusted[2 * i + 1]);
+        text += ']';
+    });
     out.Append(outcome.adjusted.empty() ? "]" : close);
 
     out.Append(",");

@@ -29,8 +29,10 @@ struct FitOutcome;
 // Laid out over several lines, one residual or point per line; with oneLine
 // the whole object is one line (for several files, one object per line),
 // then `file`, when given, comes first as the key "file".
+//
+// threads format the residuals and points of a large fit (0: one per core).
 void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine = false,
-                  const std::string* file = nullptr);
+                  const std::string* file = nullptr, int threads = 0);
 
 // The line of a file that gave no fit because it could not be read or is
 // not a points file: {"file": ..., "error": ...}.

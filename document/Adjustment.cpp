@@ -56,6 +56,12 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
         outcome.status = result.status;
         outcome.message = result.message;
 
+        // What the outcome does not keep goes before the residuals are
+        // copied, so that the copy does not add to the fit's peak memory.
+        engine.reset();
+        result.redundancy.reset();
+        result.standardizedResiduals.reset();
+
         if (outcome.solved) {
             outcome.adjusted = std::move(adjusted);
             outcome.solution.assign(result.solution, result.solution + result.unknownCount);

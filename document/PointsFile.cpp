@@ -67,35 +67,111 @@ locale_t ClassicCLocale()
 // least one digit, an "e" or "E" with an optional sign and more digits. All
 // of them must then form a number, as for extraction: "1e" and "." are no
 // numbers, and "0x1p3" is the number 0 followed by "x1p3".
+// When the eight bytes at p are all decimal digits, their value; the usual
+// trick of treating them as one 64-bit word (little-endian), which takes a
+// coordinate's ten decimals in two steps instead of ten.
+bool EightDigits(const char* p, std::uint32_t& value)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    // Each byte 0x30 ... 0x39: its high nibble is 3, and adding 6 keeps it 3.
+    const std::uint64_t high = word & 0xF0F0F0F0F0F0F0F0u;
+    const std::uint64_t carried = (word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u;
+    if ((high | (carried >> 4)) != 0x3333333333333333u)
+        return false;
+    word -= 0x3030303030303030u;
+    word = word * 10 + (word >> 8);  // pairs of digits, in every other byte
+    const std::uint64_t mask = 0x000000FF000000FFu;
+    word = ((word & mask) * 0x000F424000000064u + ((word >> 16) & mask) * 0x0000271000000001u) >> 32;
+    value = std::uint32_t(word);
+    return true;
+}
+
+// Appends the digits at q to mantissa, eight at a time where it can.
+inline __attribute__((always_inline)) const char* ScanDigits(const char* q, const char* end, std::uint64_t& mantissa)
+{
+    std::uint32_t eight = 0;
+    while (end - q >= 8 && EightDigits(q, eight)) {
+        mantissa = mantissa * 100000000u + eight;
+        q += 8;
+    }
+    while (q != end && IsDigit(*q)) {
+        mantissa = mantissa * 10 + std::uint64_t(*q - '0');
+        ++q;
+    }
+    return q;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 NumberStatus ScanNumber(const char*& p, const char* end, double& value)
 {
     const char* const begin = SkipBlanks(p, end);
     const char* q = begin;
+    const bool negative = q != end && *q == '-';
     if (q != end && (*q == '+' || *q == '-'))
         ++q;
-    bool mantissaDigits = false;
-    bool point = false;
-    bool exponent = false;
-    bool exponentDigits = false;
-    while (q != end) {
-        const char c = *q;
-        if (IsDigit(c)) {
-            (exponent ? exponentDigits : mantissaDigits) = true;
-            ++q;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-            ++q;
-        } else if ((c == 'e' || c == 'E') && !exponent && mantissaDigits) {
-            exponent = true;
-            ++q;
-            if (q != end && (*q == '+' || *q == '-'))
-                ++q;
-        } else {
-            break;
+    // The digits, with at most one ".", as one integer: exact while there
+    // are no more than 19 of them.
+    std::uint64_t mantissa = 0;
+    const char* const integerStart = q;
+    q = ScanDigits(q, end, mantissa);
+    std::size_t digitCount = std::size_t(q - integerStart);
+    std::int64_t decimalExponent = 0;
+    if (q != end && *q == '.') {
+        ++q;
+        const char* const fractionStart = q;
+        q = ScanDigits(q, end, mantissa);
+        digitCount += std::size_t(q - fractionStart);
+        decimalExponent = -std::int64_t(q - fractionStart);
+    }
+    if (digitCount == 0)
+        return NumberStatus::NotANumber;
+    // An exponent after digits belongs to the number, as extraction takes
+    // it: "1e" and "1e+" are no numbers.
+    if (q != end && (*q == 'e' || *q == 'E')) {
+        const char* r = q + 1;
+        bool exponentNegative = false;
+        if (r != end && (*r == '+' || *r == '-')) {
+            exponentNegative = *r == '-';
+            ++r;
+        }
+        const char* const exponentStart = r;
+        std::int64_t exponent = 0;
+        while (r != end && IsDigit(*r)) {
+            if (exponent < 100000)
+                exponent = exponent * 10 + (*r - '0');
+            ++r;
+        }
+        if (r == exponentStart)
+            return NumberStatus::NotANumber;
+        decimalExponent += exponentNegative ? -exponent : exponent;
+        q = r;
+    }
+
+    // Most coordinates have few enough digits for a double to hold them and
+    // the power of ten exactly: then one multiplication or division, which
+    // rounds correctly, gives the nearest double, as from_chars would, at a
+    // fraction of its cost (the fast path of Clinger's algorithm). Trailing
+    // zeros ("5712345.0100000000") need not stand in its way.
+    if (digitCount <= 19) {
+        constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
+        while (mantissa > kExact && mantissa % 10 == 0) {
+            mantissa /= 10;
+            ++decimalExponent;
+        }
+        if (mantissa <= kExact && decimalExponent >= -22 && decimalExponent <= 22) {
+            const double digits = double(mantissa);
+            value = decimalExponent < 0 ? digits / kExactPowersOfTen[-decimalExponent]
+                                        : digits * kExactPowersOfTen[decimalExponent];
+            if (negative)
+                value = -value;
+            p = q;
+            return NumberStatus::Ok;
         }
     }
-    if (!mantissaDigits || (exponent && !exponentDigits))
-        return NumberStatus::NotANumber;
 
     // from_chars is exact and fast but takes no "+", and reports underflow
     // as an error where extraction quietly gives 0 or a subnormal.
@@ -382,8 +458,18 @@ struct Chunk {
 
 // Checks every line of the chunk; the points of its first `keep` lines go
 // to points.
-void CheckLines(Chunk& chunk, std::int64_t keep, std::size_t maxLine, std::vector<double>& points)
+void CheckLines(Chunk& chunk, std::int64_t keep, std::size_t maxLine, std::vector<double>& out)
 {
+    // The points go into a vector of this thread's own: appending to the
+    // chunk's, which shares cache lines with its neighbours', would make the
+    // threads fight over them at every point.
+    std::vector<double> points;
+    points.swap(out);
+    const struct GiveBack {
+        std::vector<double>& from;
+        std::vector<double>& to;
+        ~GiveBack() { to.swap(from); }
+    } giveBack{points, out};
     const char* p = chunk.begin;
     std::int64_t line = 0;
     try {
@@ -649,7 +735,10 @@ void PointsReader::State::AppendPartial(std::string_view piece)
 void PointsReader::State::CheckRegion(std::string_view region)
 {
     const std::size_t minChunk = std::max<std::size_t>(options.minChunkBytes, 1);
-    const std::size_t wanted = threads > 1 ? std::min<std::size_t>(std::size_t(threads), region.size() / minChunk) : 1;
+    // A few chunks per thread, taken as threads come free, so that a thread
+    // the system lets wait holds up no more than a small chunk.
+    const std::size_t wanted =
+        threads > 1 ? std::min<std::size_t>(4 * std::size_t(threads), region.size() / minChunk) : 1;
     const std::int64_t first = lineNumber;  // lines before the region
     const std::int64_t keepFirst = options.collect ? lastCounted - first : 0;
 
@@ -683,20 +772,15 @@ void PointsReader::State::CheckRegion(std::string_view region)
         // Only the first chunk knows which of its lines are counted; the
         // others collect all and are cut below once their place is known.
         const std::int64_t keepRest = keepFirst > 0 ? kAllLines : 0;
+        // Room for the points of lines of 16 bytes or more, made here: in a
+        // worker it would come from an arena of that thread's own, which
+        // the C library makes and trims at a cost in system calls.
+        if (keepRest > 0)
+            for (std::size_t i = 1; i < used; ++i)
+                chunks[i].points.reserve(std::size_t(chunks[i].end - chunks[i].begin) / 8);
         const std::function<void(std::size_t)> task = [&](std::size_t i) {
             Chunk& chunk = chunks[i];
-            if (i == 0) {
-                CheckLines(chunk, keepFirst, maxLine, points);
-                return;
-            }
-            try {
-                if (keepRest > 0)
-                    chunk.points.reserve(std::size_t(chunk.end - chunk.begin) / 16);
-            } catch (const std::bad_alloc&) {
-                chunk.outOfMemory = true;
-                return;
-            }
-            CheckLines(chunk, keepRest, maxLine, chunk.points);
+            CheckLines(chunk, i == 0 ? keepFirst : keepRest, maxLine, i == 0 ? points : chunk.points);
         };
         pool->Run(used, task);
     }

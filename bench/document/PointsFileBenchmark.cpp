@@ -1,15 +1,19 @@
-// The points file at 10^6 points, as the generators write it: check plus
-// read (the two passes of an open), write (an atomic save, fsync included),
-// and the pieces. Targets: check + read under 0.4 s, write under 0.6 s.
+// The points file as the generators write it, at survey coordinates: the one
+// read of an open (check and collect in one pass) from 10^3 to 10^6 points,
+// on all cores and on one, the check alone, the described stream reader, and
+// the save (QSaveFile, fsync included) of 10^6 points. Each reports the time
+// per point and, for the reads, the peak heap per point.
 //
-//   build/release/bench/document/points_bench
-//   build/release/bench/document/points_bench --benchmark_filter=Open
+//   build/bench/bench/document/points_bench
+//   build/bench/bench/document/points_bench --benchmark_filter=Open
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,150 +27,180 @@
 
 namespace {
 
-constexpr std::int32_t kPoints = 1000000;
+constexpr std::int32_t kMillion = 1000000;
 
-// One generated file of 10^6 points in a folder of its own for the whole run.
-struct Workspace {
-    std::filesystem::path folder;
-    std::string file;
-    std::string text;
-    std::vector<double> points;
+// Generated files of n points in a folder of their own for the whole run.
+class Workspace {
+public:
+    static Workspace& Get()
+    {
+        static Workspace workspace;
+        return workspace;
+    }
 
+    struct File {
+        std::string path;
+        std::string text;
+        std::vector<double> points;
+    };
+
+    const File& Points(std::int32_t n)
+    {
+        auto found = m_files.find(n);
+        if (found != m_files.end())
+            return found->second;
+        File file;
+        file.path = (m_folder / ("points-" + std::to_string(n) + ".txt")).string();
+        TestPointsEllipse ellipse(412345.678, 5712345.01, 50, 25, 0.5);
+        ellipse.SetSeed(20240611);
+        std::ostringstream out;
+        ellipse.Generate(n, out);
+        file.text = out.str();
+        std::ofstream(file.path, std::ios::binary) << file.text;
+        file.points = LoadPointsFromText(file.text).points;
+        return m_files.emplace(n, std::move(file)).first->second;
+    }
+
+    std::string Output(const std::string& name) const { return (m_folder / name).string(); }
+
+    ~Workspace()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
     Workspace()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "halvemorrin-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        folder = pattern;
-        file = (folder / "points.txt").string();
+        m_folder = pattern;
+    }
 
-        TestPointsEllipse ellipse(412345.678, 5712345.01, 50, 25, 0.5);
-        ellipse.SetSeed(20240611);
-        std::ostringstream out;
-        ellipse.Generate(kPoints, out);
-        text = out.str();
-        std::ofstream(file, std::ios::binary) << text;
-        std::istringstream in(text);
-        ReadPoints(in, points);
-    }
-    ~Workspace()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    std::filesystem::path m_folder;
+    std::map<std::int32_t, File> m_files;
 };
 
-Workspace& Shared()
-{
-    static Workspace workspace;
-    return workspace;
-}
-
-void ReportSize(benchmark::State& state, std::size_t bytes)
+void ReportPerPoint(benchmark::State& state, std::size_t bytes, std::int64_t points)
 {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
     state.counters["ns_per_point"] =
-        benchmark::Counter(double(state.iterations()) * kPoints, benchmark::Counter::kIsRate |
-                                                                     benchmark::Counter::kInvert);
+        benchmark::Counter(double(points), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// What opening a file costs: the check of the whole file, then the load.
-void OpenFile(benchmark::State& state)
+// What opening a file costs: the one read that checks and collects.
+void Open(benchmark::State& state, int threads)
 {
-    Workspace& w = Shared();
+    const std::int32_t n = std::int32_t(state.range(0));
+    const Workspace::File& file = Workspace::Get().Points(n);
+    PointsReadOptions options;
+    options.threads = threads;
     std::size_t peak = 0;
     for (auto _ : state) {
         AllocationCounter::ResetPeak();
         const std::size_t before = AllocationCounter::CurrentBytes();
-        if (!CheckPointsFile(w.file))
-            state.SkipWithError("rejected");
-        peak = AllocationCounter::PeakBytes() - before;
-        std::ifstream in(w.file);
-        std::vector<double> points;
-        ReadPoints(in, points);
-        if (points.size() != 2 * std::size_t(kPoints))
+        PointsRead read = LoadPointsFile(file.path, options);
+        peak = std::max(peak, AllocationCounter::PeakBytes() - before);
+        if (read.points.size() != 2 * std::size_t(n))
             state.SkipWithError("points lost");
-        benchmark::DoNotOptimize(points.data());
+        benchmark::DoNotOptimize(read.points.data());
     }
-    ReportSize(state, w.text.size());
-    state.counters["check_peak_heap_B"] = double(peak);
+    ReportPerPoint(state, file.text.size(), n);
+    state.counters["peak_heap_B_per_point"] = double(peak) / double(n);
 }
 
-void CheckFile(benchmark::State& state)
+void BM_Open(benchmark::State& state)
 {
-    Workspace& w = Shared();
+    Open(state, 0);
+}
+
+void BM_OpenOneThread(benchmark::State& state)
+{
+    Open(state, 1);
+}
+
+// The check alone (nothing collected), from the file and from memory.
+void BM_CheckFile(benchmark::State& state)
+{
+    const Workspace::File& file = Workspace::Get().Points(kMillion);
     for (auto _ : state)
-        benchmark::DoNotOptimize(CheckPointsFile(w.file));
-    ReportSize(state, w.text.size());
+        benchmark::DoNotOptimize(CheckPointsFile(file.path));
+    ReportPerPoint(state, file.text.size(), kMillion);
 }
 
-void ReadFile(benchmark::State& state)
+void BM_CheckText(benchmark::State& state)
 {
-    Workspace& w = Shared();
+    const Workspace::File& file = Workspace::Get().Points(kMillion);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CheckPointsText(file.text));
+    ReportPerPoint(state, file.text.size(), kMillion);
+}
+
+// The described reader of a stream, which the generators' text goes
+// through.
+void BM_ReadPointsStream(benchmark::State& state)
+{
+    const Workspace::File& file = Workspace::Get().Points(kMillion);
     for (auto _ : state) {
-        std::ifstream in(w.file);
+        std::ifstream in(file.path);
         std::vector<double> points;
         ReadPoints(in, points);
         benchmark::DoNotOptimize(points.data());
     }
-    ReportSize(state, w.text.size());
-}
-
-void CheckText(benchmark::State& state)
-{
-    Workspace& w = Shared();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CheckPointsText(w.text));
-    ReportSize(state, w.text.size());
+    ReportPerPoint(state, file.text.size(), kMillion);
 }
 
 // A save over an existing file: temporary file, fsync, rename.
-void WriteFile(benchmark::State& state)
+void BM_Save(benchmark::State& state)
 {
-    Workspace& w = Shared();
-    const std::string target = (w.folder / "saved.txt").string();
+    Workspace& workspace = Workspace::Get();
+    const Workspace::File& file = workspace.Points(kMillion);
+    const std::string target = workspace.Output("saved.txt");
     for (auto _ : state) {
-        if (!WritePoints(target, w.points))
+        if (!WritePoints(target, file.points))
             state.SkipWithError("not saved");
     }
-    ReportSize(state, w.text.size());
+    ReportPerPoint(state, file.text.size(), kMillion);
 }
 
-void FormatNumbers(benchmark::State& state)
+void BM_FormatNumbers(benchmark::State& state)
 {
-    Workspace& w = Shared();
+    const Workspace::File& file = Workspace::Get().Points(kMillion);
     std::size_t length = 0;
+    char text[kMaxPointsNumberText];
     for (auto _ : state) {
         for (std::size_t i = 0; i < 20000; ++i)
-            length += FormatPointsNumber(w.points[i]).size();
+            length += std::size_t(FormatPointsNumberTo(text, file.points[i]) - text);
     }
     benchmark::DoNotOptimize(length);
     state.counters["ns_per_number"] = benchmark::Counter(double(state.iterations()) * 20000,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void Generate(benchmark::State& state)
+void BM_Generate(benchmark::State& state)
 {
     for (auto _ : state) {
         TestPointsEllipse ellipse(0, 100, 50, 25, 0.5);
         ellipse.SetSeed(1);
         std::ostringstream out;
-        ellipse.Generate(kPoints, out);
+        ellipse.Generate(kMillion, out);
         benchmark::DoNotOptimize(out.str().size());
     }
-    ReportSize(state, Shared().text.size());
+    ReportPerPoint(state, Workspace::Get().Points(kMillion).text.size(), kMillion);
 }
+
+} // namespace
 
 // Five runs each; the median is the figure to quote.
 #define POINTS_BENCHMARK(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime()
 
-POINTS_BENCHMARK(OpenFile);
-POINTS_BENCHMARK(WriteFile);
-POINTS_BENCHMARK(CheckFile);
-POINTS_BENCHMARK(ReadFile);
-POINTS_BENCHMARK(CheckText);
-POINTS_BENCHMARK(Generate);
-BENCHMARK(FormatNumbers)->Unit(benchmark::kMicrosecond);
-
-} // namespace
+POINTS_BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(kMillion);
+POINTS_BENCHMARK(BM_OpenOneThread)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(kMillion);
+POINTS_BENCHMARK(BM_CheckFile);
+POINTS_BENCHMARK(BM_CheckText);
+POINTS_BENCHMARK(BM_ReadPointsStream);
+POINTS_BENCHMARK(BM_Save);
+POINTS_BENCHMARK(BM_Generate);
+BENCHMARK(BM_FormatNumbers)->Unit(benchmark::kMicrosecond);

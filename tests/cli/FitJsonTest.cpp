@@ -8,9 +8,11 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,43 @@ TEST(FitJson, StringsAreAlwaysValidJson)
         EXPECT_EQ(JsonString(c.text), c.json);
         const QJsonDocument parsed = QJsonDocument::fromJson(QByteArray::fromStdString("[" + c.json + "]"));
         EXPECT_TRUE(parsed.isArray()) << c.json;
+    }
+}
+
+// The residuals and points of a large fit are formatted on several threads:
+// the text is the one a single thread writes, in both layouts.
+TEST(FitJson, ManyPointsGiveTheSameTextOnAnyNumberOfThreads)
+{
+    FitOutcome outcome;
+    outcome.shape = Circle;
+    outcome.solved = true;
+    outcome.status = FitStatus::Converged;
+    outcome.solution = {1, 2, 3};
+    for (int i = 0; i < 70001; ++i) {
+        outcome.residuals.push_back(std::ldexp(double(i % 977) - 488.5, -(i % 40)));
+        outcome.adjusted.push_back(412345.678 + i * 1e-3);
+        outcome.adjusted.push_back(-5712345.01 - i * 0.1);
+    }
+    const std::string file = "a.txt";
+    for (bool oneLine : {false, true}) {
+        std::ostringstream one;
+        WriteFitJson(one, outcome, oneLine, oneLine ? &file : nullptr, 1);
+        for (int threads : {2, 5, 0}) {
+            std::ostringstream several;
+            WriteFitJson(several, outcome, oneLine, oneLine ? &file : nullptr, threads);
+            ASSERT_TRUE(several.str() == one.str()) << threads << " threads, one line " << oneLine;
+        }
+        if (oneLine) {
+            const std::string text = one.str();
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+        }
+        if (oneLine)
+            continue;
+        const QJsonObject json = ParseObject(one.str());
+        ASSERT_EQ(json["residuals"].toArray().size(), 70001);
+        EXPECT_EQ(json["residuals"].toArray()[70000].toDouble(), outcome.residuals[70000]);
+        EXPECT_EQ(json["adjusted"].toArray()[66666].toArray()[1].toDouble(), outcome.adjusted[2 * 66666 + 1]);
+
     }
 }
 
