@@ -56,16 +56,16 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
         outcome.status = result.status;
         outcome.message = result.message;
 
-        // What the outcome does not keep goes before the residuals are
-        // copied, so that the copy does not add to the fit's peak memory.
+        // The engine's own arrays go first, and each of the result's goes
+        // as soon as it is copied, so that the copies do not add up to more
+        // than the fit itself needed.
         engine.reset();
-        result.redundancy.reset();
-        result.standardizedResiduals.reset();
 
         if (outcome.solved) {
             outcome.adjusted = std::move(adjusted);
             outcome.solution.assign(result.solution, result.solution + result.unknownCount);
             outcome.residuals.assign(result.residuals.get(), result.residuals.get() + n);
+            result.residuals.reset();
             outcome.iterations = result.iterations;
             outcome.degreesOfFreedom = result.degreesOfFreedom;
             outcome.variance = result.variance;
@@ -76,8 +76,10 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
             outcome.stdDevs.assign(result.stdDevs, result.stdDevs + u);
             outcome.correlations.assign(result.correlations, result.correlations + u * u);
             outcome.redundancy.assign(result.redundancy.get(), result.redundancy.get() + n);
+            result.redundancy.reset();
             outcome.standardizedResiduals.assign(result.standardizedResiduals.get(),
                                                  result.standardizedResiduals.get() + n);
+            result.standardizedResiduals.reset();
             outcome.testsMade = result.testsMade != 0;
             outcome.globalTest = result.globalTest;
             outcome.outlierCritical = result.outlierCritical;
