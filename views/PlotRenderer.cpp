@@ -412,7 +412,9 @@ void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& point
         const auto mark = [&](std::size_t first, std::size_t last) {
             for (std::size_t i = first; i < last; ++i) {
                 std::size_t pixel = 0;
-                if (pixelOf(i, pixel))
+                // Most points land where others did: reading first keeps
+                // the threads from fighting over those pixels' cache lines.
+                if (pixelOf(i, pixel) && landed[pixel].load(std::memory_order_relaxed) == 0)
                     landed[pixel].store(1, std::memory_order_relaxed);
             }
         };

@@ -14,7 +14,7 @@
 
 // The peak heap of one operation above what was held before it: the larger
 // of operator new's own count (AllocationCounter) and of what malloc holds,
-// which a watcher thread samples every 0.2 ms, since Qt allocates its
+// which a watcher thread samples every 2 ms, since Qt allocates its
 // containers with malloc directly.
 class HeapPeak {
 public:
@@ -28,7 +28,7 @@ public:
         m_watcher = std::thread([this] {
             while (!m_stop.load()) {
                 Sample();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
     }
