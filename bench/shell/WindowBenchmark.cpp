@@ -11,7 +11,7 @@
 // Counters: ns_per_point and, for the in-process cases, peak_B_per_point,
 // the peak of the heap (operator new and malloc together) during the
 // operation above what it held before, per point. The whole-process case
-// gives peak_MB and B_per_point from the process's peak resident size.
+// gives peak_MB and peak_B_per_point from the process's peak resident size.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -230,7 +231,9 @@ void BM_GenerateToFitOnScreen(benchmark::State& state)
 }
 
 // The program itself, from its start with the file on the command line to
-// the first paint of the fitted line, as a whole process.
+// the first paint of the fitted line, as a whole process: the probe starts
+// as main() does and ends itself after that paint, reporting its own peak
+// resident memory.
 void BM_StartWithFileWholeProcess(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
@@ -239,29 +242,44 @@ void BM_StartWithFileWholeProcess(benchmark::State& state)
     char* argv[] = {probe.data(), file.data(), nullptr};
     long peakKilobytes = 0;
     for (auto _ : state) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_t child = 0;
         const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
         if (spawned != 0) {
+            ::close(out[0]);
             state.SkipWithError("cannot start the probe");
             break;
         }
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, std::size_t(got));
+        ::close(out[0]);
         int status = 0;
-        struct rusage usage {};
-        ::wait4(child, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ::waitpid(child, &status, 0);
+        double seconds = 0;
+        long kilobytes = -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0
+            || std::sscanf(said.c_str(), "first_fit_s=%lf peak_kB=%ld", &seconds, &kilobytes) != 2) {
             state.SkipWithError("the probe failed");
             break;
         }
-        peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+        peakKilobytes = std::max(peakKilobytes, kilobytes);
     }
     ReportPerPoint(state, n, -1);
     state.counters["peak_MB"] = double(peakKilobytes) / 1024.0;
-    state.counters["B_per_point"] = double(peakKilobytes) * 1024.0 / double(n);
+    state.counters["peak_B_per_point"] = double(peakKilobytes) * 1024.0 / double(n);
 }
 
 } // namespace

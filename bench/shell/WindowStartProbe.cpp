@@ -3,9 +3,10 @@
 //
 //   window_start_probe FILE [--figure line|circle|ellipse]
 //
-// Prints one line, "first_fit_s=S", the seconds from the entry of main to
-// that paint. The whole-process wall time and peak memory are what the
-// caller measures (the window benchmark does).
+// Prints one line, "first_fit_s=S peak_kB=K": the seconds from the entry of
+// main to that paint, and the peak resident memory of the process. The
+// whole-process wall time is what the caller measures (the window
+// benchmark does).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -30,6 +31,22 @@ namespace {
 
 QElapsedTimer g_clock;
 
+// The high-water mark of this process's resident memory. (What the parent
+// learns from wait4 is at least the parent's own size, since a child begins
+// as a copy of it.)
+long PeakKilobytes()
+{
+    long peak = -1;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+                break;
+        std::fclose(status);
+    }
+    return peak;
+}
+
 // Waits for a paint of the plot that draws a figure, then reports and ends
 // the process once that paint has reached the window.
 class FirstFitWatcher : public QObject {
@@ -44,7 +61,7 @@ protected:
             m_done = true;
             // After the paint and the flush of the window's backing store.
             QTimer::singleShot(0, [] {
-                std::printf("first_fit_s=%.6f\n", g_clock.nsecsElapsed() / 1e9);
+                std::printf("first_fit_s=%.6f peak_kB=%ld\n", g_clock.nsecsElapsed() / 1e9, PeakKilobytes());
                 std::fflush(stdout);
                 ::_exit(0);
             });
@@ -76,11 +93,8 @@ int main(int argc, char** argv)
     // user's window layout and recent files.
     const QString settings = QStringLiteral("/tmp/window_start_probe-%1.ini").arg(::getpid());
     CHalvemorrinApp app(std::make_unique<AppSettings>(settings));
-    const double beforeInit = g_clock.nsecsElapsed() / 1e9;
     if (!app.InitInstance(commandLine))
         return 1;
-    if (qEnvironmentVariableIsSet("PROBE_VERBOSE"))
-        std::fprintf(stderr, "init %.3f .. %.3f\n", beforeInit, g_clock.nsecsElapsed() / 1e9);
     PlotWnd* plot = app.View()->Plot();
     FirstFitWatcher realWatcher(plot);
     plot->installEventFilter(&realWatcher);
