@@ -142,7 +142,11 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
         return;
     }
 
-    const FitOutcome outcome = FitPoints(request.shape, request.verbosity, points.points, fitOptions);
+    // A text report needs nothing per point from the fit; JSON and the
+    // plot do.
+    const bool pointResults = request.json || request.plotFormat != PlotFormat::None;
+    const FitOutcome outcome =
+        FitPoints(request.shape, request.verbosity, points.points, fitOptions, pointResults);
     if (request.json) {
         WriteFitJson(out, outcome, several, several ? &file : nullptr, fitOptions.threads);
     } else {

@@ -1,12 +1,19 @@
 #include "cli/PointsInput.h"
 
+#include <iostream>
 #include <istream>
+
+#include <unistd.h>
 
 PointsInput LoadPointsInput(const std::string& file, std::istream& standardInput, const PointsReadOptions& options)
 {
     const bool fromInput = file == "-";
     const std::string name = fromInput ? std::string("standard input") : file;
-    PointsRead read = fromInput ? LoadPointsFromStream(standardInput, options) : LoadPointsFile(file, options);
+    // The process's own standard input is read from its descriptor, in
+    // blocks as large as a file's and with its size when it is one.
+    PointsRead read = !fromInput                       ? LoadPointsFile(file, options)
+                      : &standardInput == &std::cin ? LoadPointsFromDescriptor(STDIN_FILENO, options)
+                                                     : LoadPointsFromStream(standardInput, options);
 
     PointsInput input;
     if (!read.warning.empty())

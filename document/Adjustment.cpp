@@ -9,7 +9,7 @@
 #include "engine/BestFit.h"
 
 FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points,
-                     const FitOptions& options)
+                     const FitOptions& options, bool pointResults)
 {
     FitOutcome outcome;
     outcome.shape = shape;
@@ -18,7 +18,7 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
     const std::size_t n = points.size() / 2;
     std::ostringstream report;
     {
-        std::vector<double> adjusted(2 * n);
+        std::vector<double> adjusted(pointResults ? 2 * n : 0);
 
         FitData request;
         request.pointCount = std::int32_t(n);
@@ -28,9 +28,9 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
         request.verbosity = verbosity;
 
         FitData result;
-        result.points = adjusted.data();
-        result.wantAdjusted = 1;
-        result.wantResiduals = 1;
+        result.points = pointResults ? adjusted.data() : nullptr;
+        result.wantAdjusted = pointResults ? 1 : 0;
+        result.wantResiduals = pointResults ? 1 : 0;
 
         // The failures the engine cannot report itself end the report here.
         const auto fail = [&](FitStatus status, const std::string& line) {
@@ -64,7 +64,8 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
         if (outcome.solved) {
             outcome.adjusted = std::move(adjusted);
             outcome.solution.assign(result.solution, result.solution + result.unknownCount);
-            outcome.residuals.assign(result.residuals.get(), result.residuals.get() + n);
+            if (result.residuals)
+                outcome.residuals.assign(result.residuals.get(), result.residuals.get() + n);
             result.residuals.reset();
             outcome.iterations = result.iterations;
             outcome.degreesOfFreedom = result.degreesOfFreedom;
@@ -75,10 +76,12 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
             const std::size_t u = std::size_t(result.unknownCount);
             outcome.stdDevs.assign(result.stdDevs, result.stdDevs + u);
             outcome.correlations.assign(result.correlations, result.correlations + u * u);
-            outcome.redundancy.assign(result.redundancy.get(), result.redundancy.get() + n);
+            if (result.redundancy)
+                outcome.redundancy.assign(result.redundancy.get(), result.redundancy.get() + n);
             result.redundancy.reset();
-            outcome.standardizedResiduals.assign(result.standardizedResiduals.get(),
-                                                 result.standardizedResiduals.get() + n);
+            if (result.standardizedResiduals)
+                outcome.standardizedResiduals.assign(result.standardizedResiduals.get(),
+                                                     result.standardizedResiduals.get() + n);
             result.standardizedResiduals.reset();
             outcome.testsMade = result.testsMade != 0;
             outcome.globalTest = result.globalTest;

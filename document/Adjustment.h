@@ -54,8 +54,12 @@ struct FitOutcome {
 // Fits `shape` to points (x and y interleaved) at the report's verbosity.
 // Never throws for bad points: every failure, the line model's points that
 // all share one x among them, ends in a "No solution." line of the report.
+// Without pointResults the outcome has no adjusted points and no residuals,
+// redundancies or standardized residuals (the report is the same): for a
+// caller that only prints the report, which then needs no memory per point
+// beyond the points themselves.
 FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<double>& points,
-                     const FitOptions& options = FitOptions());
+                     const FitOptions& options = FitOptions(), bool pointResults = true);
 
 // The report's lines without their line ends, as the output pane lists them:
 // empty lines inside the text stay, a text ending in a line feed gives no

@@ -736,9 +736,11 @@ void PointsReader::State::CheckRegion(std::string_view region)
 {
     const std::size_t minChunk = std::max<std::size_t>(options.minChunkBytes, 1);
     // A few chunks per thread, taken as threads come free, so that a thread
-    // the system lets wait holds up no more than a small chunk.
-    const std::size_t wanted =
-        threads > 1 ? std::min<std::size_t>(4 * std::size_t(threads), region.size() / minChunk) : 1;
+    // the system lets wait holds up no more than a small chunk; and threads
+    // only for a region that repays starting them.
+    const std::size_t wanted = threads > 1 && region.size() >= 16 * minChunk
+                                   ? std::min<std::size_t>(4 * std::size_t(threads), region.size() / minChunk)
+                                   : 1;
     const std::int64_t first = lineNumber;  // lines before the region
     const std::int64_t keepFirst = options.collect ? lastCounted - first : 0;
 
@@ -768,7 +770,7 @@ void PointsReader::State::CheckRegion(std::string_view region)
         CheckLines(chunks[0], keepFirst, maxLine, points);
     } else {
         if (!pool)
-            pool = std::make_unique<WorkerPool>(threads);
+            pool = std::make_unique<WorkerPool>(int(std::min<std::size_t>(std::size_t(threads), used)));
         // Only the first chunk knows which of its lines are counted; the
         // others collect all and are cut below once their place is known.
         const std::int64_t keepRest = keepFirst > 0 ? kAllLines : 0;
@@ -916,11 +918,20 @@ PointsRead ReadBlocks(Next&& next, std::uint64_t total, const PointsReadOptions&
     try {
         PointsReader reader(options);
         reader.SetSizeHint(total);
-        const std::unique_ptr<char[]> buffer(new char[kBlockBytes]);
+        // A small file needs no large buffer, and input of unknown size
+        // starts small and grows to the block size as it keeps coming.
+        std::size_t capacity =
+            total > 0 ? std::size_t(std::min<std::uint64_t>(total + 1, kBlockBytes)) : std::size_t(64) << 10;
+        std::unique_ptr<char[]> buffer(new char[capacity]);
         for (;;) {
             std::size_t got = 0;
             std::string reason;
-            const BlockResult result = next(buffer.get(), kBlockBytes, got, reason);
+            if (read.bytes > 0 && capacity < kBlockBytes && total == 0) {
+                capacity = std::min(2 * capacity, kBlockBytes);
+                buffer.reset();
+                buffer.reset(new char[capacity]);
+            }
+            const BlockResult result = next(buffer.get(), capacity, got, reason);
             if (result == BlockResult::Failed) {
                 read.status = PointsReadStatus::CannotRead;
                 read.error.reason = std::move(reason);
@@ -972,8 +983,11 @@ PointsRead CannotRead(std::string reason)
 PointsRead ReadDescriptor(int fd, bool waitForData, std::uint64_t total, const PointsReadOptions& options)
 {
     std::uint64_t bytes = 0;
+    bool ended = false;
+    // Fills the buffer: a pipe gives a few kilobytes per read, and the
+    // threads only pay off on a block of some size.
     const auto next = [&](char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) {
-        for (;;) {
+        while (!ended && got < capacity) {
             if (waitForData) {
                 pollfd request{fd, POLLIN, 0};
                 const int ready = ::poll(&request, 1, options.progress ? 100 : -1);
@@ -981,12 +995,12 @@ PointsRead ReadDescriptor(int fd, bool waitForData, std::uint64_t total, const P
                     reason = SystemText(errno);
                     return BlockResult::Failed;
                 }
-                if (ready == 0 && !options.progress(bytes, total))
+                if (ready == 0 && !options.progress(bytes + got, total))
                     return BlockResult::Cancelled;
                 if (ready <= 0)
                     continue;
             }
-            const ssize_t count = ::read(fd, buffer, capacity);
+            const ssize_t count = ::read(fd, buffer + got, capacity - got);
             if (count < 0) {
                 if (errno == EINTR || (waitForData && errno == EAGAIN))
                     continue;
@@ -994,11 +1008,11 @@ PointsRead ReadDescriptor(int fd, bool waitForData, std::uint64_t total, const P
                 return BlockResult::Failed;
             }
             if (count == 0)
-                return BlockResult::End;
-            got = std::size_t(count);
-            bytes += got;
-            return BlockResult::Data;
+                ended = true;
+            got += std::size_t(count);
         }
+        bytes += got;
+        return got > 0 ? BlockResult::Data : BlockResult::End;
     };
     return ReadBlocks(next, total, options);
 }

@@ -96,8 +96,9 @@ struct PointsReadOptions {
     // Lines longer than this are refused; tests lower it.
     std::size_t maxLineLength = kMaxPointsLineLength;
 
-    // The least number of bytes one thread is given; tests lower it to make
-    // small texts take the parallel road.
+    // The least number of bytes one thread is given; less than 16 times this
+    // is read on the calling thread alone. Tests lower it to make small
+    // texts take the parallel road.
     std::size_t minChunkBytes = std::size_t(64) << 10;
 };
 
