@@ -48,7 +48,7 @@ bool ParseNumber(std::string_view text, double& value)
 }
 
 enum class Option {
-    Shape, Verbosity, Json, Plot, Jobs,
+    Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
 };
@@ -69,6 +69,9 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"json", {Option::Json, false, OptionInfo::FitOnly}},
         {"plot", {Option::Plot, true, OptionInfo::FitOnly}},
         {"jobs", {Option::Jobs, true, OptionInfo::FitOnly}},
+        {"method", {Option::Method, true, OptionInfo::FitOnly}},
+        {"sigma", {Option::Sigma, true, OptionInfo::FitOnly}},
+        {"alpha", {Option::Alpha, true, OptionInfo::FitOnly}},
         {"generate", {Option::Generate, true, OptionInfo::Either}},
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
@@ -152,6 +155,24 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
         if (!ParseInteger<std::int32_t>(value, 1, kMaxJobs, fit.jobs))
             return Fail(error, "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" +
                                    value + "\"");
+        return true;
+    case Option::Method: {
+        const std::string lower = Lowercase(value);
+        if (lower == "condition")
+            fit.method = FitMethod::Condition;
+        else if (lower == "orthogonal")
+            fit.method = FitMethod::Orthogonal;
+        else
+            return Fail(error, "--method takes condition or orthogonal, not \"" + value + "\"");
+        return true;
+    }
+    case Option::Sigma:
+        if (!ParseNumber(value, fit.aprioriSigma) || !(fit.aprioriSigma > 0))
+            return Fail(error, "--sigma takes a standard deviation greater than 0, not \"" + value + "\"");
+        return true;
+    case Option::Alpha:
+        if (!ParseNumber(value, fit.alpha) || !(fit.alpha > 0 && fit.alpha < 1))
+            return Fail(error, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"" + value + "\"");
         return true;
     case Option::Count:
         if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
@@ -283,6 +304,7 @@ const std::string& UsageText()
 {
     static const std::string text =
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
+        "                       [--method condition|orthogonal] [--sigma S] [--alpha A]\n"
         "                       [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S] [--out FILE]\n"
@@ -300,6 +322,13 @@ const std::string& UsageText()
         "                   iterations\n"
         "  --json           write one JSON object with the solution, the statistics,\n"
         "                   residuals, adjusted points and the report lines instead\n"
+        "  --method M       condition (the default): the described condition\n"
+        "                   equations; orthogonal: the orthogonal-distance adjustment\n"
+        "                   of both coordinates, with the precision of the unknowns,\n"
+        "                   a global test and an outlier test of every point\n"
+        "  --sigma S        the orthogonal method's a priori standard deviation of a\n"
+        "                   coordinate, in the points' units (default 1)\n"
+        "  --alpha A        the significance of its global test (default 0.05)\n"
         "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG, SVG or PDF\n"
         "                   (one FILE only)\n"
         "  --jobs N         fit N files at the same time (default: one per core)\n"

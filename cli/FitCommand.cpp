@@ -117,6 +117,16 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
     return kExitSolved;
 }
 
+// The fit options the request names: the method and its test settings.
+FitOptions MethodOptions(const FitRequest& request)
+{
+    FitOptions options;
+    options.method = request.method;
+    options.aprioriSigma = request.aprioriSigma;
+    options.alpha = request.alpha;
+    return options;
+}
+
 // What one file gave: its part of standard output and of standard error,
 // and its exit status.
 struct FileResult {
@@ -156,9 +166,10 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     }
 
     std::string problem;
+    const std::vector<std::size_t> flagged(outcome.outliers.begin(), outcome.outliers.end());
     if (request.plotFormat != PlotFormat::None &&
         !WritePlotImage(request.plotPath, request.plotFormat, request.shape, points.points, outcome.adjusted,
-                        outcome.solution, problem)) {
+                        outcome.solution, problem, flagged)) {
         err += std::string(kProgram) + ": " + problem + "\n";
         status = kExitFailure;
         return;
@@ -172,7 +183,8 @@ int FitOne(const FitRequest& request, std::istream& input, std::ostream& output,
 {
     std::string err;
     int status = kExitFailure;
-    FitFile(request, request.files.front(), false, input, PointsReadOptions(), FitOptions(), output, err, status);
+    FitFile(request, request.files.front(), false, input, PointsReadOptions(), MethodOptions(request), output, err,
+            status);
     if (!Delivered(output, errors))
         return kExitFailure;
     errors << err;
@@ -193,7 +205,7 @@ int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& out
 
     PointsReadOptions readOptions;
     readOptions.threads = 1;
-    FitOptions fitOptions;
+    FitOptions fitOptions = MethodOptions(request);
     fitOptions.threads = 1;
 
     std::vector<FileResult> results(files.size());

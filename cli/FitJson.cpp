@@ -221,6 +221,11 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     out.Append(JsonString(shape != nullptr ? shape->key : "unknown"));
     out.Append(",");
     out.Append(key);
+    out.Append("\"method\": ");
+    const bool orthogonal = outcome.method == FitMethod::Orthogonal;
+    out.Append(orthogonal ? "\"orthogonal\"" : "\"condition\"");
+    out.Append(",");
+    out.Append(key);
     out.Append("\"converged\": ");
     out.Append(Boolean(solved));
     out.Append(",");
@@ -254,6 +259,26 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     }
     out.Append("],");
     out.Append(key);
+    out.Append("\"std_devs\": [");
+    for (std::size_t j = 0; j < outcome.stdDevs.size(); ++j) {
+        out.Append(j == 0 ? "" : ", ");
+        appendNumber(outcome.stdDevs[j]);
+    }
+    out.Append("],");
+    out.Append(key);
+    out.Append("\"correlations\": [");
+    const std::size_t u = outcome.stdDevs.size();
+    for (std::size_t j = 0; j < u && outcome.correlations.size() == u * u; ++j) {
+        out.Append(j == 0 ? item : nextItem);
+        out.Append("[");
+        for (std::size_t k = 0; k < u; ++k) {
+            out.Append(k == 0 ? "" : ", ");
+            appendNumber(outcome.correlations[j * u + k]);
+        }
+        out.Append("]");
+    }
+    out.Append(u == 0 ? "]," : oneLine ? "]," : "\n  ],");
+    out.Append(key);
     out.Append("\"degrees_of_freedom\": ");
     out.Append(orNull(std::to_string(outcome.degreesOfFreedom)));
     out.Append(",");
@@ -272,6 +297,23 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     out.Append(key);
     out.Append("\"unknowns_check_passed\": ");
     out.Append(orNull(Boolean(outcome.unknownsCheckPassed)));
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"global_test\": ");
+    if (solved && outcome.testsMade) {
+        const GlobalTest& test = outcome.globalTest;
+        out.Append("{\"statistic\": ");
+        appendNumber(test.statistic);
+        out.Append(", \"degrees_of_freedom\": ");
+        out.Append(std::to_string(test.degreesOfFreedom));
+        out.Append(", \"critical\": ");
+        appendNumber(test.critical);
+        out.Append(", \"passed\": ");
+        out.Append(Boolean(test.passed));
+        out.Append("}");
+    } else {
+        out.Append("null");
+    }
 
     out.Append(",");
     out.Append(key);
@@ -282,6 +324,33 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         AppendNumber(text, residuals[i]);
     });
     out.Append(outcome.residuals.empty() ? "]" : close);
+
+    const auto appendNumbers = [&](const char* name, const std::vector<double>& values) {
+        out.Append(",");
+        out.Append(key);
+        out.Append(name);
+        out.Append(": [");
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out.Append(i == 0 ? item : nextItem);
+            appendNumber(values[i]);
+        }
+        out.Append(values.empty() ? "]" : close);
+    };
+    appendNumbers("\"standardized_residuals\"", outcome.standardizedResiduals);
+    appendNumbers("\"redundancy\"", outcome.redundancy);
+    out.Append(",");
+    out.Append(key);
+    out.Append("\"outliers\": ");
+    if (orthogonal) {
+        out.Append("[");
+        for (std::size_t i = 0; i < outcome.outliers.size(); ++i) {
+            out.Append(i == 0 ? "" : ", ");
+            out.Append(std::to_string(outcome.outliers[i]));
+        }
+        out.Append("]");
+    } else {
+        out.Append("null");
+    }
 
     out.Append(",");
     out.Append(key);

@@ -8,19 +8,32 @@ struct FitOutcome;
 
 // Writes the outcome of one fit as one JSON object, keys in this order:
 //   shape                  "line", "circle" or "ellipse"
+//   method                 "condition" or "orthogonal"
 //   converged              true when there is a solution
 //   status                 what came of the fit: "converged", "no_points",
 //                          "too_few_points", "singular", "not_converged",
-//                          "not_finite", "rejected", "same_x" (and, should
-//                          memory run out, "out_of_memory")
+//                          "not_finite", "rejected", "same_x", "no_figure",
+//                          "vertical_line" (and, should memory run out,
+//                          "out_of_memory")
 //   message                null, or the "No solution." line
 //   iterations             null or the number of iterations made
 //   unknown_names          the solution grid's row labels
 //   solution               the unknowns in the model's order ([] on failure)
+//   std_devs               their standard deviations ([] on failure)
+//   correlations           u rows of u correlations ([] on failure)
 //   degrees_of_freedom     null or n - u
 //   variance, std_dev      null or the variance of unit weight and its root
 //   global_check_passed, unknowns_check_passed    null or true/false
+//   global_test            the orthogonal method's {statistic,
+//                          degrees_of_freedom, critical, passed}; null for
+//                          the condition method and on failure
 //   residuals              one per point ([] on failure)
+//   standardized_residuals one per point, null where the redundancy is 0
+//                          ([] on failure)
+//   redundancy             one per point ([] on failure)
+//   outliers               the orthogonal method's flagged points, 0-based
+//                          indices ([] when none and on failure); null for
+//                          the condition method, which makes no tests
 //   adjusted               [x, y] per point ([] on failure)
 //   report                 the report lines
 // Every number reads back as the same double; a value that is not finite

@@ -71,13 +71,15 @@ private:
 
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
                     const std::vector<double>& points, const std::vector<double>& adjusted,
-                    const std::vector<double>& solution, std::string& error)
+                    const std::vector<double>& solution, std::string& error,
+                    const std::vector<std::size_t>& flagged)
 {
     const GuiApplicationScope application;
 
     const QRect client(0, 0, kPlotImageWidth, kPlotImageHeight);
     PlotRenderer renderer;
     renderer.SetData(shape, points, adjusted, solution, client);
+    renderer.SetFlagged(flagged);
 
     // The whole picture first, into memory, so that nothing is written when
     // drawing fails, and the file is replaced in one step.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ constexpr int kPlotImageHeight = 600;
 // for the call on the offscreen platform (unless QT_QPA_PLATFORM names
 // another) and removed again, the process's C locale restored.
 //
+// `flagged` names the points the outlier test flagged, drawn as the plot
+// window draws them (the orthogonal method's; none otherwise).
+//
 // False with a message naming the file when it cannot be written.
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
                     const std::vector<double>& points, const std::vector<double>& adjusted,
-                    const std::vector<double>& solution, std::string& error);
+                    const std::vector<double>& solution, std::string& error,
+                    const std::vector<std::size_t>& flagged = {});

@@ -31,6 +31,7 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
         result.points = pointResults ? adjusted.data() : nullptr;
         result.wantAdjusted = pointResults ? 1 : 0;
         result.wantResiduals = pointResults ? 1 : 0;
+        result.wantPointStatistics = pointResults ? 1 : 0;
 
         // The failures the engine cannot report itself end the report here.
         const auto fail = [&](FitStatus status, const std::string& line) {
@@ -76,13 +77,8 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
             const std::size_t u = std::size_t(result.unknownCount);
             outcome.stdDevs.assign(result.stdDevs, result.stdDevs + u);
             outcome.correlations.assign(result.correlations, result.correlations + u * u);
-            if (result.redundancy)
-                outcome.redundancy.assign(result.redundancy.get(), result.redundancy.get() + n);
-            result.redundancy.reset();
-            if (result.standardizedResiduals)
-                outcome.standardizedResiduals.assign(result.standardizedResiduals.get(),
-                                                     result.standardizedResiduals.get() + n);
-            result.standardizedResiduals.reset();
+            outcome.redundancy = std::move(result.redundancy);
+            outcome.standardizedResiduals = std::move(result.standardizedResiduals);
             outcome.testsMade = result.testsMade != 0;
             outcome.globalTest = result.globalTest;
             outcome.outlierCritical = result.outlierCritical;

@@ -154,7 +154,7 @@ bool BestFit::Solve(const FitData& request, FitData& result)
 
     pointCount = request.pointCount;
     const std::size_t n = std::size_t(pointCount);
-    wantsPointStatistics_ = result.wantResiduals != 0 || makesTests;
+    wantsPointStatistics_ = (result.wantResiduals != 0 && result.wantPointStatistics != 0) || makesTests;
     if (wantsPointStatistics_) {
         redundancy_.assign(n, 0.0);
         standardized_.assign(n, 0.0);
@@ -602,12 +602,9 @@ void BestFit::FillPrecision(FitData& result)
         result.stdDevs[j] = stdDevs_[j];
     for (std::size_t j = 0; j < u * u; ++j)
         result.correlations[j] = correlations_[j];
-    if (result.wantResiduals) {
-        const std::size_t n = std::size_t(pointCount);
-        result.redundancy.reset(new double[n]);
-        result.standardizedResiduals.reset(new double[n]);
-        std::copy(redundancy_.begin(), redundancy_.end(), result.redundancy.get());
-        std::copy(standardized_.begin(), standardized_.end(), result.standardizedResiduals.get());
+    if (result.wantResiduals && wantsPointStatistics_) {
+        result.redundancy = std::move(redundancy_);
+        result.standardizedResiduals = std::move(standardized_);
     }
     result.testsMade = makesTests ? 1 : 0;
     if (makesTests) {
@@ -636,8 +633,10 @@ void BestFit::ComputePrecision()
         stdDevs_[j] = stdDev_ * std::sqrt(cofactors_(j, j));
     for (std::size_t j = 0; j < u; ++j)
         for (std::size_t k = 0; k < u; ++k)
+            // The inverse is symmetric but for rounding: both halves alike.
             correlations_[j * u + k] =
-                j == k ? 1.0 : cofactors_(j, k) / std::sqrt(cofactors_(j, j) * cofactors_(k, k));
+                j == k ? 1.0
+                       : 0.5 * (cofactors_(j, k) + cofactors_(k, j)) / std::sqrt(cofactors_(j, j) * cofactors_(k, k));
 
     if (!makesTests)
         return;
@@ -660,22 +659,56 @@ void BestFit::SearchOutliers()
     if (!std::isfinite(k) || !ValidSigma(options_.aprioriSigma))
         return;
 
+    // How far taking one point out can move another's standardized
+    // residual: by Cauchy-Schwarz in the metric of Q, |w_j| sqrt(h_j / r_j)
+    // times sqrt(h_i / r_i), with h = 1 - r the point's leverage. `spread`
+    // is the largest second factor.
+    double spread = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (redundancy_[i] > 1e-10)
+            spread = std::max(spread, std::sqrt(std::max(0.0, 1 - redundancy_[i]) / redundancy_[i]));
+
     // The first round is the plain test of every point, which the residual
     // pass has made already.
-    std::size_t worst = n;
+    OutlierRound round;
     for (std::size_t i = 0; i < n; ++i)
-        if (std::fabs(standardized_[i]) > k && (worst == n || std::fabs(standardized_[i]) > std::fabs(standardized_[worst])))
-            worst = i;
-    double statistic = worst < n ? standardized_[worst] : 0;
+        CountCandidate(round, i, standardized_[i], redundancy_[i]);
 
     const bool kernel = HasRowKernel();
-    const std::size_t stride = 3;
-    for (int round = 0; worst < n; ++round) {
+    for (int rounds = 0; round.count > 0; ++rounds) {
+        // Together the candidates could move no verdict by more than this:
+        // with many points and few outliers (or many chance ones among a
+        // million) they are flagged at once, as their plain test has them.
+        if (round.influence * spread < kJointOutlierInfluence || rounds == kMaxOutlierRounds) {
+            if (rounds == 0) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (std::fabs(standardized_[i]) > k) {
+                        flagged_[i] = 1;
+                        foundOrder_.push_back(std::int32_t(i));
+                        foundStatistic_.push_back(standardized_[i]);
+                    }
+                }
+            } else {
+                markingStatistic_.assign(n, 0.0);
+                marking_ = true;
+                RunPass(kOutlierSums, blockSums_, kernel, &BestFit::OutlierBlock);
+                marking_ = false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (flagged_[i] == 2) {
+                        flagged_[i] = 1;
+                        foundOrder_.push_back(std::int32_t(i));
+                        foundStatistic_.push_back(markingStatistic_[i]);
+                    }
+                }
+                markingStatistic_ = std::vector<double>();
+            }
+            break;
+        }
+
+        const std::size_t worst = round.worst;
         flagged_[worst] = 1;
         foundOrder_.push_back(std::int32_t(worst));
-        foundStatistic_.push_back(statistic);
-        if (round + 1 == kMaxOutlierRounds)
-            break;
+        foundStatistic_.push_back(round.statistic);
 
         // Take the point's observation out: with g = Q a, r = 1 - p a' g and
         // its current residual v, the unknowns change by g p v / r and the
@@ -706,49 +739,18 @@ void BestFit::SearchOutliers()
                 searchCofactor_(j, m) += p * g[j] * g[m] / r;
         }
 
-        RunPass(stride, blockSums_, kernel, &BestFit::OutlierBlock);
-        worst = n;
-        double largest = 0;
-        const std::size_t blocks = blockSums_.size() / stride;
+        // The others, tested again without it.
+        RunPass(kOutlierSums, blockSums_, kernel, &BestFit::OutlierBlock);
+        round = OutlierRound();
+        const std::size_t blocks = blockSums_.size() / kOutlierSums;
         for (std::size_t b = 0; b < blocks; ++b) {
-            const double* sums = &blockSums_[b * stride];
-            if (sums[1] >= 0 && sums[0] > largest) {
-                largest = sums[0];
-                worst = std::size_t(sums[1]);
-                statistic = sums[2];
+            const double* sums = &blockSums_[b * kOutlierSums];
+            if (sums[1] >= 0 && (round.count == 0 || std::fabs(sums[2]) > std::fabs(round.statistic))) {
+                round.worst = std::size_t(sums[1]);
+                round.statistic = sums[2];
             }
-        }
-        if (!(largest > k))
-            worst = n;
-    }
-
-    // Cut short: the points still beyond the critical value count as they
-    // stand.
-    if (foundOrder_.size() == std::size_t(kMaxOutlierRounds)) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (flagged_[i] != 0)
-                continue;
-            double ai[5];
-            double reduced[5];
-            double p = 0;
-            LastRow(i, ai, p);
-            ToSolveBasis(ai, reduced);
-            double shift = 0;
-            double quadratic = 0;
-            for (std::size_t j = 0; j < u; ++j) {
-                shift += reduced[j] * searchShift_[j];
-                double qa = 0;
-                for (std::size_t m = 0; m < u; ++m)
-                    qa += searchCofactor_(j, m) * reduced[m];
-                quadratic += reduced[j] * qa;
-            }
-            const double w = StandardizedResidual(weightedResiduals_[i] / std::sqrt(p) + shift, p,
-                                                  1 - p * quadratic, options_.aprioriSigma);
-            if (std::fabs(w) > k) {
-                flagged_[i] = 1;
-                foundOrder_.push_back(std::int32_t(i));
-                foundStatistic_.push_back(w);
-            }
+            round.count += std::size_t(sums[3]);
+            round.influence += sums[4];
         }
     }
     for (std::size_t i = 0; i < n; ++i)
@@ -756,12 +758,24 @@ void BestFit::SearchOutliers()
             outliers_.push_back(std::int32_t(i));
 }
 
+void BestFit::CountCandidate(OutlierRound& round, std::size_t i, double w, double r) const
+{
+    if (!(std::fabs(w) > outlierCritical_))
+        return;
+    if (round.count == 0 || std::fabs(w) > std::fabs(round.statistic)) {
+        round.worst = i;
+        round.statistic = w;
+    }
+    ++round.count;
+    round.influence += std::fabs(w) * std::sqrt(std::max(0.0, 1 - r) / r);
+}
+
 void BestFit::OutlierBlock(std::size_t begin, std::size_t end, double* sums)
 {
+    // sums: the largest |w| and its point (-1 for none), that w, the number
+    // of candidates and their summed influence (see SearchOutliers).
     const std::size_t u = std::size_t(unknownCount);
-    sums[0] = 0;
-    sums[1] = -1;
-    sums[2] = 0;
+    OutlierRound round;
     for (std::size_t i = begin; i < end; ++i) {
         if (flagged_[i] != 0)
             continue;
@@ -779,14 +793,23 @@ void BestFit::OutlierBlock(std::size_t begin, std::size_t end, double* sums)
                 qa += searchCofactor_(j, m) * reduced[m];
             quadratic += reduced[j] * qa;
         }
-        const double w = StandardizedResidual(weightedResiduals_[i] / std::sqrt(p) + shift, p, 1 - p * quadratic,
-                                              options_.aprioriSigma);
-        if (std::fabs(w) > sums[0]) {
-            sums[0] = std::fabs(w);
-            sums[1] = double(i);
-            sums[2] = w;
+        const double r = 1 - p * quadratic;
+        const double w = StandardizedResidual(weightedResiduals_[i] / std::sqrt(p) + shift, p, r, options_.aprioriSigma);
+        if (marking_) {
+            // Only this block's own rows.
+            if (std::fabs(w) > outlierCritical_) {
+                flagged_[i] = 2;
+                markingStatistic_[i] = w;
+            }
+            continue;
         }
+        CountCandidate(round, i, w, r);
     }
+    sums[0] = round.count > 0 ? std::fabs(round.statistic) : 0;
+    sums[1] = round.count > 0 ? double(round.worst) : -1;
+    sums[2] = round.statistic;
+    sums[3] = double(round.count);
+    sums[4] = round.influence;
 }
 
 void BestFit::WritePrecisionAndTests()

@@ -267,11 +267,15 @@ protected:
     // cofactor matrix and the matching change of the unknowns), and the
     // others are tested again, until none exceeds it. A single gross error
     // thus flags its own point, not the good points its residual spreads
-    // to. Each point found costs one pass over the points; after
-    // kMaxOutlierRounds the points still beyond the value are flagged as
-    // they stand.
+    // to. Each point found so costs one pass over the points. Once the
+    // points still beyond the value could not, all together, move any
+    // other's standardized residual by kJointOutlierInfluence (many points
+    // with few gross errors, or the chance ones among a million points),
+    // they are flagged at once as they stand; so are they after
+    // kMaxOutlierRounds.
     bool makesTests = false;
     static constexpr int kMaxOutlierRounds = 100;
+    static constexpr double kJointOutlierInfluence = 0.05;
 
     // Set by a model whose conditions are not linear enough for every
     // Gauss-Newton increment to be trusted (the orthogonal distances, on a
@@ -309,10 +313,20 @@ private:
     void WriteStatistics(std::int32_t iterations);
     void ComputePrecision();
     void SearchOutliers();
-    // One block of an outlier search round: the largest standardized
-    // residual among the points not yet flagged, with the effect of those
-    // flagged removed (see SearchOutliers).
+    // What one round of the outlier search found among the points not yet
+    // flagged: the one with the largest |w| beyond the critical value, how
+    // many are beyond it, and how far they could move the others' w.
+    struct OutlierRound {
+        std::size_t worst = 0;
+        double statistic = 0;
+        std::size_t count = 0;
+        double influence = 0;
+    };
+    void CountCandidate(OutlierRound& round, std::size_t i, double w, double r) const;
+    // One block of an outlier search round, with the effect of the points
+    // flagged so far removed (see SearchOutliers); kOutlierSums sums.
     void OutlierBlock(std::size_t begin, std::size_t end, double* sums);
+    static constexpr std::size_t kOutlierSums = 5;
     // a' = T^T a when the equations are solved in a basis, else a.
     void ToSolveBasis(const double* a, double* reduced) const;
     void WritePrecisionAndTests();
@@ -356,6 +370,10 @@ private:
     std::vector<std::uint8_t> flagged_;
     Matrix searchCofactor_;
     std::vector<double> searchShift_;
+    // The last round's flagging of every candidate at once: flagged_ 2 and
+    // its w, written by the pass for its own rows.
+    bool marking_ = false;
+    std::vector<double> markingStatistic_;
     // The flagged points in the order the search found them, with their
     // standardized residual at the time.
     std::vector<std::int32_t> foundOrder_;

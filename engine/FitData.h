@@ -57,13 +57,18 @@ struct FitData {
     double stdDevs[5] = {0, 0, 0, 0, 0};
     double correlations[25] = {};
 
-    // Result, when `wantResiduals` is set: one value per point, allocated by
-    // the engine on success. The redundancy number 1 - p a' Q a (the share of
-    // the point's own variance left in its residual; they sum to n - u) and
-    // the standardized residual v sqrt(p) / (sigma sqrt(redundancy)) with the
-    // a priori sigma of the options, not a number where the redundancy is 0.
-    std::unique_ptr<double[]> redundancy;
-    std::unique_ptr<double[]> standardizedResiduals;
+    // Result flag set by the caller: with `wantResiduals`, also fill
+    // `redundancy` and `standardizedResiduals` (16 bytes a point more).
+    std::uint8_t wantPointStatistics = 0;
+
+    // Result, when `wantResiduals` and `wantPointStatistics` are set (and
+    // always for the orthogonal method): one value per point. The
+    // redundancy number 1 - p a' Q a (the share of the point's own variance
+    // left in its residual; they sum to n - u) and the standardized residual
+    // v sqrt(p) / (sigma sqrt(redundancy)) with the a priori sigma of the
+    // options, not a number where the redundancy is 0.
+    std::vector<double> redundancy;
+    std::vector<double> standardizedResiduals;
 
     // Result: the tests of the model, made by the orthogonal method only
     // (`testsMade`): the global test, the critical value of the outlier test

@@ -57,6 +57,19 @@ TEST(CommandLine, FitOptionsInEveryForm)
     }
 }
 
+TEST(CommandLine, TheMethodAndItsTestSettings)
+{
+    const CommandLine defaults = Parsed({"p"});
+    EXPECT_EQ(defaults.fit.method, FitMethod::Condition);
+    EXPECT_EQ(defaults.fit.aprioriSigma, 1);
+    EXPECT_EQ(defaults.fit.alpha, 0.05);
+    const CommandLine command = Parsed({"--method", "Orthogonal", "--sigma=0.002", "--alpha", "1e-3", "p"});
+    EXPECT_EQ(command.fit.method, FitMethod::Orthogonal);
+    EXPECT_EQ(command.fit.aprioriSigma, 0.002);
+    EXPECT_EQ(command.fit.alpha, 0.001);
+    EXPECT_EQ(Parsed({"--method=orthogonal", "--method", "condition", "p"}).fit.method, FitMethod::Condition);
+}
+
 TEST(CommandLine, SeveralFilesInTheOrderGiven)
 {
     const CommandLine command = Parsed({"b.txt", "--jobs", "3", "a.txt", "-", "--", "-c"});
@@ -134,6 +147,13 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {{"--plot", "out.jpg", "p"}, "--plot needs a file name ending in .png, .svg or .pdf, not \"out.jpg\""},
         {{"--plot", ".png", "p"}, "--plot needs a file name ending in .png, .svg or .pdf, not \".png\""},
         {{"--json=yes", "p"}, "--json takes no value"},
+        {{"--method", "gauss", "p"}, "--method takes condition or orthogonal, not \"gauss\""},
+        {{"--sigma", "0", "p"}, "--sigma takes a standard deviation greater than 0, not \"0\""},
+        {{"--sigma", "-1", "p"}, "--sigma takes a standard deviation greater than 0, not \"-1\""},
+        {{"--sigma", "nan", "p"}, "--sigma takes a standard deviation greater than 0, not \"nan\""},
+        {{"--alpha", "1", "p"}, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"1\""},
+        {{"--alpha", "5%", "p"}, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"5%\""},
+        {{"--generate", "line", "--sigma", "2"}, "--sigma cannot be used with --generate"},
         {{"-j", "p"}, "unknown option \"-j\""},
         {{"--frobnicate", "p"}, "unknown option \"--frobnicate\""},
         {{"--generate", "square"}, "--generate takes line, circle or ellipse, not \"square\""},

@@ -261,7 +261,7 @@ TEST(FitCommand, SeveralFilesAsJsonLines)
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(lines[0].rfind("{\"file\": \"" + folder.File("circle \\\"one\\\".txt") + "\", \"shape\": \"circle\", "
-                             "\"converged\": true, \"status\": \"converged\", ",
+                             "\"method\": \"condition\", \"converged\": true, \"status\": \"converged\", ",
                              0),
               0u)
         << lines[0];
@@ -269,7 +269,8 @@ TEST(FitCommand, SeveralFilesAsJsonLines)
     EXPECT_EQ(lines[0].back(), '}');
     EXPECT_EQ(lines[1], "{\"file\": \"" + missing + "\", \"error\": \"" + missing +
                             ": cannot read the file: No such file or directory\"}");
-    EXPECT_EQ(lines[2].rfind("{\"file\": \"-\", \"shape\": \"circle\", \"converged\": false, \"status\": "
+    EXPECT_EQ(lines[2].rfind("{\"file\": \"-\", \"shape\": \"circle\", \"method\": \"condition\", "
+                             "\"converged\": false, \"status\": "
                              "\"too_few_points\"",
                              0),
               0u)

@@ -18,6 +18,7 @@
 
 #include "cli/FitJson.h"
 #include "document/Adjustment.h"
+#include "engine/FitOptions.h"
 #include "tests/cli/CliTestSupport.h"
 
 namespace {
@@ -56,12 +57,44 @@ TEST(FitJson, CircleSolution)
     EXPECT_EQ(run.err, "");
     const QJsonObject json = ParseObject(run.out);
 
-    const QStringList keys = {"shape", "converged", "status", "message", "iterations", "unknown_names", "solution",
-                              "degrees_of_freedom", "variance", "std_dev", "global_check_passed",
-                              "unknowns_check_passed", "residuals", "adjusted", "report"};
+    const QStringList keys = {"shape",        "method",       "converged",
+                              "status",       "message",      "iterations",
+                              "unknown_names", "solution",    "std_devs",
+                              "correlations", "degrees_of_freedom", "variance",
+                              "std_dev",      "global_check_passed", "unknowns_check_passed",
+                              "global_test",  "residuals",    "standardized_residuals",
+                              "redundancy",   "outliers",     "adjusted",
+                              "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
     EXPECT_EQ(json.size(), keys.size());
+    // In that order too, as the README lists them.
+    int at = -1;
+    for (const QString& key : keys) {
+        const auto found = run.out.find("\"" + key.toStdString() + "\":");
+        ASSERT_NE(found, std::string::npos) << key.toStdString();
+        EXPECT_GT(int(found), at) << key.toStdString();
+        at = int(found);
+    }
+
+    // The condition method's precision, and no tests.
+    EXPECT_EQ(json["method"].toString(), "condition");
+    const QJsonArray stdDevs = json["std_devs"].toArray();
+    ASSERT_EQ(stdDevs.size(), 3);
+    const QJsonArray correlations = json["correlations"].toArray();
+    ASSERT_EQ(correlations.size(), 3);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(stdDevs[j].toDouble(), expected.stdDevs[std::size_t(j)]) << j;
+        const QJsonArray row = correlations[j].toArray();
+        ASSERT_EQ(row.size(), 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(row[k].toDouble(), expected.correlations[std::size_t(3 * j + k)]) << j << k;
+    }
+    EXPECT_TRUE(json["global_test"].isNull());
+    EXPECT_TRUE(json["outliers"].isNull());
+    EXPECT_EQ(json["standardized_residuals"].toArray().size(), 25);
+    EXPECT_EQ(json["redundancy"].toArray().size(), 25);
+    EXPECT_EQ(json["redundancy"].toArray()[3].toDouble(), expected.redundancy[3]);
 
     EXPECT_EQ(json["shape"].toString(), "circle");
     EXPECT_EQ(json["converged"].toBool(false), true);
@@ -130,13 +163,42 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
         EXPECT_EQ(json["message"].toString().toStdString(), c.message);
         EXPECT_EQ(Strings(json["report"]).back(), c.message);
         for (const char* key : {"iterations", "degrees_of_freedom", "variance", "std_dev", "global_check_passed",
-                                "unknowns_check_passed"})
+                                "unknowns_check_passed", "global_test", "outliers"})
             EXPECT_TRUE(json[key].isNull()) << key;
-        for (const char* key : {"solution", "residuals", "adjusted"}) {
+        for (const char* key : {"solution", "std_devs", "correlations", "residuals", "standardized_residuals",
+                                "redundancy", "adjusted"}) {
             EXPECT_TRUE(json[key].isArray()) << key;
             EXPECT_TRUE(json[key].toArray().isEmpty()) << key;
         }
         EXPECT_EQ(json["unknown_names"].toArray().size(), c.shape == "line" ? 2 : c.shape == "circle" ? 3 : 5);
+    }
+
+    // The orthogonal method's failures: its own reasons, and its outliers
+    // an empty list as the arrays are.
+    struct Orthogonal {
+        std::string shape;
+        std::string text;
+        std::string status;
+        std::string message;
+    };
+    const Orthogonal orthogonal[] = {
+        {"line", "4\n5,0\n5,1\n5,3\n5,7\n", "vertical_line",
+         "No solution. The best line is vertical (x = 5): it has no gradient."},
+        {"circle", "5\n0,0\n1,2\n2,4\n3,6\n4,8\n", "no_figure",
+         "No solution. The points lie on a straight line: they determine no circle."},
+    };
+    for (const Orthogonal& c : orthogonal) {
+        SCOPED_TRACE(c.message);
+        const CommandRun run = RunCommand({"--shape", c.shape, "--method", "orthogonal", "--json", "-"}, c.text);
+        EXPECT_EQ(run.status, 1);
+        const QJsonObject json = ParseObject(run.out);
+        EXPECT_EQ(json["method"].toString(), "orthogonal");
+        EXPECT_EQ(json["status"].toString().toStdString(), c.status);
+        EXPECT_EQ(json["message"].toString().toStdString(), c.message);
+        EXPECT_TRUE(json["global_test"].isNull());
+        EXPECT_TRUE(json["outliers"].isArray());
+        EXPECT_TRUE(json["outliers"].toArray().isEmpty());
+        EXPECT_TRUE(json["std_devs"].toArray().isEmpty());
     }
 
     // At verbosity 2 the report holds the observations before the failure.
@@ -144,6 +206,49 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
     EXPECT_EQ(Strings(ParseObject(run.out)["report"]),
               (std::vector<std::string>{"Observations:    [3,2]((4,1),(4,2),(4,3))",
                                         "No solution. All points share one x value."}));
+}
+
+TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
+{
+    // Sixteen points of a circle of radius 40, one 1 unit out: with an a
+    // priori sigma of 0.01 the global test fails and that point is flagged.
+    std::string text = "16\n";
+    for (int k = 0; k < 16; ++k) {
+        const double phi = k * 3.141592653589793 / 8;
+        const double r = 40 + (k == 6 ? 1 : 0.004 * ((k * 5) % 3 - 1));
+        text += std::to_string(r * std::cos(phi)) + "," + std::to_string(r * std::sin(phi)) + "\n";
+    }
+    const std::vector<double> points = ReadPointsText(text);
+    FitOptions options;
+    options.method = FitMethod::Orthogonal;
+    options.aprioriSigma = 0.01;
+    options.alpha = 0.01;
+    const FitOutcome expected = FitPoints(Circle, 1, points, options);
+    ASSERT_TRUE(expected.solved);
+
+    const CommandRun run =
+        RunCommand({"--shape", "circle", "--method=orthogonal", "--sigma", "0.01", "--alpha", "0.01", "--json", "-"},
+                   text);
+    EXPECT_EQ(run.status, 0);
+    const QJsonObject json = ParseObject(run.out);
+    EXPECT_EQ(json["method"].toString(), "orthogonal");
+    const QJsonObject test = json["global_test"].toObject();
+    EXPECT_EQ(test["statistic"].toDouble(), expected.globalTest.statistic);
+    EXPECT_EQ(test["degrees_of_freedom"].toInt(), 13);
+    EXPECT_EQ(test["critical"].toDouble(), expected.globalTest.critical);
+    EXPECT_NEAR(test["critical"].toDouble(), 27.688249, 1e-6);  // chi-square 0.99, 13
+    EXPECT_EQ(test["passed"].toBool(true), false);
+    const QJsonArray outliers = json["outliers"].toArray();
+    ASSERT_EQ(outliers.size(), 1);
+    EXPECT_EQ(outliers[0].toInt(), 6);
+    const QJsonArray standardized = json["standardized_residuals"].toArray();
+    ASSERT_EQ(standardized.size(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(standardized[i].toDouble(), expected.standardizedResiduals[std::size_t(i)]) << i;
+    // The residuals are the signed orthogonal distances: point 6 lies 1
+    // out, of which its redundancy number shows in its residual.
+    EXPECT_NEAR(json["residuals"].toArray()[6].toDouble(), json["redundancy"].toArray()[6].toDouble(), 0.02);
+    EXPECT_EQ(json["std_devs"].toArray()[2].toDouble(), expected.stdDevs[2]);
 }
 
 TEST(FitJson, NumbersReadBackToTheSameDouble)

@@ -103,6 +103,31 @@ TEST(PlotImage, PngShowsTheFitAsThePlotWindowDoes)
     EXPECT_TRUE(image.convertToFormat(QImage::Format_RGB32) == expected);
 }
 
+TEST(PlotImage, MarksTheOrthogonalMethodsFlaggedPoints)
+{
+    // Twenty points of a circle, the eighth one 3 units out.
+    std::string text = "20\n";
+    for (int k = 0; k < 20; ++k) {
+        const double phi = k * 3.141592653589793 / 10;
+        const double r = 40 + (k == 7 ? 3 : 0.01 * ((k * 3) % 5 - 2));
+        text += std::to_string(r * std::cos(phi)) + "," + std::to_string(r * std::sin(phi)) + "\n";
+    }
+    TemporaryFolder folder;
+    const std::string path = folder.File("flagged.png");
+    const CommandRun run =
+        RunCommand({"--shape", "circle", "--method", "orthogonal", "--sigma", "0.02", "--plot", path, "-"}, text);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QImage image(QString::fromStdString(path), "PNG");
+    ASSERT_FALSE(image.isNull());
+    const auto isMagenta = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) > 200; };
+    EXPECT_GT(Count(image, isMagenta), 30);
+
+    // The condition method flags nothing.
+    const CommandRun plain = RunCommand({"--shape", "circle", "--plot", path, "-"}, text);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(Count(QImage(QString::fromStdString(path), "PNG"), isMagenta), 0);
+}
+
 TEST(PlotImage, SvgOfEightHundredBySixHundredPixels)
 {
     const PlotCase data;

@@ -469,6 +469,23 @@ TEST(OrthogonalFit, OutliersAreFoundOneAtATime)
     EXPECT_EQ(refit.result.outliers, (std::vector<std::int32_t>{8}));
 }
 
+TEST(OrthogonalFit, AmongManyPointsTheFlaggedAreThoseOfThePlainTest)
+{
+    // 20000 points with the a priori sigma a fifth too small: a few dozen
+    // pass the critical value by chance. None of them can move another's w
+    // noticeably, so they are flagged together, exactly the points whose
+    // plain standardized residual is beyond it.
+    const auto points = EllipseArc(0, 0, 100, 60, 0.3, 0, 2 * kPi, 20000, 0.06, 51);
+    const FitRun run = RunFit(Ellipse, points, 1, Orthogonal(0.05));
+    ASSERT_TRUE(run.solved);
+    std::vector<std::int32_t> beyond;
+    for (std::int32_t i = 0; i < 20000; ++i)
+        if (std::fabs(run.result.standardizedResiduals[std::size_t(i)]) > run.result.outlierCritical)
+            beyond.push_back(i);
+    EXPECT_GT(beyond.size(), 20u);
+    EXPECT_EQ(run.result.outliers, beyond);
+}
+
 TEST(OrthogonalFit, GlobalTestPassesWithTheTrueSigmaAndFailsWithOneTenTimesTooSmall)
 {
     const double sigma = 0.05;

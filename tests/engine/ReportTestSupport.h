@@ -51,6 +51,7 @@ inline FitRun RunFit(FitShape shape, std::vector<double> points, int verbosity =
     run.result.points = run.adjusted.data();
     run.result.wantAdjusted = 1;
     run.result.wantResiduals = 1;
+    run.result.wantPointStatistics = 1;
 
     run.solved = engine->Solve(request, run.result);
     run.lines = SplitLines(report.str());
