@@ -2,6 +2,7 @@
 // threads the passes run on and whatever the verbosity of the report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include "engine/BestFitCircle.h"
 #include "engine/BestFitEllipse.h"
 #include "engine/BestFitLine.h"
+#include "engine/BestFitOrthogonalCircle.h"
+#include "engine/BestFitOrthogonalEllipse.h"
+#include "engine/BestFitOrthogonalLine.h"
 #include "engine/BlockPool.h"
 #include "tests/engine/ReportTestSupport.h"
 
@@ -59,6 +63,7 @@ Outcome Fit(const std::vector<double>& points, int verbosity, int threads)
     out.result.points = out.adjusted.data();
     out.result.wantAdjusted = 1;
     out.result.wantResiduals = 1;
+    out.result.wantPointStatistics = 1;
     out.solved = engine.Solve(request, out.result);
     out.report = report.str();
     out.designRows = engine.DesignRows();
@@ -88,6 +93,15 @@ void ExpectSameResult(const Outcome& a, const Outcome& b, const std::string& wha
             !SameBits(a.adjusted[2 * i + 1], b.adjusted[2 * i + 1]))
             ++differing;
     EXPECT_EQ(differing, 0) << what << ": points whose residual or adjusted point differ";
+    ASSERT_EQ(x.redundancy.size(), y.redundancy.size()) << what;
+    ASSERT_EQ(x.standardizedResiduals.size(), y.standardizedResiduals.size()) << what;
+    differing = 0;
+    for (std::size_t i = 0; i < x.redundancy.size(); ++i)
+        if (!SameBits(x.redundancy[i], y.redundancy[i]) || !SameBits(x.standardizedResiduals[i], y.standardizedResiduals[i]))
+            ++differing;
+    EXPECT_EQ(differing, 0) << what << ": points whose redundancy or standardized residual differ";
+    for (int j = 0; j < x.unknownCount; ++j)
+        EXPECT_TRUE(SameBits(x.stdDevs[j], y.stdDevs[j])) << what << " std. dev. " << j;
 }
 
 // Noisy points around each figure, far enough from the origin that the sums
@@ -118,6 +132,19 @@ std::vector<double> Noisy(FitShape shape, int count)
     return points;
 }
 
+// True when every line of `quiet` occurs in `loud`, in the same order.
+bool InOrderWithin(const std::vector<std::string>& quiet, const std::vector<std::string>& loud)
+{
+    auto at = loud.begin();
+    for (const auto& line : quiet) {
+        at = std::find(at, loud.end(), line);
+        if (at == loud.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 template <class Model>
 void CheckThreadsAndVerbosities(FitShape shape)
 {
@@ -137,18 +164,18 @@ void CheckThreadsAndVerbosities(FitShape shape)
         byVerbosity.push_back(std::move(one));
     }
 
-    // Every verbosity computes the same numbers; the quieter reports are the
-    // louder ones' last lines (verbosity 0 prints the unknowns, in general
-    // notation, as their own list).
+    // Every verbosity computes the same numbers, and a quieter report's
+    // lines stand in the louder ones, in order and to the last digit
+    // (verbosity 0 prints the unknowns, in general notation, as their own
+    // list).
     for (int verbosity = 0; verbosity < 3; ++verbosity)
         ExpectSameResult(byVerbosity[std::size_t(verbosity)], byVerbosity[3],
                          "verbosity " + std::to_string(verbosity) + " against 3, figure " + std::to_string(shape));
     const auto loud = SplitLines(byVerbosity[3].report);
     const auto v2 = SplitLines(byVerbosity[2].report);
     const auto v1 = SplitLines(byVerbosity[1].report);
-    ASSERT_LE(v1.size(), v2.size());
-    EXPECT_TRUE(std::equal(v1.begin(), v1.end(), loud.end() - std::ptrdiff_t(v1.size())));
-    EXPECT_TRUE(std::equal(v1.begin(), v1.end(), v2.end() - std::ptrdiff_t(v1.size())));
+    EXPECT_TRUE(InOrderWithin(v1, v2)) << "figure " << shape;
+    EXPECT_TRUE(InOrderWithin(v2, loud)) << "figure " << shape;
     const auto v0 = SplitLines(byVerbosity[0].report);
     ASSERT_EQ(v0.size(), std::size_t(byVerbosity[0].result.unknownCount));
     for (std::size_t j = 0; j < v0.size(); ++j) {
@@ -163,6 +190,14 @@ TEST(Determinism, SameBitsWhateverTheThreadsAndTheVerbosity)
     CheckThreadsAndVerbosities<BestFitLine>(Line);
     CheckThreadsAndVerbosities<BestFitCircle>(Circle);
     CheckThreadsAndVerbosities<BestFitEllipse>(Ellipse);
+}
+
+// The orthogonal-distance models run through the same passes.
+TEST(Determinism, TheOrthogonalMethodToo)
+{
+    CheckThreadsAndVerbosities<BestFitOrthogonalLine>(Line);
+    CheckThreadsAndVerbosities<BestFitOrthogonalCircle>(Circle);
+    CheckThreadsAndVerbosities<BestFitOrthogonalEllipse>(Ellipse);
 }
 
 TEST(Determinism, ThreadsZeroMeansOnePerCoreWithTheSameResult)
