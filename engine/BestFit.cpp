@@ -1,9 +1,9 @@
 #include "engine/BestFit.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +20,9 @@
 #include "engine/FigureTable.h"
 
 namespace {
+
+// The spacing of the doubles near 1.
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
 bool AllFinite(const Matrix& m)
 {
@@ -55,34 +58,34 @@ void BestFit::Normalise()
 
 void BestFit::RejectSolution(std::string reason)
 {
-    rejection_ = std::move(reason);
+    m_rejection = std::move(reason);
 }
 
 void BestFit::RejectStart(FitStatus status, std::string reason)
 {
-    rejection_ = std::move(reason);
-    startStatus_ = status;
+    m_rejection = std::move(reason);
+    m_startStatus = status;
 }
 
 void BestFit::ExchangeUnknowns(std::size_t j, std::size_t k)
 {
-    const std::size_t u = cofactors_.size1();
+    const std::size_t u = m_cofactors.size1();
     if (j >= u || k >= u)
         return;
     for (std::size_t i = 0; i < u; ++i)
-        std::swap(cofactors_(j, i), cofactors_(k, i));
+        std::swap(m_cofactors(j, i), m_cofactors(k, i));
     for (std::size_t i = 0; i < u; ++i)
-        std::swap(cofactors_(i, j), cofactors_(i, k));
+        std::swap(m_cofactors(i, j), m_cofactors(i, k));
 }
 
 void BestFit::NegateUnknown(std::size_t j)
 {
-    const std::size_t u = cofactors_.size1();
+    const std::size_t u = m_cofactors.size1();
     if (j >= u)
         return;
     for (std::size_t i = 0; i < u; ++i) {
-        cofactors_(j, i) = -cofactors_(j, i);
-        cofactors_(i, j) = -cofactors_(i, j);
+        m_cofactors(j, i) = -m_cofactors(j, i);
+        m_cofactors(i, j) = -m_cofactors(i, j);
     }
 }
 
@@ -102,20 +105,20 @@ void BestFit::PointStatistics(std::size_t i, const double* a, double p, double v
         quadratic += row[j] * qa;
     }
     const double r = 1 - p * quadratic;
-    redundancy_[i] = r;
-    standardized_[i] = StandardizedResidual(v, p, r, options_.aprioriSigma);
+    m_redundancy[i] = r;
+    m_standardized[i] = StandardizedResidual(v, p, r, m_options.aprioriSigma);
     if (makesTests)
-        weightedResiduals_[i] = v * std::sqrt(p);
+        m_weightedResiduals[i] = v * std::sqrt(p);
 }
 
 void BestFit::ToSolveBasis(const double* a, double* reduced) const
 {
     const std::size_t u = std::size_t(unknownCount);
     for (std::size_t k = 0; k < u; ++k) {
-        if (solvesInBasis_) {
+        if (m_solvesInBasis) {
             double t = 0;
             for (std::size_t j = 0; j < u; ++j)
-                t += basis_(j, k) * a[j];
+                t += m_basis(j, k) * a[j];
             reduced[k] = t;
         } else {
             reduced[k] = a[k];
@@ -154,21 +157,21 @@ bool BestFit::Solve(const FitData& request, FitData& result)
 
     pointCount = request.pointCount;
     const std::size_t n = std::size_t(pointCount);
-    wantsPointStatistics_ = (result.wantResiduals != 0 && result.wantPointStatistics != 0) || makesTests;
-    if (wantsPointStatistics_) {
-        redundancy_.assign(n, 0.0);
-        standardized_.assign(n, 0.0);
+    m_wantsPointStatistics = (result.wantResiduals != 0 && result.wantPointStatistics != 0) || makesTests;
+    if (m_wantsPointStatistics) {
+        m_redundancy.assign(n, 0.0);
+        m_standardized.assign(n, 0.0);
     }
     if (makesTests)
-        weightedResiduals_.assign(n, 0.0);
+        m_weightedResiduals.assign(n, 0.0);
     // With a row kernel and a report that prints no per-point matrix, the
     // passes read the caller's points and write the adjusted points and the
     // residuals straight into the result: the engine then holds nothing per
     // point. Otherwise the points are copied into observations and adjusted
     // there, as the report shows them.
-    direct_ = HasRowKernel() && !KeepsMatrices();
-    if (direct_) {
-        givenPoints_ = request.points;
+    m_direct = HasRowKernel() && !KeepsMatrices();
+    if (m_direct) {
+        m_givenPoints = request.points;
     } else {
         residualVector.resize(n, 1, false);
         observations.resize(n, 2, false);
@@ -176,12 +179,12 @@ bool BestFit::Solve(const FitData& request, FitData& result)
             observations(i, 0) = request.points[2 * i];
             observations(i, 1) = request.points[2 * i + 1];
         }
-        givenPoints_ = &observations.data()[0];
-        adjustedPoints_ = &observations.data()[0];
-        residualValues_ = &residualVector.data()[0];
+        m_givenPoints = &observations.data()[0];
+        m_adjustedPoints = &observations.data()[0];
+        m_residualValues = &residualVector.data()[0];
         if (KeepsMatrices()) {
             lMatrix.resize(n, 1, false);
-            globalCheck_.resize(n, false);
+            m_globalCheck.resize(n, false);
         }
         if (!HasRowKernel()) {
             designMatrix.resize(n, std::size_t(unknownCount), false);
@@ -193,10 +196,10 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     // The extents, a block at a time, then over the blocks in order: the
     // comparisons keep the first of equal values as one loop over all
     // points would.
-    requestPoints_ = request.points;
-    RunPass(4, blockSums_, true, &BestFit::ExtentsBlock);
-    for (std::size_t b = 0; b < blockSums_.size(); b += 4) {
-        const double* e = &blockSums_[b];
+    m_requestPoints = request.points;
+    RunPass(4, m_blockSums, true, &BestFit::ExtentsBlock);
+    for (std::size_t b = 0; b < m_blockSums.size(); b += 4) {
+        const double* e = &m_blockSums[b];
         if (minX > e[0])
             minX = e[0];
         if (e[1] > maxX)
@@ -232,7 +235,7 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     case FitStatus::Rejected:
     case FitStatus::NoFigure:
     case FitStatus::VerticalLine:
-        return Fail(result, status, "No solution. " + rejection_);
+        return Fail(result, status, "No solution. " + m_rejection);
     case FitStatus::Cancelled:
         return Fail(result, status, "No solution. The adjustment was cancelled.");
     default:
@@ -240,12 +243,12 @@ bool BestFit::Solve(const FitData& request, FitData& result)
         return Fail(result, FitStatus::NotFinite, "No solution. Internal error.");
     }
 
-    if (direct_) {
+    if (m_direct) {
         if (result.wantAdjusted && result.points != nullptr)
-            adjustedPoints_ = result.points;
+            m_adjustedPoints = result.points;
         if (result.wantResiduals) {
-            residualArray_.reset(new double[n]);
-            residualValues_ = residualArray_.get();
+            m_residualArray.reset(new double[n]);
+            m_residualValues = m_residualArray.get();
         }
     }
     FinishAdjustment();
@@ -255,7 +258,7 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     WriteUnknownList();
     FillResult(result);
     FillPrecision(result);
-    pool_.reset();
+    m_pool.reset();
     return true;
 }
 
@@ -269,16 +272,16 @@ void BestFit::RunPass(std::size_t stride, std::vector<double>& sums, bool parall
         for (std::size_t b = first; b < last; ++b)
             (this->*block)(b * kBlockRows, std::min(n, (b + 1) * kBlockRows), &sums[b * stride]);
     };
-    const int threads = parallel ? BlockPool::ThreadsFor(blocks, options_.threads, minBlocksPerThread) : 1;
+    const int threads = parallel ? BlockPool::ThreadsFor(blocks, m_options.threads, minBlocksPerThread) : 1;
     if (threads <= 1) {
         work(0, blocks);
         return;
     }
     // One pool for the whole Solve: starting threads for every pass would
     // cost more than a pass of a hundred thousand points.
-    if (!pool_ || pool_->Threads() != threads)
-        pool_ = std::make_unique<BlockPool>(threads);
-    pool_->Run(blocks, work);
+    if (!m_pool || m_pool->Threads() != threads)
+        m_pool = std::make_unique<BlockPool>(threads);
+    m_pool->Run(blocks, work);
 }
 
 void BestFit::FormNormalEquations()
@@ -292,29 +295,29 @@ void BestFit::FormNormalEquations()
         FormEquations();
 
     const std::size_t stride = EquationSumsSize();
-    RunPass(stride, blockSums_, kernel, &BestFit::EquationsBlock);
+    RunPass(stride, m_blockSums, kernel, &BestFit::EquationsBlock);
 
     // The blocks' sums in block order: the same numbers on any number of
     // threads.
     normalMatrix.resize(u, u, false);
-    normalRhs_.resize(u, 1, false);
+    m_normalRhs.resize(u, 1, false);
     normalMatrix.clear();
-    normalRhs_.clear();
+    m_normalRhs.clear();
     double scale2 = 0;
     double objective = 0;
-    const std::size_t blocks = blockSums_.size() / stride;
+    const std::size_t blocks = m_blockSums.size() / stride;
     for (std::size_t b = 0; b < blocks; ++b) {
-        const double* sums = &blockSums_[b * stride];
+        const double* sums = &m_blockSums[b * stride];
         for (std::size_t j = 0; j < u; ++j)
             for (std::size_t k = 0; k < u; ++k)
                 normalMatrix(j, k) += sums[j * u + k];
         for (std::size_t j = 0; j < u; ++j)
-            normalRhs_(j, 0) += sums[u * u + j];
+            m_normalRhs(j, 0) += sums[u * u + j];
         scale2 += sums[u * u + u];
         objective += sums[u * u + u + 1];
     }
-    roundingScale2_ = scale2 / double(pointCount);
-    objective_ = objective;
+    m_roundingScale2 = scale2 / double(pointCount);
+    m_objective = objective;
 }
 
 FitStatus BestFit::Iterate(std::int32_t& iterations)
@@ -323,21 +326,21 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
         report << "Observations:    " << observations << std::endl;
 
     SetProvisionals();
-    if (!rejection_.empty())
-        return startStatus_;
+    if (!m_rejection.empty())
+        return m_startStatus;
 
     iterations = 0;
     double previousObjective = 0;
     int halvings = 0;
     for (;;) {
-        if (options_.cancelled && options_.cancelled())
+        if (m_options.cancelled && m_options.cancelled())
             return FitStatus::Cancelled;
         FormNormalEquations();
         if (halvesGrowingSteps && iterations > 0 && halvings < kMaxHalvings) {
             // The sum grew by more than its rounding: the linearisation did
             // not hold as far as the last increment went. Go back half way.
-            const double rounding = 16 * DBL_EPSILON * DBL_EPSILON * roundingScale2_ * double(pointCount);
-            if (!std::isfinite(objective_) || objective_ > previousObjective * (1 + 1e-10) + rounding) {
+            const double rounding = 16 * kEpsilon * kEpsilon * m_roundingScale2 * double(pointCount);
+            if (!std::isfinite(m_objective) || m_objective > previousObjective * (1 + 1e-10) + rounding) {
                 ++halvings;
                 increment *= 0.5;
                 unknownVector -= increment;
@@ -347,7 +350,7 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
             }
         }
         halvings = 0;
-        previousObjective = objective_;
+        previousObjective = m_objective;
         if (verbosity >= 2) {
             report << "Provisionals:    " << unknownVector << std::endl;
             report << "l-matrix:        " << lMatrix << std::endl;
@@ -358,17 +361,17 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
         // Every weight and l-value reaches N or t multiplied by something,
         // and a non-finite one leaves a non-finite element there (even
         // times 0), so checking the two small results checks them all.
-        if (!AllFinite(normalMatrix) || !AllFinite(normalRhs_))
+        if (!AllFinite(normalMatrix) || !AllFinite(m_normalRhs))
             return FitStatus::NotFinite;
 
         if (!InvertMatrix(normalMatrix, normalInverse))
             return FitStatus::Singular;
 
-        if (solvesInBasis_) {
-            const Matrix reduced = ublas::prod(normalInverse, normalRhs_);
-            ublas::noalias(increment) = ublas::prod(basis_, reduced);
+        if (m_solvesInBasis) {
+            const Matrix reduced = ublas::prod(normalInverse, m_normalRhs);
+            ublas::noalias(increment) = ublas::prod(m_basis, reduced);
         } else {
-            ublas::noalias(increment) = ublas::prod(normalInverse, normalRhs_);
+            ublas::noalias(increment) = ublas::prod(normalInverse, m_normalRhs);
         }
         if (verbosity >= 3)
             report << "Iter. solution   " << increment << std::endl;
@@ -394,25 +397,25 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
 
     // The precision of the unknowns as they are, before Normalise
     // rearranges them (and this copy with them).
-    cofactors_ = UnknownsCofactor();
+    m_cofactors = UnknownsCofactor();
     Normalise();
-    if (!rejection_.empty())
+    if (!m_rejection.empty())
         return FitStatus::Rejected;
     return FitStatus::Converged;
 }
 
 void BestFit::SolveInBasis(const Matrix& basis)
 {
-    basis_ = basis;
-    solvesInBasis_ = true;
+    m_basis = basis;
+    m_solvesInBasis = true;
 }
 
 Matrix BestFit::UnknownsCofactor() const
 {
-    if (!solvesInBasis_)
+    if (!m_solvesInBasis)
         return normalInverse;
-    const Matrix half = ublas::prod(basis_, normalInverse);
-    return ublas::prod(half, ublas::trans(basis_));
+    const Matrix half = ublas::prod(m_basis, normalInverse);
+    return ublas::prod(half, ublas::trans(m_basis));
 }
 
 double BestFit::ConvergenceLimit(std::size_t j) const
@@ -422,11 +425,11 @@ double BestFit::ConvergenceLimit(std::size_t j) const
     if (unknownIsLength[j] && size > 0 && size < 1)
         limit *= size;
 
-    const double cofactor = solvesInBasis_ ? UnknownsCofactor()(j, j) : normalInverse(j, j);
-    const double propagated = std::sqrt(roundingScale2_ * std::fabs(cofactor));
-    const double rounding = kRoundingFactor * DBL_EPSILON * (std::fabs(unknownVector(j, 0)) + propagated);
+    const double cofactor = m_solvesInBasis ? UnknownsCofactor()(j, j) : normalInverse(j, j);
+    const double propagated = std::sqrt(m_roundingScale2 * std::fabs(cofactor));
+    const double rounding = kRoundingFactor * kEpsilon * (std::fabs(unknownVector(j, 0)) + propagated);
     // A rounding level that overflowed says nothing.
-    if (rounding > limit && rounding <= DBL_MAX)
+    if (rounding > limit && rounding <= std::numeric_limits<double>::max())
         limit = rounding;
     return limit;
 }
@@ -438,8 +441,8 @@ void BestFit::ExtentsBlock(std::size_t begin, std::size_t end, double* extents)
     double minimumY = std::numeric_limits<double>::max();
     double maximumY = -std::numeric_limits<double>::max();
     for (std::size_t i = begin; i < end; ++i) {
-        const double x = requestPoints_[2 * i];
-        const double y = requestPoints_[2 * i + 1];
+        const double x = m_requestPoints[2 * i];
+        const double y = m_requestPoints[2 * i + 1];
         if (minimumX > x)
             minimumX = x;
         if (x > maximumX)
@@ -465,10 +468,10 @@ void BestFit::EquationsBlock(std::size_t begin, std::size_t end, double* sums)
     std::vector<double> weighted(u);
     for (std::size_t i = begin; i < end; ++i) {
         for (std::size_t k = 0; k < u; ++k) {
-            if (solvesInBasis_) {
+            if (m_solvesInBasis) {
                 double t = 0;
                 for (std::size_t j = 0; j < u; ++j)
-                    t += basis_(j, k) * designMatrix(i, j);
+                    t += m_basis(j, k) * designMatrix(i, j);
                 row[k] = t;
             } else {
                 row[k] = designMatrix(i, k);
@@ -505,7 +508,7 @@ void BestFit::ResidualBlock(std::size_t begin, std::size_t end, double* sums)
         observations(i, 1) += cy;
         const double g = Misclosure(observations(i, 0), observations(i, 1));
         if (KeepsMatrices())
-            globalCheck_(i) = g;
+            m_globalCheck(i) = g;
         if (!(std::fabs(g) < 0.01))
             sums[u + 1] += 1;
 
@@ -529,21 +532,21 @@ void BestFit::FinishAdjustment()
     if (kernel)
         BeginResidualPass();
     const std::size_t stride = ResidualSumsSize();
-    RunPass(stride, blockSums_, kernel, &BestFit::ResidualBlock);
+    RunPass(stride, m_blockSums, kernel, &BestFit::ResidualBlock);
 
     Matrix w(u, 1);
     w.clear();
     double omega = 0;
     double failures = 0;
-    const std::size_t blocks = blockSums_.size() / stride;
+    const std::size_t blocks = m_blockSums.size() / stride;
     for (std::size_t b = 0; b < blocks; ++b) {
-        const double* sums = &blockSums_[b * stride];
+        const double* sums = &m_blockSums[b * stride];
         for (std::size_t j = 0; j < u; ++j)
             w(j, 0) += sums[j];
         omega += sums[u];
         failures += sums[u + 1];
     }
-    omega_ = omega;
+    m_omega = omega;
 
     // Residuals: v = A delta - l with A, l and delta of the last iteration.
     if (verbosity >= 2)
@@ -553,7 +556,7 @@ void BestFit::FinishAdjustment()
 
     const bool globalPasses = failures == 0;
     if (verbosity >= 2)
-        report << "Global check:    " << globalCheck_ << std::endl;
+        report << "Global check:    " << m_globalCheck << std::endl;
     if (verbosity >= 1)
         report << "Global check of the adjustment     ***"
                << (globalPasses ? "PASSES***" : "FAILS***") << std::endl;
@@ -563,8 +566,8 @@ void BestFit::FinishAdjustment()
     for (std::size_t j = 0; j < u; ++j)
         if (!(std::fabs(w(j, 0)) <= 1e-9))
             unknownsPass = false;
-    globalCheckPassed_ = globalPasses;
-    unknownsCheckPassed_ = unknownsPass;
+    m_globalCheckPassed = globalPasses;
+    m_unknownsCheckPassed = unknownsPass;
     if (verbosity >= 2 && !unknownsPass)
         report << "aTPv             " << w << std::endl;
     if (verbosity >= 1)
@@ -575,11 +578,11 @@ void BestFit::FinishAdjustment()
 void BestFit::WriteStatistics(std::int32_t iterations)
 {
     const std::int32_t degreesOfFreedom = pointCount - unknownCount;
-    const double variance = omega_ / degreesOfFreedom;
+    const double variance = m_omega / degreesOfFreedom;
     const double stdDev = std::sqrt(variance);
-    iterations_ = iterations;
-    variance_ = variance;
-    stdDev_ = stdDev;
+    m_iterations = iterations;
+    m_variance = variance;
+    m_stdDev = stdDev;
 
     if (verbosity < 1)
         return;
@@ -599,18 +602,18 @@ void BestFit::FillPrecision(FitData& result)
 {
     const std::size_t u = std::size_t(unknownCount);
     for (std::size_t j = 0; j < u; ++j)
-        result.stdDevs[j] = stdDevs_[j];
+        result.stdDevs[j] = m_stdDevs[j];
     for (std::size_t j = 0; j < u * u; ++j)
-        result.correlations[j] = correlations_[j];
-    if (result.wantResiduals && wantsPointStatistics_) {
-        result.redundancy = std::move(redundancy_);
-        result.standardizedResiduals = std::move(standardized_);
+        result.correlations[j] = m_correlations[j];
+    if (result.wantResiduals && m_wantsPointStatistics) {
+        result.redundancy = std::move(m_redundancy);
+        result.standardizedResiduals = std::move(m_standardized);
     }
     result.testsMade = makesTests ? 1 : 0;
     if (makesTests) {
-        result.globalTest = globalTest_;
-        result.outlierCritical = outlierCritical_;
-        result.outliers = outliers_;
+        result.globalTest = m_globalTest;
+        result.outlierCritical = m_outlierCritical;
+        result.outliers = m_outliers;
     }
 }
 
@@ -630,18 +633,18 @@ void BestFit::ComputePrecision()
 {
     const std::size_t u = std::size_t(unknownCount);
     for (std::size_t j = 0; j < u; ++j)
-        stdDevs_[j] = stdDev_ * std::sqrt(cofactors_(j, j));
+        m_stdDevs[j] = m_stdDev * std::sqrt(m_cofactors(j, j));
     for (std::size_t j = 0; j < u; ++j)
         for (std::size_t k = 0; k < u; ++k)
             // The inverse is symmetric but for rounding: both halves alike.
-            correlations_[j * u + k] =
+            m_correlations[j * u + k] =
                 j == k ? 1.0
-                       : 0.5 * (cofactors_(j, k) + cofactors_(k, j)) / std::sqrt(cofactors_(j, j) * cofactors_(k, k));
+                       : 0.5 * (m_cofactors(j, k) + m_cofactors(k, j)) / std::sqrt(m_cofactors(j, j) * m_cofactors(k, k));
 
     if (!makesTests)
         return;
-    globalTest_ = GlobalModelTest(omega_, pointCount - unknownCount, options_.aprioriSigma, options_.alpha);
-    outlierCritical_ = OutlierCriticalValue(options_.alphaOutlier);
+    m_globalTest = GlobalModelTest(m_omega, pointCount - unknownCount, m_options.aprioriSigma, m_options.alpha);
+    m_outlierCritical = OutlierCriticalValue(m_options.alphaOutlier);
     SearchOutliers();
 }
 
@@ -649,14 +652,14 @@ void BestFit::SearchOutliers()
 {
     const std::size_t n = std::size_t(pointCount);
     const std::size_t u = std::size_t(unknownCount);
-    outliers_.clear();
-    foundOrder_.clear();
-    foundStatistic_.clear();
-    flagged_.assign(n, 0);
-    searchCofactor_ = normalInverse;
-    searchShift_.assign(u, 0.0);
-    const double k = outlierCritical_;
-    if (!std::isfinite(k) || !ValidSigma(options_.aprioriSigma))
+    m_outliers.clear();
+    m_foundOrder.clear();
+    m_foundStatistic.clear();
+    m_flagged.assign(n, 0);
+    m_searchCofactor = normalInverse;
+    m_searchShift.assign(u, 0.0);
+    const double k = m_outlierCritical;
+    if (!std::isfinite(k) || !ValidSigma(m_options.aprioriSigma))
         return;
 
     // How far taking one point out can move another's standardized
@@ -665,14 +668,14 @@ void BestFit::SearchOutliers()
     // is the largest second factor.
     double spread = 0;
     for (std::size_t i = 0; i < n; ++i)
-        if (redundancy_[i] > 1e-10)
-            spread = std::max(spread, std::sqrt(std::max(0.0, 1 - redundancy_[i]) / redundancy_[i]));
+        if (m_redundancy[i] > 1e-10)
+            spread = std::max(spread, std::sqrt(std::max(0.0, 1 - m_redundancy[i]) / m_redundancy[i]));
 
     // The first round is the plain test of every point, which the residual
     // pass has made already.
     OutlierRound round;
     for (std::size_t i = 0; i < n; ++i)
-        CountCandidate(round, i, standardized_[i], redundancy_[i]);
+        CountCandidate(round, i, m_standardized[i], m_redundancy[i]);
 
     const bool kernel = HasRowKernel();
     for (int rounds = 0; round.count > 0; ++rounds) {
@@ -682,33 +685,33 @@ void BestFit::SearchOutliers()
         if (round.influence * spread < kJointOutlierInfluence || rounds == kMaxOutlierRounds) {
             if (rounds == 0) {
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (std::fabs(standardized_[i]) > k) {
-                        flagged_[i] = 1;
-                        foundOrder_.push_back(std::int32_t(i));
-                        foundStatistic_.push_back(standardized_[i]);
+                    if (std::fabs(m_standardized[i]) > k) {
+                        m_flagged[i] = 1;
+                        m_foundOrder.push_back(std::int32_t(i));
+                        m_foundStatistic.push_back(m_standardized[i]);
                     }
                 }
             } else {
-                markingStatistic_.assign(n, 0.0);
-                marking_ = true;
-                RunPass(kOutlierSums, blockSums_, kernel, &BestFit::OutlierBlock);
-                marking_ = false;
+                m_markingStatistic.assign(n, 0.0);
+                m_marking = true;
+                RunPass(kOutlierSums, m_blockSums, kernel, &BestFit::OutlierBlock);
+                m_marking = false;
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (flagged_[i] == 2) {
-                        flagged_[i] = 1;
-                        foundOrder_.push_back(std::int32_t(i));
-                        foundStatistic_.push_back(markingStatistic_[i]);
+                    if (m_flagged[i] == 2) {
+                        m_flagged[i] = 1;
+                        m_foundOrder.push_back(std::int32_t(i));
+                        m_foundStatistic.push_back(m_markingStatistic[i]);
                     }
                 }
-                markingStatistic_ = std::vector<double>();
+                m_markingStatistic = std::vector<double>();
             }
             break;
         }
 
         const std::size_t worst = round.worst;
-        flagged_[worst] = 1;
-        foundOrder_.push_back(std::int32_t(worst));
-        foundStatistic_.push_back(round.statistic);
+        m_flagged[worst] = 1;
+        m_foundOrder.push_back(std::int32_t(worst));
+        m_foundStatistic.push_back(round.statistic);
 
         // Take the point's observation out: with g = Q a, r = 1 - p a' g and
         // its current residual v, the unknowns change by g p v / r and the
@@ -724,27 +727,27 @@ void BestFit::SearchOutliers()
         for (std::size_t j = 0; j < u; ++j) {
             g[j] = 0;
             for (std::size_t m = 0; m < u; ++m)
-                g[j] += searchCofactor_(j, m) * reduced[m];
+                g[j] += m_searchCofactor(j, m) * reduced[m];
             ag += reduced[j] * g[j];
-            shift += reduced[j] * searchShift_[j];
+            shift += reduced[j] * m_searchShift[j];
         }
         const double r = 1 - p * ag;
-        const double v = weightedResiduals_[worst] / std::sqrt(p) + shift;
+        const double v = m_weightedResiduals[worst] / std::sqrt(p) + shift;
         // A point that alone fixes part of the figure cannot be taken out.
         if (!(r > 1e-10) || !std::isfinite(v))
             break;
         for (std::size_t j = 0; j < u; ++j) {
-            searchShift_[j] += g[j] * p * v / r;
+            m_searchShift[j] += g[j] * p * v / r;
             for (std::size_t m = 0; m < u; ++m)
-                searchCofactor_(j, m) += p * g[j] * g[m] / r;
+                m_searchCofactor(j, m) += p * g[j] * g[m] / r;
         }
 
         // The others, tested again without it.
-        RunPass(kOutlierSums, blockSums_, kernel, &BestFit::OutlierBlock);
+        RunPass(kOutlierSums, m_blockSums, kernel, &BestFit::OutlierBlock);
         round = OutlierRound();
-        const std::size_t blocks = blockSums_.size() / kOutlierSums;
+        const std::size_t blocks = m_blockSums.size() / kOutlierSums;
         for (std::size_t b = 0; b < blocks; ++b) {
-            const double* sums = &blockSums_[b * kOutlierSums];
+            const double* sums = &m_blockSums[b * kOutlierSums];
             if (sums[1] >= 0 && (round.count == 0 || std::fabs(sums[2]) > std::fabs(round.statistic))) {
                 round.worst = std::size_t(sums[1]);
                 round.statistic = sums[2];
@@ -754,13 +757,13 @@ void BestFit::SearchOutliers()
         }
     }
     for (std::size_t i = 0; i < n; ++i)
-        if (flagged_[i] != 0)
-            outliers_.push_back(std::int32_t(i));
+        if (m_flagged[i] != 0)
+            m_outliers.push_back(std::int32_t(i));
 }
 
 void BestFit::CountCandidate(OutlierRound& round, std::size_t i, double w, double r) const
 {
-    if (!(std::fabs(w) > outlierCritical_))
+    if (!(std::fabs(w) > m_outlierCritical))
         return;
     if (round.count == 0 || std::fabs(w) > std::fabs(round.statistic)) {
         round.worst = i;
@@ -777,7 +780,7 @@ void BestFit::OutlierBlock(std::size_t begin, std::size_t end, double* sums)
     const std::size_t u = std::size_t(unknownCount);
     OutlierRound round;
     for (std::size_t i = begin; i < end; ++i) {
-        if (flagged_[i] != 0)
+        if (m_flagged[i] != 0)
             continue;
         double a[5];
         double reduced[5];
@@ -787,19 +790,19 @@ void BestFit::OutlierBlock(std::size_t begin, std::size_t end, double* sums)
         double shift = 0;
         double quadratic = 0;
         for (std::size_t j = 0; j < u; ++j) {
-            shift += reduced[j] * searchShift_[j];
+            shift += reduced[j] * m_searchShift[j];
             double qa = 0;
             for (std::size_t m = 0; m < u; ++m)
-                qa += searchCofactor_(j, m) * reduced[m];
+                qa += m_searchCofactor(j, m) * reduced[m];
             quadratic += reduced[j] * qa;
         }
         const double r = 1 - p * quadratic;
-        const double w = StandardizedResidual(weightedResiduals_[i] / std::sqrt(p) + shift, p, r, options_.aprioriSigma);
-        if (marking_) {
+        const double w = StandardizedResidual(m_weightedResiduals[i] / std::sqrt(p) + shift, p, r, m_options.aprioriSigma);
+        if (m_marking) {
             // Only this block's own rows.
-            if (std::fabs(w) > outlierCritical_) {
-                flagged_[i] = 2;
-                markingStatistic_[i] = w;
+            if (std::fabs(w) > m_outlierCritical) {
+                m_flagged[i] = 2;
+                m_markingStatistic[i] = w;
             }
             continue;
         }
@@ -826,7 +829,7 @@ void BestFit::WritePrecisionAndTests()
     report << "Orthogonal distances: precision of the unknowns" << std::endl;
     for (std::size_t j = 0; j < u; ++j) {
         const std::string name = j < unknownLabels.size() ? unknownLabels[j] : "unknown " + std::to_string(j + 1);
-        report << padded("Std. dev. " + name) << stdDevs_[j] << std::endl;
+        report << padded("Std. dev. " + name) << m_stdDevs[j] << std::endl;
     }
     report << "Correlations of the unknowns" << std::endl;
     for (std::size_t j = 0; j < u; ++j) {
@@ -834,47 +837,47 @@ void BestFit::WritePrecisionAndTests()
         row.precision(6);
         row.setf(std::ios::fixed, std::ios::floatfield);
         for (std::size_t k = 0; k < u; ++k)
-            row << std::setw(k == 0 ? 9 : 10) << correlations_[j * u + k];
+            row << std::setw(k == 0 ? 9 : 10) << m_correlations[j * u + k];
         report << row.str() << std::endl;
     }
     if (verbosity >= 2) {
         const std::size_t n = std::size_t(pointCount);
         Vector redundancy(n), standardized(n);
         for (std::size_t i = 0; i < n; ++i) {
-            redundancy(i) = redundancy_[i];
-            standardized(i) = standardized_[i];
+            redundancy(i) = m_redundancy[i];
+            standardized(i) = m_standardized[i];
         }
         report << "Redundancy:      " << redundancy << std::endl;
         report << "Standardized res." << standardized << std::endl;
     }
     report << "***********************************" << std::endl;
     report << "Orthogonal distances: tests of the model" << std::endl;
-    report << "A priori std. dev. of a coordinate " << options_.aprioriSigma << std::endl;
-    report << "Significance of the global test    " << options_.alpha << std::endl;
-    report << "Global test statistic              " << globalTest_.statistic << std::endl;
-    report << "Global test critical value         " << globalTest_.critical << std::endl;
-    report << "Global test of the model           ***" << (globalTest_.passed ? "PASSES***" : "FAILS***")
+    report << "A priori std. dev. of a coordinate " << m_options.aprioriSigma << std::endl;
+    report << "Significance of the global test    " << m_options.alpha << std::endl;
+    report << "Global test statistic              " << m_globalTest.statistic << std::endl;
+    report << "Global test critical value         " << m_globalTest.critical << std::endl;
+    report << "Global test of the model           ***" << (m_globalTest.passed ? "PASSES***" : "FAILS***")
            << std::endl;
-    report << "Significance of each outlier test  " << options_.alphaOutlier << std::endl;
-    report << "Outlier test critical value        " << outlierCritical_ << std::endl;
+    report << "Significance of each outlier test  " << m_options.alphaOutlier << std::endl;
+    report << "Outlier test critical value        " << m_outlierCritical << std::endl;
     std::size_t largest = 0;
     bool any = false;
     for (std::size_t i = 0; i < std::size_t(pointCount); ++i) {
-        if (!std::isfinite(standardized_[i]))
+        if (!std::isfinite(m_standardized[i]))
             continue;
-        if (!any || std::fabs(standardized_[i]) > std::fabs(standardized_[largest]))
+        if (!any || std::fabs(m_standardized[i]) > std::fabs(m_standardized[largest]))
             largest = i;
         any = true;
     }
     if (any)
-        report << "Largest standardized residual      " << standardized_[largest] << " (point " << largest + 1 << ")"
+        report << "Largest standardized residual      " << m_standardized[largest] << " (point " << largest + 1 << ")"
                << std::endl;
-    report << "Outlier test of the points         ***" << (outliers_.empty() ? "PASSES***" : "FAILS***")
+    report << "Outlier test of the points         ***" << (m_outliers.empty() ? "PASSES***" : "FAILS***")
            << std::endl;
     // In the order the search found them, each with its standardized
     // residual once the points found before it were taken out.
-    for (std::size_t f = 0; f < foundOrder_.size(); ++f)
-        report << padded("Outlier: point " + std::to_string(foundOrder_[f] + 1)) << foundStatistic_[f] << std::endl;
+    for (std::size_t f = 0; f < m_foundOrder.size(); ++f)
+        report << padded("Outlier: point " + std::to_string(m_foundOrder[f] + 1)) << m_foundStatistic[f] << std::endl;
 }
 
 void BestFit::WriteUnknownList()
@@ -891,20 +894,20 @@ void BestFit::FillResult(FitData& result)
     result.pointCount = pointCount;
     result.unknownCount = unknownCount;
     result.verbosity = verbosity;
-    result.iterations = iterations_;
+    result.iterations = m_iterations;
     result.degreesOfFreedom = pointCount - unknownCount;
-    result.variance = variance_;
-    result.stdDev = stdDev_;
-    result.globalCheckPassed = globalCheckPassed_ ? 1 : 0;
-    result.unknownsCheckPassed = unknownsCheckPassed_ ? 1 : 0;
+    result.variance = m_variance;
+    result.stdDev = m_stdDev;
+    result.globalCheckPassed = m_globalCheckPassed ? 1 : 0;
+    result.unknownsCheckPassed = m_unknownsCheckPassed ? 1 : 0;
     result.status = FitStatus::Converged;
     result.message.clear();
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
         result.solution[j] = unknownVector(j, 0);
-    if (direct_) {
+    if (m_direct) {
         // The passes wrote the adjusted points into the result already.
         if (result.wantResiduals)
-            result.residuals = std::move(residualArray_);
+            result.residuals = std::move(m_residualArray);
         return;
     }
     if (result.wantResiduals) {

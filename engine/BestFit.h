@@ -73,8 +73,8 @@ public:
 
     // How the next Solve works (threads, cancelling); the defaults give the
     // described adjustment. The method is chosen by CreateBestFit.
-    void SetOptions(const FitOptions& options) { options_ = options; }
-    const FitOptions& Options() const { return options_; }
+    void SetOptions(const FitOptions& options) { m_options = options; }
+    const FitOptions& Options() const { return m_options; }
 
     // The iteration limit and the convergence threshold of the increment.
     static constexpr int kMaxIterations = 50;
@@ -190,25 +190,25 @@ protected:
     bool KeepsMatrices() const { return verbosity >= 2; }
     // True when the residual pass writes each point's redundancy number and
     // standardized residual (PointStatistics does it for a row).
-    bool KeepsPointStatistics() const { return wantsPointStatistics_; }
+    bool KeepsPointStatistics() const { return m_wantsPointStatistics; }
     // Point i's redundancy number 1 - p a' N^-1 a and standardized residual
     // from its row of the last iteration (u elements of `a`), its weight and
     // residual; called by the residual pass, on any thread, for row i only.
     void PointStatistics(std::size_t i, const double* a, double p, double v);
     // The global-check value of point i, when KeepsMatrices().
-    void SetGlobalCheckValue(std::size_t i, double value) { globalCheck_(i) = value; }
+    void SetGlobalCheckValue(std::size_t i, double value) { m_globalCheck(i) = value; }
 
     // Where the passes of a Solve find the given points (x and y
     // interleaved) and put the adjusted points and the residuals: the
     // engine's observations and residualVector, or, when nothing keeps
     // them, the caller's points and result buffers. The last two are null
     // when the result wants neither. Valid during Solve only.
-    const double* GivenPoints() const { return givenPoints_; }
+    const double* GivenPoints() const { return m_givenPoints; }
     // The caller's points as given, unchanged by any pass. Valid during
     // Solve only.
-    const double* RequestPoints() const { return requestPoints_; }
-    double* AdjustedPointsOut() const { return adjustedPoints_; }
-    double* ResidualsOut() const { return residualValues_; }
+    const double* RequestPoints() const { return m_requestPoints; }
+    double* AdjustedPointsOut() const { return m_adjustedPoints; }
+    double* ResidualsOut() const { return m_residualValues; }
 
     std::int32_t verbosity = 1;
     std::ostream& report;
@@ -243,8 +243,8 @@ protected:
     // the described ones, A^T P A, bit for bit. Call it from SetProvisionals;
     // `basis` is u x u and invertible.
     void SolveInBasis(const Matrix& basis);
-    bool SolvesInBasis() const { return solvesInBasis_; }
-    const Matrix& Basis() const { return basis_; }
+    bool SolvesInBasis() const { return m_solvesInBasis; }
+    const Matrix& Basis() const { return m_basis; }
 
     // The cofactor matrix of the unknowns, N^-1 of the last iteration (in
     // the unknowns' own basis: T N'^-1 T^T).
@@ -334,62 +334,62 @@ private:
     void WriteUnknownList();
     void FillResult(FitData& result);
 
-    std::string rejection_;
-    FitStatus startStatus_ = FitStatus::NoFigure;
-    FitOptions options_;
-    std::unique_ptr<BlockPool> pool_;
-    std::vector<double> blockSums_;
+    std::string m_rejection;
+    FitStatus m_startStatus = FitStatus::NoFigure;
+    FitOptions m_options;
+    std::unique_ptr<BlockPool> m_pool;
+    std::vector<double> m_blockSums;
 
-    Vector globalCheck_;    // n, when KeepsMatrices()
-    bool solvesInBasis_ = false;
-    Matrix basis_;          // u x u, when solvesInBasis_
-    bool direct_ = false;   // the passes use the caller's buffers
-    const double* requestPoints_ = nullptr;
-    const double* givenPoints_ = nullptr;
-    double* adjustedPoints_ = nullptr;
-    double* residualValues_ = nullptr;
-    std::unique_ptr<double[]> residualArray_;
-    Matrix normalRhs_;      // u x 1: t of the last iteration
-    double roundingScale2_ = 0;  // S^2 of the last iteration
-    double objective_ = 0;       // l^T P l of the last equations pass
-    double omega_ = 0;           // v^T P v
+    Vector m_globalCheck;    // n, when KeepsMatrices()
+    bool m_solvesInBasis = false;
+    Matrix m_basis;          // u x u, when m_solvesInBasis
+    bool m_direct = false;   // the passes use the caller's buffers
+    const double* m_requestPoints = nullptr;
+    const double* m_givenPoints = nullptr;
+    double* m_adjustedPoints = nullptr;
+    double* m_residualValues = nullptr;
+    std::unique_ptr<double[]> m_residualArray;
+    Matrix m_normalRhs;      // u x 1: t of the last iteration
+    double m_roundingScale2 = 0;  // S^2 of the last iteration
+    double m_objective = 0;       // l^T P l of the last equations pass
+    double m_omega = 0;           // v^T P v
 
     // The precision: the cofactor matrix of the unknowns in the order (and
     // with the signs) Normalise left them, and per point, when wanted, the
     // redundancy number and the standardized residual, written by the
     // residual pass.
-    Matrix cofactors_;
-    bool wantsPointStatistics_ = false;
-    std::vector<double> redundancy_;
-    std::vector<double> standardized_;
+    Matrix m_cofactors;
+    bool m_wantsPointStatistics = false;
+    std::vector<double> m_redundancy;
+    std::vector<double> m_standardized;
     // With the tests: v sqrt(p) of every point, and the state of the
     // outlier search (the points flagged so far, and the cofactor matrix
     // and the change of the unknowns with their observations removed, in
     // the solve basis).
-    std::vector<double> weightedResiduals_;
-    std::vector<std::uint8_t> flagged_;
-    Matrix searchCofactor_;
-    std::vector<double> searchShift_;
-    // The last round's flagging of every candidate at once: flagged_ 2 and
+    std::vector<double> m_weightedResiduals;
+    std::vector<std::uint8_t> m_flagged;
+    Matrix m_searchCofactor;
+    std::vector<double> m_searchShift;
+    // The last round's flagging of every candidate at once: m_flagged 2 and
     // its w, written by the pass for its own rows.
-    bool marking_ = false;
-    std::vector<double> markingStatistic_;
+    bool m_marking = false;
+    std::vector<double> m_markingStatistic;
     // The flagged points in the order the search found them, with their
     // standardized residual at the time.
-    std::vector<std::int32_t> foundOrder_;
-    std::vector<double> foundStatistic_;
-    double stdDevs_[5] = {0, 0, 0, 0, 0};
-    double correlations_[25] = {};
-    GlobalTest globalTest_;
-    double outlierCritical_ = 0;
-    std::vector<std::int32_t> outliers_;
+    std::vector<std::int32_t> m_foundOrder;
+    std::vector<double> m_foundStatistic;
+    double m_stdDevs[5] = {0, 0, 0, 0, 0};
+    double m_correlations[25] = {};
+    GlobalTest m_globalTest;
+    double m_outlierCritical = 0;
+    std::vector<std::int32_t> m_outliers;
 
     // Kept from the checks and the statistics for FillResult.
-    std::int32_t iterations_ = 0;
-    double variance_ = 0;
-    double stdDev_ = 0;
-    bool globalCheckPassed_ = false;
-    bool unknownsCheckPassed_ = false;
+    std::int32_t m_iterations = 0;
+    double m_variance = 0;
+    double m_stdDev = 0;
+    bool m_globalCheckPassed = false;
+    bool m_unknownsCheckPassed = false;
 };
 
 // Makes the engine for `shape` writing into `report`, which must outlive it:

@@ -1,11 +1,18 @@
 #include "engine/BestFitLine.h"
 
-#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 
 #include "engine/FigureTable.h"
+
+namespace {
+
+// The spacing of the doubles near 1.
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+} // namespace
 
 BestFitLine::BestFitLine(std::ostream& report)
     : RowModel(report)
@@ -36,7 +43,7 @@ void BestFitLine::SetProvisionals()
     // can tell, and determine no line.
     const double middle = (minX + maxX) * 0.5;
     const double spread = maxX - minX;
-    if (std::fabs(middle) > kCentringRatio * spread && spread > kRoundingSpread * DBL_EPSILON * std::fabs(middle)) {
+    if (std::fabs(middle) > kCentringRatio * spread && spread > kRoundingSpread * kEpsilon * std::fabs(middle)) {
         Matrix basis(2, 2);
         basis(0, 0) = 1;
         basis(0, 1) = 0;

@@ -18,7 +18,7 @@ void BestFitOrthogonalLine::SetProvisionals()
 {
     const double* points = GivenPoints();
     const std::size_t n = std::size_t(pointCount);
-    PointsCentroid(points, n, x0_, y0_);
+    PointsCentroid(points, n, m_x0, m_y0);
     const StartValues start = TotalLeastSquaresLine(points, n);
     if (!start.found) {
         RejectStart(start.status, start.reason);
@@ -34,7 +34,7 @@ void BestFitOrthogonalLine::SetProvisionals()
     Matrix basis(2, 2);
     basis(0, 0) = 1;
     basis(0, 1) = 0;
-    basis(1, 0) = -x0_;
+    basis(1, 0) = -m_x0;
     basis(1, 1) = 1;
     SolveInBasis(basis);
 }

@@ -34,7 +34,7 @@ public:
     {
         const double m = unknowns(0, 0);
         const double c = unknowns(1, 0);
-        return {m, c, x0_, y0_, m * x0_ + c - y0_};
+        return {m, c, m_x0, m_y0, m * m_x0 + c - m_y0};
     }
 
     void Row(const OrthogonalLineFrame& f, std::size_t, double x, double y, EquationRow<2>& row) const
@@ -74,6 +74,6 @@ protected:
 
 private:
     // The centroid of the given points: the reference of the distances.
-    double x0_ = 0;
-    double y0_ = 0;
+    double m_x0 = 0;
+    double m_y0 = 0;
 };

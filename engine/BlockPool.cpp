@@ -5,17 +5,17 @@
 BlockPool::BlockPool(int threads)
 {
     for (int k = 1; k < threads; ++k)
-        workers_.emplace_back([this] { WorkerLoop(); });
+        m_workers.emplace_back([this] { WorkerLoop(); });
 }
 
 BlockPool::~BlockPool()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
     }
-    wake_.notify_all();
-    for (auto& worker : workers_)
+    m_wake.notify_all();
+    for (auto& worker : m_workers)
         worker.join();
 }
 
@@ -38,57 +38,57 @@ void BlockPool::Run(std::size_t blocks, const std::function<void(std::size_t, st
 {
     if (blocks == 0)
         return;
-    if (workers_.empty()) {
+    if (m_workers.empty()) {
         work(0, blocks);
         return;
     }
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        blocks_ = blocks;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_work = &work;
+        m_blocks = blocks;
         // A few chunks per thread keep the threads evenly busy when some of
         // them start late, without a trip to the lock for every block.
-        chunk_ = std::max<std::size_t>(1, blocks / (std::size_t(Threads()) * 4));
-        next_ = 0;
-        error_ = nullptr;
-        ++generation_;
+        m_chunk = std::max<std::size_t>(1, blocks / (std::size_t(Threads()) * 4));
+        m_next = 0;
+        m_error = nullptr;
+        ++m_generation;
     }
-    wake_.notify_all();
+    m_wake.notify_all();
     Drain();
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
-    work_ = nullptr;
-    if (error_) {
-        std::exception_ptr error = error_;
-        error_ = nullptr;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_done.wait(lock, [this] { return m_busy == 0; });
+    m_work = nullptr;
+    if (m_error) {
+        std::exception_ptr error = m_error;
+        m_error = nullptr;
         std::rethrow_exception(error);
     }
 }
 
 void BlockPool::Drain()
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ++busy_;
-    while (next_ < blocks_) {
-        const std::size_t first = next_;
-        const std::size_t last = std::min(blocks_, first + chunk_);
-        next_ = last;
-        const auto* work = work_;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_busy;
+    while (m_next < m_blocks) {
+        const std::size_t first = m_next;
+        const std::size_t last = std::min(m_blocks, first + m_chunk);
+        m_next = last;
+        const auto* work = m_work;
         lock.unlock();
         try {
             (*work)(first, last);
         } catch (...) {
             lock.lock();
-            if (!error_)
-                error_ = std::current_exception();
+            if (!m_error)
+                m_error = std::current_exception();
             // The others stop at their next chunk.
-            next_ = blocks_;
+            m_next = m_blocks;
             continue;
         }
         lock.lock();
     }
-    if (--busy_ == 0)
-        done_.notify_all();
+    if (--m_busy == 0)
+        m_done.notify_all();
 }
 
 void BlockPool::WorkerLoop()
@@ -96,11 +96,11 @@ void BlockPool::WorkerLoop()
     std::size_t seen = 0;
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_)
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
+            if (m_stopping)
                 return;
-            seen = generation_;
+            seen = m_generation;
         }
         Drain();
     }

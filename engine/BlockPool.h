@@ -26,7 +26,7 @@ public:
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
-    int Threads() const { return int(workers_.size()) + 1; }
+    int Threads() const { return int(m_workers.size()) + 1; }
 
     // Calls work(first, last) for consecutive ranges of blocks that together
     // cover [0, blocks) once, and returns when all have returned. An
@@ -44,18 +44,18 @@ private:
     void WorkerLoop();
     void Drain();
 
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    // The pass in progress: guarded by mutex_, but for next_, which the
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    // The pass in progress: guarded by m_mutex, but for m_next, which the
     // threads advance under it too (a pass has a few dozen chunks at most).
-    const std::function<void(std::size_t, std::size_t)>* work_ = nullptr;
-    std::size_t blocks_ = 0;
-    std::size_t chunk_ = 1;
-    std::size_t next_ = 0;
-    std::size_t generation_ = 0;
-    int busy_ = 0;
-    bool stopping_ = false;
-    std::exception_ptr error_;
+    const std::function<void(std::size_t, std::size_t)>* m_work = nullptr;
+    std::size_t m_blocks = 0;
+    std::size_t m_chunk = 1;
+    std::size_t m_next = 0;
+    std::size_t m_generation = 0;
+    int m_busy = 0;
+    bool m_stopping = false;
+    std::exception_ptr m_error;
 };

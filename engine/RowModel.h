@@ -126,17 +126,17 @@ protected:
 
     void BeginEquationsPass() final
     {
-        formed_ = model().MakeFrame(formedUnknowns);
+        m_formed = model().MakeFrame(formedUnknowns);
         if (SolvesInBasis())
             for (int j = 0; j < U; ++j)
                 for (int k = 0; k < U; ++k)
-                    basis_[j][k] = Basis()(j, k);
+                    m_basis[j][k] = Basis()(j, k);
     }
 
     void BeginResidualPass() final
     {
-        formed_ = model().MakeFrame(formedUnknowns);
-        final_ = model().MakeFrame(unknownVector);
+        m_formed = model().MakeFrame(formedUnknowns);
+        m_final = model().MakeFrame(unknownVector);
     }
 
     void EquationsBlock(std::size_t begin, std::size_t end, double* sums) final
@@ -154,7 +154,7 @@ protected:
         const double* points = GivenPoints();
         Equation row;
         for (std::size_t i = begin; i < end; ++i) {
-            model().Row(formed_, i, points[2 * i], points[2 * i + 1], row);
+            model().Row(m_formed, i, points[2 * i], points[2 * i + 1], row);
             if (keepL)
                 lMatrix(i, 0) = row.l;
             if (inBasis)
@@ -185,7 +185,7 @@ protected:
         // The residual pass may have adjusted GivenPoints in place.
         const double* points = RequestPoints();
         Equation row;
-        model().Row(formed_, i, points[2 * i], points[2 * i + 1], row);
+        model().Row(m_formed, i, points[2 * i], points[2 * i + 1], row);
         for (int k = 0; k < U; ++k)
             a[k] = row.a[k];
         p = row.p;
@@ -207,7 +207,7 @@ protected:
         for (std::size_t i = begin; i < end; ++i) {
             const double x = points[2 * i];
             const double y = points[2 * i + 1];
-            model().Row(formed_, i, x, y, row);
+            model().Row(m_formed, i, x, y, row);
             double t = 0;
             for (int k = 0; k < U; ++k)
                 t += row.a[k] * delta[k];
@@ -217,14 +217,14 @@ protected:
 
             double cx = 0;
             double cy = 0;
-            model().Correction(formed_, final_, i, x, y, row, v, cx, cy);
+            model().Correction(m_formed, m_final, i, x, y, row, v, cx, cy);
             const double ax = x + cx;
             const double ay = y + cy;
             if (adjusted) {
                 adjusted[2 * i] = ax;
                 adjusted[2 * i + 1] = ay;
             }
-            const double g = model().MisclosureAt(final_, ax, ay);
+            const double g = model().MisclosureAt(m_final, ax, ay);
             if (keep)
                 SetGlobalCheckValue(i, g);
             if (!(std::fabs(g) < 0.01))
@@ -252,17 +252,17 @@ private:
         for (int k = 0; k < U; ++k) {
             double t = 0;
             for (int j = 0; j < U; ++j)
-                t += basis_[j][k] * row.a[j];
+                t += m_basis[j][k] * row.a[j];
             reduced[k] = t;
         }
         for (int k = 0; k < U; ++k)
             row.a[k] = reduced[k];
     }
 
-    double basis_[U][U] = {};
+    double m_basis[U][U] = {};
 
     // The frames of the pass in progress: of the unknowns the equations are
     // formed at, and of the final unknowns for the residual pass.
-    Frame formed_{};
-    Frame final_{};
+    Frame m_formed{};
+    Frame m_final{};
 };

@@ -21,7 +21,7 @@ class CountdownModel : public BestFit {
 public:
     CountdownModel(std::ostream& report, int convergingIteration)
         : BestFit(report, 1)
-        , convergingIteration_(convergingIteration)
+        , m_convergingIteration(convergingIteration)
     {
     }
 
@@ -30,11 +30,11 @@ protected:
     void SetProvisionals() override { unknownVector(0, 0) = 0; }
     void FormEquations() override
     {
-        ++formed_;
+        ++m_formed;
         for (std::size_t i = 0; i < std::size_t(pointCount); ++i) {
             designMatrix(i, 0) = scale * (1 + ramp * double(i));
             weightMatrix(i, i) = 1;
-            lMatrix(i, 0) = formed_ < convergingIteration_ ? 1.0 : lastL[i % 3];
+            lMatrix(i, 0) = m_formed < m_convergingIteration ? 1.0 : lastL[i % 3];
         }
     }
     // The default correction reads two design columns; this model has one.
@@ -52,8 +52,8 @@ public:
     double lNudge = 0;
 
 private:
-    int convergingIteration_;
-    int formed_ = 0;
+    int m_convergingIteration;
+    int m_formed = 0;
 };
 
 struct ModelRun {

@@ -76,7 +76,7 @@ TEST(BestFitEllipse, PerturbedPointsFit)
 class NormaliseProbe : public BestFitEllipse {
 public:
     NormaliseProbe()
-        : BestFitEllipse(sink_)
+        : BestFitEllipse(m_sink)
     {
     }
     std::vector<double> Run(double a, double b, double t)
@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    std::ostringstream sink_;
+    std::ostringstream m_sink;
 };
 
 TEST(BestFitEllipse, Normalise)

@@ -699,14 +699,14 @@ class RearrangedLine : public BestFitLine {
 public:
     RearrangedLine(std::ostream& report, bool exchange)
         : BestFitLine(report)
-        , exchange_(exchange)
+        , m_exchange(exchange)
     {
     }
 
 protected:
     void Normalise() override
     {
-        if (exchange_) {
+        if (m_exchange) {
             std::swap(unknownVector(0, 0), unknownVector(1, 0));
             ExchangeUnknowns(0, 1);
         } else {
@@ -716,7 +716,7 @@ protected:
     }
 
 private:
-    bool exchange_;
+    bool m_exchange;
 };
 
 TEST(ConditionPrecision, FollowsUnknownsThatNormaliseRearranges)
