@@ -93,9 +93,7 @@ bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
         return false;
     }
 
-    const SaveFileResult saved = SaveFile(path, [&bytes](const SaveSink& sink) {
-        return sink(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    });
+    const SaveFileResult saved = SaveBytes(path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!saved.saved) {
         error = path + ": cannot write the plot: " + saved.reason;
         return false;

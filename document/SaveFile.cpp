@@ -164,6 +164,11 @@ SaveFileResult SaveFile(const std::string& path, const std::function<bool(const 
     return result;
 }
 
+SaveFileResult SaveBytes(const std::string& path, std::string_view bytes, const SaveFileOptions& options)
+{
+    return SaveFile(path, [bytes](const SaveSink& sink) { return sink(bytes); }, options);
+}
+
 SaveFileResult SavePointsFile(const std::string& path, const std::vector<double>& points,
                               const SaveFileOptions& options)
 {

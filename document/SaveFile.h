@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// The one way the program writes a file: the document's Save, the command
-// line's --out and --plot.
+// The one way the program writes a file: the document's Save, the window's
+// plot export and report, the command line's --out and --plot.
 //
 // A regular file (or a new one) is replaced the way editors save, with
 // QSaveFile: the bytes go to a temporary file in the same folder, which is
@@ -48,6 +48,9 @@ using SaveSink = std::function<bool(std::string_view bytes)>;
 // encoding). produce returns false when it stopped early.
 SaveFileResult SaveFile(const std::string& path, const std::function<bool(const SaveSink& sink)>& produce,
                         const SaveFileOptions& options = {});
+
+// Saves bytes already made in memory (a picture, a report) with SaveFile.
+SaveFileResult SaveBytes(const std::string& path, std::string_view bytes, const SaveFileOptions& options = {});
 
 // Saves points (x, y pairs; an odd last value is ignored) as a points file
 // (WritePointsText) with SaveFile. Fails, saying why, when there is no point,

@@ -4,12 +4,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QUndoStack>
 
 #include "document/CHalvemorrinDoc.h"
+#include "document/SaveFile.h"
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandLine.h"
@@ -327,13 +328,14 @@ void CHalvemorrinApp::OnFileSaveReport()
     const QString path = ChooseFile(FileDialogKind::SaveReport, SuggestedFile(QStringLiteral("-report.txt")));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
     const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        m_prompts.showError(m_frame.get(), tr("Cannot save the report to \"%1\":\n%2").arg(path, reason));
-    }
+    SaveFileOptions options;
+    options.waitForReader = false;
+    const SaveFileResult saved = SaveBytes(QFile::encodeName(path).toStdString(),
+                                           std::string_view(text.constData(), std::size_t(text.size())), options);
+    if (!saved.saved)
+        m_prompts.showError(m_frame.get(), tr("Cannot save the report to \"%1\":\n%2")
+                                               .arg(path, QString::fromStdString(saved.reason)));
 }
 
 void CHalvemorrinApp::OnFilePrint()

@@ -1,15 +1,16 @@
 #include "views/PlotExport.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <cmath>
 
+#include "document/SaveFile.h"
 #include "views/PlotRenderer.h"
 
 namespace {
@@ -123,15 +124,12 @@ bool WritePlotFile(const QString& path, const PlotRenderer& renderer, const QRec
     const QByteArray bytes = EncodePlot(renderer, client, format, error, pixelRatio);
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    // The window must not freeze on a named pipe that nobody reads.
+    SaveFileOptions options;
+    options.waitForReader = false;
+    const SaveFileResult saved = SaveBytes(QFile::encodeName(path).toStdString(),
+                                           std::string_view(bytes.constData(), std::size_t(bytes.size())), options);
+    if (!saved.saved)
+        error = QString::fromStdString(saved.reason);
+    return saved.saved;
 }

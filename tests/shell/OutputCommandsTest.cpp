@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QSvgRenderer>
 
+#include <sys/stat.h>
+
 #include "shell/OutputWnd.h"
 #include "views/CHalvemorrinView.h"
 #include "views/PlotWnd.h"
@@ -87,6 +89,33 @@ TEST_F(OutputCommandsTest, AnExportNeedsAKnownEndingAndAWritableFolder)
     frame->Action(CommandId::FileExportPlot)->trigger();
     EXPECT_EQ(prompts.errors.size(), 2);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"ring.txt", "settings.ini"}));
+}
+
+TEST_F(OutputCommandsTest, APipeIsWrittenThroughNeverReplacedAndNobodyReadingIsRefusedAtOnce)
+{
+    // The window goes the program's one way of writing a file: a named
+    // pipe that no program reads must neither freeze it nor be replaced by
+    // a regular file.
+    const QString fifo = dir.filePath(QStringLiteral("plot.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    prompts.otherFiles = {fifo};
+    frame->Action(CommandId::FileExportPlot)->trigger();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].startsWith(QStringLiteral("Cannot export the plot to \"%1\"").arg(fifo)));
+
+    const QString reportFifo = dir.filePath(QStringLiteral("ring.report"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(reportFifo).constData(), 0600), 0);
+    prompts.otherFiles = {reportFifo};
+    QApplication::processEvents();  // the report reaches the pane
+    frame->Action(CommandId::FileSaveReport)->trigger();
+    ASSERT_EQ(prompts.errors.size(), 2);
+    EXPECT_TRUE(prompts.errors[1].startsWith(QStringLiteral("Cannot save the report to \"%1\"").arg(reportFifo)));
+
+    for (const QString& path : {fifo, reportFifo}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode)) << path.toStdString();
+    }
 }
 
 TEST_F(OutputCommandsTest, SavesTheReportPanesTextLineByLine)
