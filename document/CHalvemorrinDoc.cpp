@@ -532,15 +532,31 @@ void CHalvemorrinDoc::Publish(FitOutcome* outcome)
             m_outliers.assign(outcome->outliers.begin(), outcome->outliers.end());
         }
     }
-    m_shownShape = m_shape;
-    m_shownVerbosity = m_verbosity;
-    m_shownDecimals = m_decimals;
-    m_shownMethod = m_method;
-    m_shownSigma = m_aprioriSigma;
-    m_shownAlpha = m_alpha;
+    m_shown = CurrentSettings();
     if (outcome != nullptr)
         ShowReport(outcome->report);
     emit updateAllViews();
+}
+
+bool CHalvemorrinDoc::Settings::operator==(const Settings& other) const
+{
+    return shape == other.shape && verbosity == other.verbosity && decimals == other.decimals &&
+           method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha;
+}
+
+CHalvemorrinDoc::Settings CHalvemorrinDoc::CurrentSettings() const
+{
+    return Settings{m_shape, m_verbosity, m_decimals, m_method, m_aprioriSigma, m_alpha};
+}
+
+void CHalvemorrinDoc::RestoreSettings(const Settings& settings)
+{
+    m_shape = settings.shape;
+    m_verbosity = settings.verbosity;
+    m_decimals = settings.decimals;
+    m_method = settings.method;
+    m_aprioriSigma = settings.aprioriSigma;
+    m_alpha = settings.alpha;
 }
 
 bool CHalvemorrinDoc::RunAdjustment()
@@ -568,15 +584,8 @@ bool CHalvemorrinDoc::RunAdjustment()
     if (!finished) {
         // A figure or setting chosen just before goes back to the one the
         // results belong to, and the views show it again.
-        const bool reverted = m_shape != m_shownShape || m_verbosity != m_shownVerbosity
-                              || m_decimals != m_shownDecimals || m_method != m_shownMethod
-                              || m_aprioriSigma != m_shownSigma || m_alpha != m_shownAlpha;
-        m_shape = m_shownShape;
-        m_verbosity = m_shownVerbosity;
-        m_decimals = m_shownDecimals;
-        m_method = m_shownMethod;
-        m_aprioriSigma = m_shownSigma;
-        m_alpha = m_shownAlpha;
+        const bool reverted = !(CurrentSettings() == m_shown);
+        RestoreSettings(m_shown);
         if (reverted)
             emit updateAllViews();
         return false;

@@ -238,13 +238,20 @@ private:
     bool m_inChange = false;
     bool m_fitAsked = false;
     bool m_replacedHeld = false;
-    // The figure and settings of the results the document holds.
-    FitShape m_shownShape = Line;
-    std::int32_t m_shownVerbosity = 1;
-    std::int32_t m_shownDecimals = 6;
-    FitMethod m_shownMethod = FitMethod::Condition;
-    double m_shownSigma = 1;
-    double m_shownAlpha = 0.05;
+    // The figure and settings of the results the document holds, to go
+    // back to when a fit with new ones is cancelled.
+    struct Settings {
+        FitShape shape = Line;
+        std::int32_t verbosity = 1;
+        std::int32_t decimals = 6;
+        FitMethod method = FitMethod::Condition;
+        double aprioriSigma = 1;
+        double alpha = 0.05;
+        bool operator==(const Settings& other) const;
+    };
+    Settings CurrentSettings() const;
+    void RestoreSettings(const Settings& settings);
+    Settings m_shown;
 
     QString m_pathName;
     bool m_modified = false;

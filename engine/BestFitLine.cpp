@@ -43,14 +43,18 @@ void BestFitLine::SetProvisionals()
     // can tell, and determine no line.
     const double middle = (minX + maxX) * 0.5;
     const double spread = maxX - minX;
-    if (std::fabs(middle) > kCentringRatio * spread && spread > kRoundingSpread * kEpsilon * std::fabs(middle)) {
-        Matrix basis(2, 2);
-        basis(0, 0) = 1;
-        basis(0, 1) = 0;
-        basis(1, 0) = -middle;
-        basis(1, 1) = 1;
-        SolveInBasis(basis);
-    }
+    if (std::fabs(middle) > kCentringRatio * spread && spread > kRoundingSpread * kEpsilon * std::fabs(middle))
+        SolveInBasis(InterceptAt(middle));
+}
+
+Matrix BestFitLine::InterceptAt(double x0)
+{
+    Matrix basis(2, 2);
+    basis(0, 0) = 1;
+    basis(0, 1) = 0;
+    basis(1, 0) = -x0;
+    basis(1, 1) = 1;
+    return basis;
 }
 
 void BestFitLine::PrintSolution(std::ostream& stream)

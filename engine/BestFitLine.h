@@ -48,6 +48,12 @@ public:
         cy = v;
     }
 
+    // The basis in which a line's normal equations are solved for its
+    // gradient and its intercept at x = x0 (x - x0 in place of x), for
+    // SolveInBasis: the same equations in exact arithmetic, but well
+    // conditioned when x0 is the middle of points far from the origin.
+    static Matrix InterceptAt(double x0);
+
 protected:
     void SetProvisionals() override;
     void PrintSolution(std::ostream& stream) override;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "engine/BestFitLine.h"
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalLine::BestFitOrthogonalLine(std::ostream& report)
@@ -31,12 +32,7 @@ void BestFitOrthogonalLine::SetProvisionals()
     // origin nearly a multiple of the intercept's. The normal equations are
     // solved for the gradient and the intercept at the centroid instead,
     // where they are well conditioned whatever the coordinates.
-    Matrix basis(2, 2);
-    basis(0, 0) = 1;
-    basis(0, 1) = 0;
-    basis(1, 0) = -m_x0;
-    basis(1, 1) = 1;
-    SolveInBasis(basis);
+    SolveInBasis(BestFitLine::InterceptAt(m_x0));
 }
 
 void BestFitOrthogonalLine::PrintSolution(std::ostream& stream)
