@@ -102,11 +102,7 @@ CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& s
     grid->addWidget(m_decimalCombo, 1, 1);
     grid->setColumnStretch(2, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(Dlu(4));
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
+    QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Dlu(7), Dlu(7), Dlu(7), Dlu(7));

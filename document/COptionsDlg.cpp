@@ -103,11 +103,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
         grid->addWidget(rows[row][1], row, 1, Qt::AlignLeft);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(Dlu(4));
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
+    QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Dlu(7), Dlu(7), Dlu(7), Dlu(7));

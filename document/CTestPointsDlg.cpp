@@ -120,11 +120,7 @@ CTestPointsDlg::CTestPointsDlg(TestPointsSettings* settings, QWidget* parent)
     grid->addWidget(errorLabel, 9, 0);
     grid->addWidget(m_errorSlider, 9, 1, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(Dlu(3));
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    buttons->addWidget(m_cancelButton);
+    QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(Dlu(7), Dlu(4), Dlu(8), Dlu(7));

@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QHBoxLayout;
 class QPushButton;
 
 // The dialogs are drawn in dialog units of the classic desktop dialog font,
@@ -14,3 +15,7 @@ inline int Dlu(int units)
 // The "OK" (default) and "Cancel" push buttons of the program's dialogs,
 // 50 x 14 dialog units, wired to the dialog's accept() and reject().
 void CreateOkCancelButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel);
+
+// The row that holds the two buttons at its right end, `spacing` dialog
+// units apart.
+QHBoxLayout* OkCancelRow(QPushButton* ok, QPushButton* cancel, int spacing);
