@@ -322,7 +322,7 @@ const std::string& UsageText()
         "                   iterations\n"
         "  --json           write one JSON object with the solution, the statistics,\n"
         "                   residuals, adjusted points and the report lines instead\n"
-        "  --method M       condition (the default): the described condition\n"
+        "  --method M       condition (the default): the classic condition\n"
         "                   equations; orthogonal: the orthogonal-distance adjustment\n"
         "                   of both coordinates, with the precision of the unknowns,\n"
         "                   a global test and an outlier test of every point\n"

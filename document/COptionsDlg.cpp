@@ -60,7 +60,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_methodCombo->addItem(QStringLiteral("Condition equations"));
     m_methodCombo->addItem(QStringLiteral("Orthogonal distances"));
     m_methodCombo->setToolTip(
-        QStringLiteral("Condition equations: the described linearised adjustment.\n"
+        QStringLiteral("Condition equations: the classic linearised adjustment of one condition per point.\n"
                        "Orthogonal distances: the rigorous fit of both coordinates, with the\n"
                        "precision of the unknowns, a global test and an outlier test per point."));
     methodLabel->setBuddy(m_methodCombo);

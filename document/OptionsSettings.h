@@ -4,7 +4,7 @@
 
 #include "engine/FitOptions.h"
 
-// What the Options dialog edits: the document's two described settings and
+// What the Options dialog edits: the document's two original settings and
 // the adjustment's method with the orthogonal method's a priori precision
 // and significance. None of them is persisted: each run of the program
 // starts with these values.

@@ -72,7 +72,7 @@ public:
     bool Solve(const FitData& request, FitData& result);
 
     // How the next Solve works (threads, cancelling); the defaults give the
-    // described adjustment. The method is chosen by CreateBestFit.
+    // classic condition adjustment. The method is chosen by CreateBestFit.
     void SetOptions(const FitOptions& options) { m_options = options; }
     const FitOptions& Options() const { return m_options; }
 
@@ -240,7 +240,7 @@ protected:
     // basis in which N' is well conditioned (the line's design column x
     // taken about the middle of the points) keeps the solve accurate where
     // N itself is nearly singular. Without a call the normal equations are
-    // the described ones, A^T P A, bit for bit. Call it from SetProvisionals;
+    // the plain ones, A^T P A, bit for bit. Call it from SetProvisionals;
     // `basis` is u x u and invertible.
     void SolveInBasis(const Matrix& basis);
     bool SolvesInBasis() const { return m_solvesInBasis; }
@@ -281,8 +281,8 @@ protected:
     // Gauss-Newton increment to be trusted (the orthogonal distances, on a
     // short arc): an increment after which the weighted sum of squared
     // misclosures grew is halved, and the equations formed again, until it
-    // no longer grows. The condition models never need it and keep the
-    // described iteration exactly.
+    // no longer grows. The condition models never need it and keep
+    // their iteration exactly.
     bool halvesGrowingSteps = false;
     // The most halvings of one increment; then it is taken as it is.
     static constexpr int kMaxHalvings = 30;

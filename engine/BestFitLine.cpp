@@ -37,7 +37,7 @@ void BestFitLine::SetProvisionals()
     // inverse loses most digits (at x about 1e8 and a spread of 10, all of
     // them). Its equations are solved for the gradient and the intercept
     // at the middle of the points instead (x - x0 in place of x), which
-    // changes nothing in exact arithmetic. Nearer the origin the described
+    // changes nothing in exact arithmetic. Nearer the origin the plain
     // normal equations are kept as they are, and so are they for x that
     // differ only by rounding: such points share one x as far as doubles
     // can tell, and determine no line.

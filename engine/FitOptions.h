@@ -4,7 +4,7 @@
 
 // How the adjustment is made: the method, the a priori precision and the
 // significance levels of the tests, and how the work may be shared and
-// stopped. The defaults give the described adjustment exactly.
+// stopped. The defaults give the classic condition adjustment exactly.
 enum class FitMethod {
     // The linearised condition equations of each figure (the default).
     Condition,

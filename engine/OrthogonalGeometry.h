@@ -21,7 +21,7 @@
 // condition per point for coordinates of equal precision.
 //
 // Points are x and y interleaved (x0, y0, x1, y1, ...). Unknowns are in the
-// order of the described models: line gradient, Y-intercept; circle centre
+// order of the condition models: line gradient, Y-intercept; circle centre
 // x, centre y, radius; ellipse centre x, centre y, two semi-axes, rotation.
 
 // Start values for an orthogonal fit, or why there are none.
@@ -49,7 +49,7 @@ void PointsCentroid(const double* points, std::size_t count, double& x, double& 
 
 // --- Line y = m x + c --------------------------------------------------------
 // The signed distance is (m x + c - y) / sqrt(1 + m^2): positive below the
-// line, the side to which the described line model's residual points too
+// line, the side to which the condition line model's residual points too
 // (its residual is the adjusted y minus the given y).
 
 // The total-least-squares line through the centroid along the direction of

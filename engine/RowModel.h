@@ -141,8 +141,7 @@ protected:
 
     void EquationsBlock(std::size_t begin, std::size_t end, double* sums) final
     {
-        // The sums in the association the normal equations are described
-        // in, N = A^T (P A) and t = A^T (P l), each element over the block's
+        // The sums in the association of the method's normal equations, N = A^T (P A) and t = A^T (P l), each element over the block's
         // rows in order: the same arithmetic as forming P A and P l and
         // multiplying them out, only without storing any of it.
         double normal[U][U] = {};

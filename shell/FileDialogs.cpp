@@ -14,42 +14,42 @@ QString AllFiles()
 
 } // namespace
 
-FileDialogSpec SpecFor(FileDialogKind kind)
+FileDialogSetup SetupFor(FileDialogKind kind)
 {
-    FileDialogSpec spec;
+    FileDialogSetup setup;
     const QString points = QObject::tr("Points files (*.txt)");
     switch (kind) {
     case FileDialogKind::OpenPoints:
-        spec.caption = QObject::tr("Open");
-        spec.filters = {points, AllFiles()};
-        spec.initialFilter = AllFiles();
+        setup.caption = QObject::tr("Open");
+        setup.filters = {points, AllFiles()};
+        setup.initialFilter = AllFiles();
         break;
     case FileDialogKind::SavePoints:
-        spec.caption = QObject::tr("Save As");
-        spec.save = true;
-        spec.filters = {points, AllFiles()};
-        spec.initialFilter = AllFiles();
+        setup.caption = QObject::tr("Save As");
+        setup.save = true;
+        setup.filters = {points, AllFiles()};
+        setup.initialFilter = AllFiles();
         break;
     case FileDialogKind::ImportPoints:
-        spec.caption = QObject::tr("Import points");
-        spec.filters = {QObject::tr("Point lists (*.csv *.tsv *.txt *.xyz *.dat)"), AllFiles()};
-        spec.initialFilter = AllFiles();
+        setup.caption = QObject::tr("Import points");
+        setup.filters = {QObject::tr("Point lists (*.csv *.tsv *.txt *.xyz *.dat)"), AllFiles()};
+        setup.initialFilter = AllFiles();
         break;
     case FileDialogKind::ExportPlot:
-        spec.caption = QObject::tr("Export plot");
-        spec.save = true;
-        spec.filters = {QObject::tr("PNG image (*.png)"), QObject::tr("SVG image (*.svg)"),
+        setup.caption = QObject::tr("Export plot");
+        setup.save = true;
+        setup.filters = {QObject::tr("PNG image (*.png)"), QObject::tr("SVG image (*.svg)"),
                         QObject::tr("PDF document (*.pdf)"), AllFiles()};
-        spec.initialFilter = spec.filters.front();
+        setup.initialFilter = setup.filters.front();
         break;
     case FileDialogKind::SaveReport:
-        spec.caption = QObject::tr("Save report");
-        spec.save = true;
-        spec.filters = {QObject::tr("Text files (*.txt)"), AllFiles()};
-        spec.initialFilter = spec.filters.front();
+        setup.caption = QObject::tr("Save report");
+        setup.save = true;
+        setup.filters = {QObject::tr("Text files (*.txt)"), AllFiles()};
+        setup.initialFilter = setup.filters.front();
         break;
     }
-    return spec;
+    return setup;
 }
 
 QString FilterSuffix(const QString& filter)
@@ -61,14 +61,14 @@ QString FilterSuffix(const QString& filter)
 
 void ConfigureFileDialog(QFileDialog& dialog, FileDialogKind kind, const QString& suggested)
 {
-    const FileDialogSpec spec = SpecFor(kind);
-    dialog.setWindowTitle(spec.caption);
-    dialog.setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(spec.filters);
-    dialog.selectNameFilter(spec.initialFilter);
-    if (spec.save) {
-        dialog.setDefaultSuffix(FilterSuffix(spec.initialFilter));
+    const FileDialogSetup setup = SetupFor(kind);
+    dialog.setWindowTitle(setup.caption);
+    dialog.setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(setup.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(setup.filters);
+    dialog.selectNameFilter(setup.initialFilter);
+    if (setup.save) {
+        dialog.setDefaultSuffix(FilterSuffix(setup.initialFilter));
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                          [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterSuffix(filter)); });
     }

@@ -16,7 +16,7 @@ enum class FileDialogKind {
     SaveReport,    // File > Save report...
 };
 
-struct FileDialogSpec {
+struct FileDialogSetup {
     QString caption;
     bool save = false;
     // Each "Name (*.ext ...)", "All files (*)" last.
@@ -24,7 +24,7 @@ struct FileDialogSpec {
     QString initialFilter;
 };
 
-FileDialogSpec SpecFor(FileDialogKind kind);
+FileDialogSetup SetupFor(FileDialogKind kind);
 
 // Gives `dialog` the caption, mode, filters and initial filter of `kind`
 // and proposes `suggested`: a folder to start in, or a file (existing or

@@ -252,8 +252,8 @@ void CHalvemorrinView::OnUpdate()
     const SharedValues adjusted = ShareValues(doc.m_adjustedPoints);
     m_pointsGrid->SetSharedData(doc.m_decimals, points, adjusted, ShareValues(doc.m_residuals));
     // The orthogonal method's precision and tests have columns of their own
-    // and mark the flagged points; the condition method's views are the
-    // described ones.
+    // and mark the flagged points; the condition method's views are as they
+    // always were.
     const bool orthogonal = doc.m_method == FitMethod::Orthogonal;
     if (orthogonal) {
         m_pointsGrid->SetStandardizedResiduals(doc.m_decimals, ShareValues(doc.m_standardizedResiduals),

@@ -1,6 +1,6 @@
 // The points file as the generators write it, at survey coordinates: the one
 // read of an open (check and collect in one pass) from 10^3 to 10^6 points,
-// on all cores and on one, the check alone, the described stream reader, and
+// on all cores and on one, the check alone, the stream reader ReadPoints, and
 // the save (QSaveFile, fsync included) of 10^6 points. Each reports the time
 // per point and, for the reads, the peak heap per point.
 //
@@ -137,7 +137,7 @@ void BM_CheckText(benchmark::State& state)
     ReportPerPoint(state, file.text.size(), kMillion);
 }
 
-// The described reader of a stream, which the generators' text goes
+// ReadPoints, the reader of a stream, which the generators' text goes
 // through.
 void BM_ReadPointsStream(benchmark::State& state)
 {

@@ -222,7 +222,7 @@ TEST_F(DocumentTest, ARejectedFileKeepsEverythingAndNamesTheLine)
     EXPECT_TRUE(doc.IsModified());
 
     ASSERT_EQ(errors.size(), 1);
-    // The described text, then the line and the reason the console gives.
+    // The box's fixed text, then the line and the reason the console gives.
     const QString expected =
         "File is not in the expected format:\n\nFirst line: <Number of points to follow>\n"
         "Remaining lines: <x>,<y>\n\nAn initial # will ignore the line.\n\n"
@@ -435,7 +435,7 @@ TEST_F(DocumentTest, TheOrthogonalMethodGivesThePrecisionAndFlagsTheOutlier)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Outlier test of the points         ***FAILS***"),
               lines.end());
 
-    // Back to the condition equations: the described results only.
+    // Back to the condition equations: the condition method's results only.
     doc.SetOptionsDialog([](OptionsSettings& settings) {
         EXPECT_EQ(settings.method, FitMethod::Orthogonal);
         EXPECT_EQ(settings.aprioriSigma, 0.01);

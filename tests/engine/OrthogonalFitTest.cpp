@@ -518,7 +518,7 @@ TEST(OrthogonalFit, ReportKeepsTheDescribedLinesFirstThenPrecisionAndTests)
     const FitRun run = RunFit(Circle, points, 1, Orthogonal(0.05));
     ASSERT_TRUE(run.solved);
     ASSERT_GE(run.lines.size(), 14u);
-    const std::vector<std::string> described(run.lines.begin(), run.lines.begin() + 12);
+    const std::vector<std::string> classicLines(run.lines.begin(), run.lines.begin() + 12);
     const std::vector<std::string> labels = {
         "Global check of the adjustment     ***", "Check of the evaluated unknowns    ***",
         "Number of observations             ",    "Number of unknowns                 ",
@@ -528,7 +528,7 @@ TEST(OrthogonalFit, ReportKeepsTheDescribedLinesFirstThenPrecisionAndTests)
         "Adj. circle centre Y               ",    "Adj. circle radius                 ",
     };
     for (std::size_t k = 0; k < labels.size(); ++k)
-        EXPECT_EQ(described[k].substr(0, labels[k].size()), labels[k]) << k;
+        EXPECT_EQ(classicLines[k].substr(0, labels[k].size()), labels[k]) << k;
     EXPECT_EQ(ValueAfter(run.lines, "Number of observations             "), "5");
     EXPECT_EQ(ValueAfter(run.lines, "Degrees of freedom                 "), "2");
 
@@ -659,7 +659,7 @@ TEST(ConditionPrecision, StandardDeviationsComeFromItsOwnNormalMatrix)
     EXPECT_NEAR(run.result.redundancy[2], 1.0 / 6, 1e-12);
     // v = -0.5, 1, -0.5 over the a priori sigma 1 and sqrt(r).
     EXPECT_NEAR(run.result.standardizedResiduals[1], 1 / std::sqrt(2.0 / 3), 1e-12);
-    // The condition method makes no tests, and its report is the described one.
+    // The condition method makes no tests, and its report is the classic one.
     EXPECT_FALSE(run.result.testsMade);
     EXPECT_TRUE(run.result.outliers.empty());
     EXPECT_EQ(run.lines.size(), 11u);

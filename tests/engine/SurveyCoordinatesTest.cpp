@@ -221,7 +221,7 @@ std::vector<double> FinalLimits(std::vector<double> points)
     return limits;
 }
 
-// The described examples, and figures of ordinary size near the origin,
+// The reference examples, and figures of ordinary size near the origin,
 // are judged by the absolute 1e-9 alone.
 TEST(SurveyCoordinates, OrdinaryFiguresKeepTheAbsoluteLimit)
 {

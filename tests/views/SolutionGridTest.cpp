@@ -185,7 +185,7 @@ TEST_F(SolutionGridTest, ShowsTheStandardDeviationsBesideTheOrthogonalSolution)
     EXPECT_EQ(Shown(), kEmpty);
     EXPECT_EQ(grid.DisplayText(1, 0), QString());
 
-    // The condition method's grid is the described one.
+    // The condition method's grid is the one it always was.
     grid.SetData(Circle, 3, {1, 2, 3});
     EXPECT_EQ(grid.ColumnCount(), 1);
 }

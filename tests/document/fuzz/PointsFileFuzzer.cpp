@@ -167,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(limited.status == PointsReadStatus::Loaded || limited.error.lineNumber == expectedLimited.rejectedLine,
             "rejected line with a line limit differs from the reference");
 
-    // The described reader, given the same text, loads the same points.
+    // The stream reader ReadPoints, given the same text, loads the same points.
     std::istringstream in(text);
     std::vector<double> points;
     ReadPoints(in, points);
