@@ -209,6 +209,33 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         out.Append(scratch);
     };
 
+    // Every key but the first follows a comma and its line break.
+    const auto field = [&](const char* name) {
+        out.Append(",");
+        out.Append(key);
+        out.Append(name);
+        out.Append(": ");
+    };
+    // A short array on one line, a long one an item a line.
+    const auto inlineNumbers = [&](const char* name, const std::vector<double>& values) {
+        field(name);
+        out.Append("[");
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            out.Append(j == 0 ? "" : ", ");
+            appendNumber(values[j]);
+        }
+        out.Append("]");
+    };
+    const auto itemNumbers = [&](const char* name, const std::vector<double>& values) {
+        field(name);
+        out.Append("[");
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out.Append(i == 0 ? item : nextItem);
+            appendNumber(values[i]);
+        }
+        out.Append(values.empty() ? "]" : close);
+    };
+
     out.Append("{");
     if (file != nullptr) {
         out.Append(oneLine ? "\"file\": " : "\n  \"file\": ");
@@ -217,56 +244,33 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     }
     out.Append(oneLine && file == nullptr ? "" : key);
     out.Append("\"shape\": ");
-    const FigureInfo* shape = FindFigure(outcome.shape);
-    out.Append(JsonString(shape != nullptr ? shape->key : "unknown"));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"method\": ");
+    const FigureInfo* figure = FindFigure(outcome.shape);
+    out.Append(JsonString(figure != nullptr ? figure->key : "unknown"));
     const bool orthogonal = outcome.method == FitMethod::Orthogonal;
+    field("\"method\"");
     out.Append(orthogonal ? "\"orthogonal\"" : "\"condition\"");
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"converged\": ");
+    field("\"converged\"");
     out.Append(Boolean(solved));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"status\": ");
+    field("\"status\"");
     out.Append(JsonString(FitStatusKey(outcome.status)));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"message\": ");
+    field("\"message\"");
     out.Append(solved ? std::string("null") : JsonString(outcome.message));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"iterations\": ");
+    field("\"iterations\"");
     out.Append(orNull(std::to_string(outcome.iterations)));
 
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"unknown_names\": [");
-    if (const FigureInfo* figure = FindFigure(outcome.shape)) {
+    field("\"unknown_names\"");
+    out.Append("[");
+    if (figure != nullptr) {
         for (std::int32_t j = 0; j < figure->unknownCount; ++j) {
             out.Append(j == 0 ? "" : ", ");
             out.Append(JsonString(figure->unknownNames[j]));
         }
     }
-    out.Append("],");
-    out.Append(key);
-    out.Append("\"solution\": [");
-    for (std::size_t j = 0; j < outcome.solution.size(); ++j) {
-        out.Append(j == 0 ? "" : ", ");
-        appendNumber(outcome.solution[j]);
-    }
-    out.Append("],");
-    out.Append(key);
-    out.Append("\"std_devs\": [");
-    for (std::size_t j = 0; j < outcome.stdDevs.size(); ++j) {
-        out.Append(j == 0 ? "" : ", ");
-        appendNumber(outcome.stdDevs[j]);
-    }
-    out.Append("],");
-    out.Append(key);
-    out.Append("\"correlations\": [");
+    out.Append("]");
+    inlineNumbers("\"solution\"", outcome.solution);
+    inlineNumbers("\"std_devs\"", outcome.stdDevs);
+    field("\"correlations\"");
+    out.Append("[");
     const std::size_t u = outcome.stdDevs.size();
     for (std::size_t j = 0; j < u && outcome.correlations.size() == u * u; ++j) {
         out.Append(j == 0 ? item : nextItem);
@@ -277,29 +281,18 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         }
         out.Append("]");
     }
-    out.Append(u == 0 ? "]," : oneLine ? "]," : "\n  ],");
-    out.Append(key);
-    out.Append("\"degrees_of_freedom\": ");
+    out.Append(u == 0 ? "]" : close);
+    field("\"degrees_of_freedom\"");
     out.Append(orNull(std::to_string(outcome.degreesOfFreedom)));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"variance\": ");
+    field("\"variance\"");
     out.Append(orNull(JsonNumber(outcome.variance)));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"std_dev\": ");
+    field("\"std_dev\"");
     out.Append(orNull(JsonNumber(outcome.stdDev)));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"global_check_passed\": ");
+    field("\"global_check_passed\"");
     out.Append(orNull(Boolean(outcome.globalCheckPassed)));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"unknowns_check_passed\": ");
+    field("\"unknowns_check_passed\"");
     out.Append(orNull(Boolean(outcome.unknownsCheckPassed)));
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"global_test\": ");
+    field("\"global_test\"");
     if (solved && outcome.testsMade) {
         const GlobalTest& test = outcome.globalTest;
         out.Append("{\"statistic\": ");
@@ -315,32 +308,18 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         out.Append("null");
     }
 
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"residuals\": [");
+    field("\"residuals\"");
+    out.Append("[");
     const std::vector<double>& residuals = outcome.residuals;
     WriteItems(out, residuals.size(), threads, [&](std::size_t i, std::string& text) {
         text += i == 0 ? item : nextItem;
         AppendNumber(text, residuals[i]);
     });
-    out.Append(outcome.residuals.empty() ? "]" : close);
+    out.Append(residuals.empty() ? "]" : close);
 
-    const auto appendNumbers = [&](const char* name, const std::vector<double>& values) {
-        out.Append(",");
-        out.Append(key);
-        out.Append(name);
-        out.Append(": [");
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            out.Append(i == 0 ? item : nextItem);
-            appendNumber(values[i]);
-        }
-        out.Append(values.empty() ? "]" : close);
-    };
-    appendNumbers("\"standardized_residuals\"", outcome.standardizedResiduals);
-    appendNumbers("\"redundancy\"", outcome.redundancy);
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"outliers\": ");
+    itemNumbers("\"standardized_residuals\"", outcome.standardizedResiduals);
+    itemNumbers("\"redundancy\"", outcome.redundancy);
+    field("\"outliers\"");
     if (orthogonal) {
         out.Append("[");
         for (std::size_t i = 0; i < outcome.outliers.size(); ++i) {
@@ -352,9 +331,8 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         out.Append("null");
     }
 
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"adjusted\": [");
+    field("\"adjusted\"");
+    out.Append("[");
     const std::vector<double>& adjusted = outcome.adjusted;
     WriteItems(out, adjusted.size() / 2, threads, [&](std::size_t i, std::string& text) {
         text += i == 0 ? item : nextItem;
@@ -364,11 +342,10 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         AppendNumber(text, adjusted[2 * i + 1]);
         text += ']';
     });
-    out.Append(outcome.adjusted.empty() ? "]" : close);
+    out.Append(adjusted.empty() ? "]" : close);
 
-    out.Append(",");
-    out.Append(key);
-    out.Append("\"report\": [");
+    field("\"report\"");
+    out.Append("[");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         out.Append(i == 0 ? item : nextItem);
         out.Append(JsonString(lines[i]));
