@@ -439,6 +439,18 @@ void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& point
         painter.drawRects(rects.data(), int(rects.size()));
 }
 
+bool PlotRenderer::MarkedPointAt(std::size_t i, const QRect& reach, QPoint& at) const
+{
+    if (i >= m_provisional->size() / 2)
+        return false;
+    const double x = (*m_provisional)[2 * i];
+    const double y = (*m_provisional)[2 * i + 1];
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    at = WorldToClient(x, y);
+    return reach.contains(at);
+}
+
 void PlotRenderer::DrawHighlights(QPainter& painter, const QRect& clip) const
 {
     if (m_highlighted.empty() || m_provisional->size() % 2 != 0)
@@ -448,14 +460,8 @@ void PlotRenderer::DrawHighlights(QPainter& painter, const QRect& clip) const
     std::vector<std::uint8_t> drawn(std::size_t(reach.width()) * std::size_t(reach.height()));
     std::vector<QRectF> rings;
     for (const std::size_t i : m_highlighted) {
-        if (i >= m_provisional->size() / 2)
-            continue;
-        const double x = (*m_provisional)[2 * i];
-        const double y = (*m_provisional)[2 * i + 1];
-        if (!std::isfinite(x) || !std::isfinite(y))
-            continue;
-        const QPoint at = WorldToClient(x, y);
-        if (!reach.contains(at))
+        QPoint at;
+        if (!MarkedPointAt(i, reach, at))
             continue;
         std::uint8_t& seen = drawn[std::size_t(at.y() - reach.top()) * std::size_t(reach.width()) +
                                    std::size_t(at.x() - reach.left())];
@@ -486,14 +492,8 @@ void PlotRenderer::DrawFlagged(QPainter& painter, const QRect& clip) const
     painter.setPen(QPen(kBlack, 1));
     painter.setBrush(kFlagged);
     for (const std::size_t i : m_flagged) {
-        if (i >= m_provisional->size() / 2)
-            continue;
-        const double x = (*m_provisional)[2 * i];
-        const double y = (*m_provisional)[2 * i + 1];
-        if (!std::isfinite(x) || !std::isfinite(y))
-            continue;
-        const QPoint at = WorldToClient(x, y);
-        if (!reach.contains(at))
+        QPoint at;
+        if (!MarkedPointAt(i, reach, at))
             continue;
         const QPointF centre(at.x() + 0.5, at.y() + 0.5);
         const double r = kFlaggedRadius;

@@ -121,6 +121,9 @@ private:
     void DrawMarks(QPainter& painter, const std::vector<double>& points, const QRect& clip) const;
     void DrawFigure(QPainter& painter) const;
     void DrawHighlights(QPainter& painter, const QRect& clip) const;
+    // The client position of given point i, when it is a point with finite
+    // coordinates that lands within reach.
+    bool MarkedPointAt(std::size_t i, const QRect& reach, QPoint& at) const;
     void DrawFlagged(QPainter& painter, const QRect& clip) const;
     // The view as a world point that lands PanX, PanY pixels from the
     // client centre, and its scale: the extent's centre, no pan and the
