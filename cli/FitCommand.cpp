@@ -18,6 +18,7 @@
 #include "document/Adjustment.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
+#include "engine/BlockPool.h"
 #include "engine/FitOptions.h"
 
 #ifndef HALVEMORRIN_VERSION
@@ -197,9 +198,7 @@ int FitOne(const FitRequest& request, std::istream& input, std::ostream& output,
 int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& output, std::ostream& errors)
 {
     const std::vector<std::string>& files = request.files;
-    unsigned cores = std::thread::hardware_concurrency();
-    std::size_t jobs = request.jobs > 0 ? std::size_t(request.jobs) : std::size_t(cores == 0 ? 1 : cores);
-    jobs = std::min(jobs, files.size());
+    const std::size_t jobs = std::size_t(BlockPool::ThreadsFor(files.size(), request.jobs, 1));
     // Results wait for those before them; no more than this many at once.
     const std::size_t window = 4 * jobs;
 

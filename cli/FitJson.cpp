@@ -1,14 +1,13 @@
 #include "cli/FitJson.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <ostream>
 #include <vector>
 
 #include "document/Adjustment.h"
 #include "document/PointsFile.h"
+#include "engine/BlockPool.h"
 #include "engine/FigureTable.h"
 
 namespace {
@@ -103,11 +102,10 @@ template <typename Format>
 void WriteItems(ChunkedWriter& out, std::size_t count, int threads, const Format& format)
 {
     constexpr std::size_t kBlock = std::size_t(1) << 14;
-    if (threads <= 0) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        threads = cores == 0 ? 1 : int(std::min(cores, 64u));
-    }
-    if (threads == 1 || count < 4 * kBlock) {
+    const std::size_t blocks = (count + kBlock - 1) / kBlock;
+    // Below four blocks, waking threads costs more than it saves.
+    BlockPool pool(count < 4 * kBlock ? 1 : std::min(64, BlockPool::ThreadsFor(blocks, threads, 1)));
+    if (pool.Threads() == 1) {
         std::string text;
         for (std::size_t i = 0; i < count; ++i) {
             format(i, text);
@@ -119,26 +117,19 @@ void WriteItems(ChunkedWriter& out, std::size_t count, int threads, const Format
         out.Append(text);
         return;
     }
-    const std::size_t blocks = (count + kBlock - 1) / kBlock;
-    const std::size_t window = 2 * std::size_t(threads);
+    const std::size_t window = 2 * std::size_t(pool.Threads());
     std::vector<std::string> texts(window);
     for (std::size_t first = 0; first < blocks; first += window) {
         const std::size_t last = std::min(blocks, first + window);
-        std::atomic<std::size_t> next{first};
-        const auto work = [&] {
-            for (std::size_t block = next++; block < last; block = next++) {
-                std::string& text = texts[block - first];
+        pool.Run(last - first, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t b = begin; b < end; ++b) {
+                std::string& text = texts[b];
                 text.clear();
+                const std::size_t block = first + b;
                 for (std::size_t i = block * kBlock; i < std::min(count, (block + 1) * kBlock); ++i)
                     format(i, text);
             }
-        };
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads && std::size_t(t) < last - first; ++t)
-            helpers.emplace_back(work);
-        work();
-        for (std::thread& helper : helpers)
-            helper.join();
+        });
         for (std::size_t block = first; block < last; ++block)
             out.Append(texts[block - first]);
     }
@@ -229,10 +220,10 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     const auto itemNumbers = [&](const char* name, const std::vector<double>& values) {
         field(name);
         out.Append("[");
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            out.Append(i == 0 ? item : nextItem);
-            appendNumber(values[i]);
-        }
+        WriteItems(out, values.size(), threads, [&](std::size_t i, std::string& text) {
+            text += i == 0 ? item : nextItem;
+            AppendNumber(text, values[i]);
+        });
         out.Append(values.empty() ? "]" : close);
     };
 
@@ -308,15 +299,7 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         out.Append("null");
     }
 
-    field("\"residuals\"");
-    out.Append("[");
-    const std::vector<double>& residuals = outcome.residuals;
-    WriteItems(out, residuals.size(), threads, [&](std::size_t i, std::string& text) {
-        text += i == 0 ? item : nextItem;
-        AppendNumber(text, residuals[i]);
-    });
-    out.Append(residuals.empty() ? "]" : close);
-
+    itemNumbers("\"residuals\"", outcome.residuals);
     itemNumbers("\"standardized_residuals\"", outcome.standardizedResiduals);
     itemNumbers("\"redundancy\"", outcome.redundancy);
     field("\"outliers\"");
