@@ -425,7 +425,18 @@ double BestFit::ConvergenceLimit(std::size_t j) const
     if (unknownIsLength[j] && size > 0 && size < 1)
         limit *= size;
 
-    const double cofactor = m_solvesInBasis ? UnknownsCofactor()(j, j) : normalInverse(j, j);
+    // Element (j, j) of the cofactor matrix, B N^-1 B^T in a basis B.
+    double cofactor = normalInverse(j, j);
+    if (m_solvesInBasis) {
+        // Summed as the two matrix products would be: (B N^-1) first.
+        cofactor = 0;
+        for (std::size_t l = 0; l < normalInverse.size2(); ++l) {
+            double half = 0;
+            for (std::size_t k = 0; k < normalInverse.size1(); ++k)
+                half += m_basis(j, k) * normalInverse(k, l);
+            cofactor += half * m_basis(j, l);
+        }
+    }
     const double propagated = std::sqrt(m_roundingScale2 * std::fabs(cofactor));
     const double rounding = kRoundingFactor * kEpsilon * (std::fabs(unknownVector(j, 0)) + propagated);
     // A rounding level that overflowed says nothing.
@@ -748,12 +759,12 @@ void BestFit::SearchOutliers()
         const std::size_t blocks = m_blockSums.size() / kOutlierSums;
         for (std::size_t b = 0; b < blocks; ++b) {
             const double* sums = &m_blockSums[b * kOutlierSums];
-            if (sums[1] >= 0 && (round.count == 0 || std::fabs(sums[2]) > std::fabs(round.statistic))) {
-                round.worst = std::size_t(sums[1]);
-                round.statistic = sums[2];
+            if (sums[0] >= 0 && (round.count == 0 || std::fabs(sums[1]) > std::fabs(round.statistic))) {
+                round.worst = std::size_t(sums[0]);
+                round.statistic = sums[1];
             }
-            round.count += std::size_t(sums[3]);
-            round.influence += sums[4];
+            round.count += std::size_t(sums[2]);
+            round.influence += sums[3];
         }
     }
     for (std::size_t i = 0; i < n; ++i)
@@ -808,11 +819,10 @@ void BestFit::OutlierBlock(std::size_t begin, std::size_t end, double* sums)
         }
         CountCandidate(round, i, w, r);
     }
-    sums[0] = round.count > 0 ? std::fabs(round.statistic) : 0;
-    sums[1] = round.count > 0 ? double(round.worst) : -1;
-    sums[2] = round.statistic;
-    sums[3] = double(round.count);
-    sums[4] = round.influence;
+    sums[0] = round.count > 0 ? double(round.worst) : -1;
+    sums[1] = round.statistic;
+    sums[2] = double(round.count);
+    sums[3] = round.influence;
 }
 
 void BestFit::WritePrecisionAndTests()

@@ -326,7 +326,7 @@ private:
     // One block of an outlier search round, with the effect of the points
     // flagged so far removed (see SearchOutliers); kOutlierSums sums.
     void OutlierBlock(std::size_t begin, std::size_t end, double* sums);
-    static constexpr std::size_t kOutlierSums = 5;
+    static constexpr std::size_t kOutlierSums = 4;
     // a' = T^T a when the equations are solved in a basis, else a.
     void ToSolveBasis(const double* a, double* reduced) const;
     void WritePrecisionAndTests();

@@ -27,29 +27,35 @@ void BestFitEllipse::SetProvisionals()
     unknownVector(4, 0) = std::atan(height / width);
 }
 
+bool BestFitEllipse::NormaliseAxes(double& a, double& b, double& rotation)
+{
+    rotation = ReduceRotation(rotation, kAdjustedRotationTolerance);
+    if (!(b > a + (std::fabs(a) * 1e-9 + 1e-9)))
+        return false;
+    std::swap(a, b);
+    rotation -= kQuarterTurn;
+    if (rotation < -kAdjustedRotationTolerance)
+        rotation += kFullTurn;
+    return true;
+}
+
+bool BestFitEllipse::Collapsed(double a, double b, double largerSide)
+{
+    return std::min(std::fabs(a), std::fabs(b)) < kCollapseRatio * largerSide;
+}
+
 void BestFitEllipse::Normalise()
 {
     double a = unknownVector(2, 0);
     double b = unknownVector(3, 0);
-    double r = ReduceRotation(unknownVector(4, 0), kAdjustedRotationTolerance);
-    if (b > a + (std::fabs(a) * 1e-9 + 1e-9)) {
-        std::swap(a, b);
+    double r = unknownVector(4, 0);
+    if (NormaliseAxes(a, b, r))
         ExchangeUnknowns(2, 3);
-        r -= kQuarterTurn;
-        if (r < -1e-9)
-            r += kFullTurn;
-    }
     unknownVector(2, 0) = a;
     unknownVector(3, 0) = b;
     unknownVector(4, 0) = r;
-
-    // On points that an ellipse fits poorly (a short arc, say) the iteration
-    // can halve both semi-axes on every step until the increments fall below
-    // the threshold, and "converge" on a point-sized ellipse.
-    const double largerSide = std::max(maxX - minX, maxY - minY);
-    if (std::min(std::fabs(a), std::fabs(b)) < kCollapseRatio * largerSide)
-        RejectSolution("The ellipse degenerates (its semi-axes shrink towards zero): "
-                       "these points do not determine an ellipse.");
+    if (Collapsed(a, b, std::max(maxX - minX, maxY - minY)))
+        RejectSolution(kCollapseReason);
 }
 
 void BestFitEllipse::PrintSolution(std::ostream& stream)

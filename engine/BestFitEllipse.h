@@ -32,6 +32,20 @@ public:
     // smaller semi-axis counts as collapsed.
     static constexpr double kCollapseRatio = 1e-6;
 
+    // The normal form of an ellipse's unknowns, for both methods: a becomes
+    // the larger semi-axis (beyond a tolerance of 1e-9 relative and absolute)
+    // and the rotation is brought within one full turn, a quarter turn less
+    // when the axes were exchanged. True when they were.
+    static bool NormaliseAxes(double& a, double& b, double& rotation);
+
+    // On points that an ellipse fits poorly (a short arc, say) the iteration
+    // can halve both semi-axes on every step until the increments fall below
+    // the threshold, and "converge" on a point-sized ellipse: true when the
+    // smaller semi-axis is below kCollapseRatio of the extents' larger side.
+    static bool Collapsed(double a, double b, double largerSide);
+    static constexpr const char* kCollapseReason =
+        "The ellipse degenerates (its semi-axes shrink towards zero): these points do not determine an ellipse.";
+
     // The row kernel (see RowModel.h).
     EllipseFrame MakeFrame(const Matrix& unknowns) const
     {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/FigureTable.h"
 #include "engine/OrthogonalGeometry.h"
 #include "engine/RowModel.h"
 
@@ -17,7 +18,7 @@ struct OrthogonalCircleFrame {
 // nearest point of the circle. The start is Taubin's algebraic fit, which
 // needs no provisional extents and cannot collapse; points on a straight
 // line determine no circle and end in "No solution.".
-class BestFitOrthogonalCircle : public RowModel<BestFitOrthogonalCircle, 3, OrthogonalCircleFrame> {
+class BestFitOrthogonalCircle : public RowModel<BestFitOrthogonalCircle, kFigures[Circle].unknownCount, OrthogonalCircleFrame> {
 public:
     explicit BestFitOrthogonalCircle(std::ostream& report);
 

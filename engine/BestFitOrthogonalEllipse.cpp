@@ -41,22 +41,14 @@ void BestFitOrthogonalEllipse::Normalise()
 
     // Then as the condition model normalises: the larger semi-axis first,
     // the rotation within one of its full turns.
-    double r = ReduceRotation(unknownVector(4, 0), kAdjustedRotationTolerance);
-    if (b > a + (a * 1e-9 + 1e-9)) {
-        std::swap(a, b);
+    double r = unknownVector(4, 0);
+    if (BestFitEllipse::NormaliseAxes(a, b, r))
         ExchangeUnknowns(2, 3);
-        r -= kQuarterTurn;
-        if (r < -kAdjustedRotationTolerance)
-            r += kFullTurn;
-    }
     unknownVector(2, 0) = a;
     unknownVector(3, 0) = b;
     unknownVector(4, 0) = r;
-
-    const double largerSide = std::max(maxX - minX, maxY - minY);
-    if (std::min(a, b) < BestFitEllipse::kCollapseRatio * largerSide)
-        RejectSolution("The ellipse degenerates (its semi-axes shrink towards zero): "
-                       "these points do not determine an ellipse.");
+    if (BestFitEllipse::Collapsed(a, b, std::max(maxX - minX, maxY - minY)))
+        RejectSolution(BestFitEllipse::kCollapseReason);
 }
 
 void BestFitOrthogonalEllipse::PrintSolution(std::ostream& stream)

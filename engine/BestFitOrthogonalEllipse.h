@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/FigureTable.h"
 #include "engine/OrthogonalGeometry.h"
 #include "engine/RowModel.h"
 
@@ -22,7 +23,7 @@ struct OrthogonalEllipseFrame {
 // points it finds no ellipse for end in "No solution.". After convergence
 // the unknowns are normalised as the condition model's are: a is the larger
 // semi-axis, t lies in [0, 6.28318530718).
-class BestFitOrthogonalEllipse : public RowModel<BestFitOrthogonalEllipse, 5, OrthogonalEllipseFrame> {
+class BestFitOrthogonalEllipse : public RowModel<BestFitOrthogonalEllipse, kFigures[Ellipse].unknownCount, OrthogonalEllipseFrame> {
 public:
     explicit BestFitOrthogonalEllipse(std::ostream& report);
 

@@ -19,12 +19,13 @@ void BestFitOrthogonalLine::SetProvisionals()
 {
     const double* points = GivenPoints();
     const std::size_t n = std::size_t(pointCount);
-    PointsCentroid(points, n, m_x0, m_y0);
     const StartValues start = TotalLeastSquaresLine(points, n);
     if (!start.found) {
         RejectStart(start.status, start.reason);
         return;
     }
+    m_x0 = start.centroidX;
+    m_y0 = start.centroidY;
     unknownVector(0, 0) = start.unknowns[0];
     unknownVector(1, 0) = start.unknowns[1];
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/FigureTable.h"
 #include "engine/OrthogonalGeometry.h"
 #include "engine/RowModel.h"
 
@@ -25,7 +26,7 @@ struct OrthogonalLineFrame {
 // Y-intercept c. The start is the closed-form total-least-squares line, so
 // the iteration only confirms it; a best line that is vertical has no
 // gradient and ends in "No solution.".
-class BestFitOrthogonalLine : public RowModel<BestFitOrthogonalLine, 2, OrthogonalLineFrame> {
+class BestFitOrthogonalLine : public RowModel<BestFitOrthogonalLine, kFigures[Line].unknownCount, OrthogonalLineFrame> {
 public:
     explicit BestFitOrthogonalLine(std::ostream& report);
 

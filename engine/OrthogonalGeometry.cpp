@@ -19,11 +19,11 @@ struct ReducedPoints {
     double scale = 0;  // 0 when all points coincide
 };
 
-ReducedPoints Reduce(const double* points, std::size_t count)
+// The centroid, summed as differences from the first point: at survey
+// coordinates a sum of the coordinates themselves would lose the digits that
+// matter. count must be at least 1.
+void Centroid(const double* points, std::size_t count, double& cx, double& cy)
 {
-    ReducedPoints r;
-    // Sums of differences from the first point: at survey coordinates a sum
-    // of the coordinates themselves would lose the digits that matter.
     const double x0 = points[0];
     const double y0 = points[1];
     double sx = 0;
@@ -32,8 +32,14 @@ ReducedPoints Reduce(const double* points, std::size_t count)
         sx += points[2 * i] - x0;
         sy += points[2 * i + 1] - y0;
     }
-    r.cx = x0 + sx / double(count);
-    r.cy = y0 + sy / double(count);
+    cx = x0 + sx / double(count);
+    cy = y0 + sy / double(count);
+}
+
+ReducedPoints Reduce(const double* points, std::size_t count)
+{
+    ReducedPoints r;
+    Centroid(points, count, r.cx, r.cy);
     double ss = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const double dx = points[2 * i] - r.cx;
@@ -151,24 +157,14 @@ void SymmetricEigen3(Mat3 a, double values[3], Mat3& vectors)
 
 } // namespace
 
-void PointsCentroid(const double* points, std::size_t count, double& x, double& y)
-{
-    x = 0;
-    y = 0;
-    if (count == 0)
-        return;
-    const ReducedPoints r = Reduce(points, count);
-    x = r.cx;
-    y = r.cy;
-}
-
 // --- line ----------------------------------------------------------------------
 
 StartValues TotalLeastSquaresLine(const double* points, std::size_t count)
 {
     if (count == 0)
         return NoStart(FitStatus::NoPoints, "No input points.");
-    const ReducedPoints r = Reduce(points, count);
+    ReducedPoints r;
+    Centroid(points, count, r.cx, r.cy);
     Moments m;
     for (std::size_t i = 0; i < count; ++i) {
         const double dx = points[2 * i] - r.cx;
@@ -209,6 +205,8 @@ StartValues TotalLeastSquaresLine(const double* points, std::size_t count)
     start.found = true;
     start.unknowns[0] = vy / vx;
     start.unknowns[1] = r.cy - start.unknowns[0] * r.cx;
+    start.centroidX = r.cx;
+    start.centroidY = r.cy;
     return start;
 }
 
@@ -329,7 +327,6 @@ StartValues DirectEllipse(const double* points, std::size_t count)
     // Scatter matrices of the quadratic part D1 = (x^2, xy, y^2) and the
     // linear part D2 = (x, y, 1): S1 = D1'D1, S2 = D1'D2, S3 = D2'D2.
     Mat3 s1 = {}, s2 = {}, s3 = {};
-    Moments moments;
     for (std::size_t i = 0; i < count; ++i) {
         const double x = (points[2 * i] - r.cx) / r.scale;
         const double y = (points[2 * i + 1] - r.cy) / r.scale;
@@ -342,10 +339,12 @@ StartValues DirectEllipse(const double* points, std::size_t count)
                 s3[j][k] += l[j] * l[k];
             }
         }
-        moments.xx += x * x;
-        moments.yy += y * y;
-        moments.xy += x * y;
     }
+    // The second moments are S3's sums of x x, y y and x y.
+    Moments moments;
+    moments.xx = s3[0][0];
+    moments.yy = s3[1][1];
+    moments.xy = s3[0][1];
     const std::string onALine = "The points lie on a straight line: they determine no ellipse.";
     Mat3 s3inv;
     if (Collinear(moments) || !InvertSymmetric3(s3, s3inv))

@@ -32,6 +32,11 @@ struct StartValues {
     // "No solution. " in the report.
     FitStatus status = FitStatus::NoFigure;
     std::string reason;
+    // The line's: the centroid of the points, about which it was fitted
+    // (summed as differences from the first point, so that survey
+    // coordinates keep their last digits).
+    double centroidX = 0;
+    double centroidY = 0;
 };
 
 // The signed orthogonal distance of one point from a figure, the foot point
@@ -43,9 +48,6 @@ struct DistanceRow {
     double derivatives[5] = {0, 0, 0, 0, 0};
 };
 
-// The centroid of the points, summed as differences from the first point so
-// that survey coordinates keep their last digits. (0, 0) for no points.
-void PointsCentroid(const double* points, std::size_t count, double& x, double& y);
 
 // --- Line y = m x + c --------------------------------------------------------
 // The signed distance is (m x + c - y) / sqrt(1 + m^2): positive below the
