@@ -17,6 +17,7 @@
 #include "document/ReportSink.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
+#include "engine/FigureTable.h"
 
 namespace {
 
@@ -67,15 +68,8 @@ constexpr int kUndoLimit = 200;
 
 QString FigureName(FitShape shape)
 {
-    switch (shape) {
-    case Line:
-        return CHalvemorrinDoc::tr("line");
-    case Circle:
-        return CHalvemorrinDoc::tr("circle");
-    case Ellipse:
-        return CHalvemorrinDoc::tr("ellipse");
-    }
-    return CHalvemorrinDoc::tr("figure");
+    const FigureInfo* figure = FindFigure(shape);
+    return figure != nullptr ? QString::fromLatin1(figure->key) : CHalvemorrinDoc::tr("figure");
 }
 
 QString Count(std::size_t n)
@@ -538,25 +532,40 @@ void CHalvemorrinDoc::Publish(FitOutcome* outcome)
     emit updateAllViews();
 }
 
-bool CHalvemorrinDoc::Settings::operator==(const Settings& other) const
+OptionsSettings CHalvemorrinDoc::Options() const
 {
-    return shape == other.shape && verbosity == other.verbosity && decimals == other.decimals &&
-           method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha;
+    return OptionsSettings{m_verbosity, m_decimals, m_method, m_aprioriSigma, m_alpha};
 }
 
-CHalvemorrinDoc::Settings CHalvemorrinDoc::CurrentSettings() const
+void CHalvemorrinDoc::SetOptions(const OptionsSettings& options)
 {
-    return Settings{m_shape, m_verbosity, m_decimals, m_method, m_aprioriSigma, m_alpha};
+    m_verbosity = options.verbosity;
+    m_decimals = options.decimals;
+    m_method = options.method;
+    m_aprioriSigma = options.aprioriSigma;
+    m_alpha = options.alpha;
 }
 
 void CHalvemorrinDoc::RestoreSettings(const Settings& settings)
 {
     m_shape = settings.shape;
-    m_verbosity = settings.verbosity;
-    m_decimals = settings.decimals;
-    m_method = settings.method;
-    m_aprioriSigma = settings.aprioriSigma;
-    m_alpha = settings.alpha;
+    SetOptions(settings.options);
+}
+
+bool CHalvemorrinDoc::FitDocumentPoints(FitOutcome& outcome)
+{
+    const FitShape shape = m_shape;
+    const std::int32_t verbosity = m_verbosity;
+    const FitOptions settings = FitSettings();
+    return RunWork(tr("Fit"), [&](WorkProgress& progress) {
+        outcome = FitInWork(shape, verbosity, settings, m_points, progress);
+    });
+}
+
+void CHalvemorrinDoc::Held(const std::function<void()>& step)
+{
+    const QScopedValueRollback<bool> inChange(m_inChange, true);
+    step();
 }
 
 bool CHalvemorrinDoc::RunAdjustment()
@@ -574,14 +583,8 @@ bool CHalvemorrinDoc::RunAdjustment()
         return true;
     }
 
-    const FitShape shape = m_shape;
-    const std::int32_t verbosity = m_verbosity;
-    const FitOptions settings = FitSettings();
     FitOutcome outcome;
-    const bool finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
-        outcome = FitInWork(shape, verbosity, settings, m_points, progress);
-    });
-    if (!finished) {
+    if (!FitDocumentPoints(outcome)) {
         // A figure or setting chosen just before goes back to the one the
         // results belong to, and the views show it again.
         const bool reverted = !(CurrentSettings() == m_shown);
@@ -603,33 +606,23 @@ bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
     const QString pathBefore = m_pathName;
     const bool modifiedBefore = m_modified;
     // The commands change the points; what they would announce waits.
-    const auto held = [this](const std::function<void()>& step) {
-        const QScopedValueRollback<bool> inChange(m_inChange, true);
-        step();
-    };
     m_fitAsked = false;
     m_replacedHeld = false;
-    held(change);
+    Held(change);
 
     FitOutcome outcome;
     bool finished = true;
     if (m_fitAsked && m_points.size() / 2 > 0) {
-        if (prepared != nullptr) {
+        if (prepared != nullptr)
             outcome = std::move(*prepared);
-        } else {
-            const FitShape shape = m_shape;
-            const std::int32_t verbosity = m_verbosity;
-            const FitOptions settings = FitSettings();
-            finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
-                outcome = FitInWork(shape, verbosity, settings, m_points, progress);
-            });
-        }
+        else
+            finished = FitDocumentPoints(outcome);
     }
     const bool fit = m_fitAsked;
     const bool replaced = m_replacedHeld;
     if (!finished) {
         // Back to where the stack and the points were; nothing was told.
-        held(revert);
+        Held(revert);
         m_fitAsked = false;
         m_replacedHeld = false;
         return false;
@@ -657,22 +650,12 @@ bool CHalvemorrinDoc::PushChange(QUndoCommand* command, FitOutcome* prepared)
         // The change is tried first, off the stack, to fit its points: a
         // cancelled one never reaches the stack, so the steps Redo could
         // take are still there.
-        const auto held = [this](const std::function<void()>& step) {
-            const QScopedValueRollback<bool> inChange(m_inChange, true);
-            step();
-        };
         m_fitAsked = false;
-        held([&] { owned->redo(); });
+        Held([&] { owned->redo(); });
         bool finished = true;
-        if (m_fitAsked && m_points.size() / 2 > 0) {
-            const FitShape shape = m_shape;
-            const std::int32_t verbosity = m_verbosity;
-            const FitOptions settings = FitSettings();
-            finished = RunWork(tr("Fit"), [&](WorkProgress& progress) {
-                outcome = FitInWork(shape, verbosity, settings, m_points, progress);
-            });
-        }
-        held([&] { owned->undo(); });
+        if (m_fitAsked && m_points.size() / 2 > 0)
+            finished = FitDocumentPoints(outcome);
+        Held([&] { owned->undo(); });
         m_fitAsked = false;
         m_replacedHeld = false;
         if (!finished)
@@ -839,12 +822,8 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     // can no longer be cancelled.
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
-    static const char* const names[] = {
-        QT_TR_NOOP("Generate Test Line"),
-        QT_TR_NOOP("Generate Test Circle"),
-        QT_TR_NOOP("Generate Test Ellipse"),
-    };
-    PushChange(new ReplacePointsCommand(*this, std::move(points), shape, tr(names[int(shape)])),
+    PushChange(new ReplacePointsCommand(*this, std::move(points), shape,
+                                        tr("Generate Test %1").arg(QString::fromLatin1(kFigures[shape].name))),
                &outcome);
 }
 
@@ -852,18 +831,9 @@ void CHalvemorrinDoc::OnOptions()
 {
     if (m_busy)
         return;
-    OptionsSettings settings;
-    settings.verbosity = m_verbosity;
-    settings.decimals = m_decimals;
-    settings.method = m_method;
-    settings.aprioriSigma = m_aprioriSigma;
-    settings.alpha = m_alpha;
+    OptionsSettings settings = Options();
     if (!m_runOptionsDialog || !m_runOptionsDialog(settings))
         return;
-    m_verbosity = settings.verbosity;
-    m_decimals = settings.decimals;
-    m_method = settings.method;
-    m_aprioriSigma = settings.aprioriSigma;
-    m_alpha = settings.alpha;
+    SetOptions(settings);
     RunAdjustment();
 }

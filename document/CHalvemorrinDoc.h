@@ -210,6 +210,12 @@ private:
                                 const std::vector<double>& points, WorkProgress& progress);
     // The method and the test settings of the next adjustment.
     FitOptions FitSettings() const;
+    // The adjustment of the document's points with its figure and
+    // settings, as long work; false when the user cancelled it.
+    bool FitDocumentPoints(FitOutcome& outcome);
+    // Runs a step of a change with the signals and the adjustment it asks
+    // for held back (see RunChange).
+    void Held(const std::function<void()>& step);
     // Makes the results, the report and the views those of `outcome`, or of
     // no adjustment when it is null.
     void Publish(FitOutcome* outcome);
@@ -238,18 +244,20 @@ private:
     bool m_inChange = false;
     bool m_fitAsked = false;
     bool m_replacedHeld = false;
+    // What the Options dialog edits, from and into the public members.
+    OptionsSettings Options() const;
+    void SetOptions(const OptionsSettings& options);
     // The figure and settings of the results the document holds, to go
     // back to when a fit with new ones is cancelled.
     struct Settings {
         FitShape shape = Line;
-        std::int32_t verbosity = 1;
-        std::int32_t decimals = 6;
-        FitMethod method = FitMethod::Condition;
-        double aprioriSigma = 1;
-        double alpha = 0.05;
-        bool operator==(const Settings& other) const;
+        OptionsSettings options;
+        bool operator==(const Settings& other) const
+        {
+            return shape == other.shape && options == other.options;
+        }
     };
-    Settings CurrentSettings() const;
+    Settings CurrentSettings() const { return Settings{m_shape, Options()}; }
     void RestoreSettings(const Settings& settings);
     Settings m_shown;
 

@@ -19,4 +19,10 @@ struct OptionsSettings {
     double aprioriSigma = 1;
     // Significance of the global test; between 0 and 1.
     double alpha = 0.05;
+
+    bool operator==(const OptionsSettings& other) const
+    {
+        return verbosity == other.verbosity && decimals == other.decimals && method == other.method &&
+               aprioriSigma == other.aprioriSigma && alpha == other.alpha;
+    }
 };
