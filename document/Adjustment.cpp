@@ -81,7 +81,6 @@ FitOutcome FitPoints(FitShape shape, std::int32_t verbosity, const std::vector<d
             outcome.standardizedResiduals = std::move(result.standardizedResiduals);
             outcome.testsMade = result.testsMade != 0;
             outcome.globalTest = result.globalTest;
-            outcome.outlierCritical = result.outlierCritical;
             outcome.outliers = std::move(result.outliers);
         }
     }

@@ -43,11 +43,10 @@ struct FitOutcome {
     std::vector<double> correlations;
     std::vector<double> redundancy;
     std::vector<double> standardizedResiduals;
-    // The orthogonal method's tests (testsMade): the global test, the
-    // outlier test's critical value and the flagged points' 0-based indices.
+    // The orthogonal method's tests (testsMade): the global test and the
+    // flagged points' 0-based indices.
     bool testsMade = false;
     GlobalTest globalTest;
-    double outlierCritical = 0;
     std::vector<std::int32_t> outliers;
 };
 

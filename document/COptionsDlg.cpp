@@ -15,23 +15,8 @@
 #include "document/DialogInput.h"
 #include "document/DialogLayout.h"
 #include "document/IntegerUpDownEdit.h"
+#include "document/PointsFile.h"
 #include "engine/AdjustmentTests.h"
-
-namespace {
-
-// The shortest text (of at least 6 digits, as %g writes) that reads back
-// as the same double: what the edits show.
-QString NumberText(double value)
-{
-    for (int digits = 6; digits < 17; ++digits) {
-        const QString text = QString::number(value, 'g', digits);
-        if (text.toDouble() == value)
-            return text;
-    }
-    return QString::number(value, 'g', 17);
-}
-
-} // namespace
 
 COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     : QDialog(parent)
@@ -117,8 +102,8 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_verbosityEdit->setValue(m_settings->verbosity);
     m_decimalsEdit->setValue(m_settings->decimals);
     m_methodCombo->setCurrentIndex(m_settings->method == FitMethod::Orthogonal ? 1 : 0);
-    m_sigmaEdit->setText(NumberText(m_settings->aprioriSigma));
-    m_alphaEdit->setText(NumberText(m_settings->alpha));
+    m_sigmaEdit->setText(QString::fromStdString(FormatPointsNumber(m_settings->aprioriSigma)));
+    m_alphaEdit->setText(QString::fromStdString(FormatPointsNumber(m_settings->alpha)));
     ShowMethod();
     connect(m_methodCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &COptionsDlg::ShowMethod);
 }

@@ -316,9 +316,6 @@ bool IsIgnoredLine(std::string_view line)
 // ---------------------------------------------------------------------------
 // Writing.
 
-// The longest "%g" text of a double: sign, 17 digits, point, "e-308".
-constexpr std::size_t kMaxNumberText = 32;
-
 // Lays out the digits of value in "%.Pg" form: scientific when the decimal
 // exponent is below -4 or not below P, else fixed; no trailing zeros.
 char* LayOutGeneral(char* out, bool negative, const char* digits, int count, int exponent, int precision)
@@ -386,7 +383,7 @@ char* FormatNumberTo(char* out, double value)
         std::memcpy(out, text, length);
         return out + length;
     }
-    char shortest[kMaxNumberText];
+    char shortest[kMaxPointsNumberText];
     const std::to_chars_result written =
         std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value), std::chars_format::scientific);
     // d[.ddd]e(+|-)xx
@@ -408,7 +405,7 @@ char* FormatNumberTo(char* out, double value)
     if (!powerOfTwo && !subnormal)
         return LayOutGeneral(out, std::signbit(value), digits, count, exponent, std::max(6, count));
 
-    char* const last = out + kMaxNumberText;
+    char* const last = out + kMaxPointsNumberText;
     for (int precision = std::max(6, count); precision <= 17; ++precision) {
         const std::to_chars_result printed = std::to_chars(out, last, value, std::chars_format::general, precision);
         double back = 0;
@@ -911,13 +908,46 @@ enum class BlockResult { Data, End, Failed, Cancelled };
 
 // Feeds the reader block by block from next(buffer, capacity, got, reason)
 // until the end, the first bad line, a failure or a cancel.
+PointsRead CannotRead(std::string reason)
+{
+    PointsRead read;
+    read.status = PointsReadStatus::CannotRead;
+    read.error.reason = std::move(reason);
+    return read;
+}
+
+PointsRead Cancelled()
+{
+    PointsRead read;
+    read.status = PointsReadStatus::Cancelled;
+    return read;
+}
+
+// What a reader that saw the whole text found.
+PointsRead FinishRead(PointsReader& reader)
+{
+    PointsRead read;
+    const bool accepted = reader.Finish();
+    read.warning = reader.Warning();
+    if (accepted) {
+        read.status = PointsReadStatus::Loaded;
+        read.points = std::move(reader.Points());
+    } else {
+        read.status = PointsReadStatus::Rejected;
+        read.error = reader.Error();
+    }
+    return read;
+}
+
+const char kNoMemory[] = "there is not enough memory for its points";
+
 template <typename Next>
 PointsRead ReadBlocks(Next&& next, std::uint64_t total, const PointsReadOptions& options)
 {
-    PointsRead read;
     try {
         PointsReader reader(options);
         reader.SetSizeHint(total);
+        std::uint64_t bytes = 0;
         // A small file needs no large buffer, and input of unknown size
         // starts small and grows to the block size as it keeps coming.
         std::size_t capacity =
@@ -926,56 +956,30 @@ PointsRead ReadBlocks(Next&& next, std::uint64_t total, const PointsReadOptions&
         for (;;) {
             std::size_t got = 0;
             std::string reason;
-            if (read.bytes > 0 && capacity < kBlockBytes && total == 0) {
+            if (bytes > 0 && capacity < kBlockBytes && total == 0) {
                 capacity = std::min(2 * capacity, kBlockBytes);
                 buffer.reset();
                 buffer.reset(new char[capacity]);
             }
             const BlockResult result = next(buffer.get(), capacity, got, reason);
-            if (result == BlockResult::Failed) {
-                read.status = PointsReadStatus::CannotRead;
-                read.error.reason = std::move(reason);
-                return read;
-            }
-            if (result == BlockResult::Cancelled) {
-                read.status = PointsReadStatus::Cancelled;
-                return read;
-            }
+            if (result == BlockResult::Failed)
+                return CannotRead(std::move(reason));
+            if (result == BlockResult::Cancelled)
+                return Cancelled();
             if (result == BlockResult::End)
                 break;
-            read.bytes += got;
+            bytes += got;
             reader.Feed(std::string_view(buffer.get(), got));
             // A rejected text need not be read any further.
             if (reader.Rejected())
                 break;
-            if (options.progress && !options.progress(read.bytes, total)) {
-                read.status = PointsReadStatus::Cancelled;
-                return read;
-            }
+            if (options.progress && !options.progress(bytes, total))
+                return Cancelled();
         }
-        const bool accepted = reader.Finish();
-        read.warning = reader.Warning();
-        if (accepted) {
-            read.status = PointsReadStatus::Loaded;
-            read.points = std::move(reader.Points());
-        } else {
-            read.status = PointsReadStatus::Rejected;
-            read.error = reader.Error();
-        }
+        return FinishRead(reader);
     } catch (const std::bad_alloc&) {
-        read = PointsRead();
-        read.status = PointsReadStatus::CannotRead;
-        read.error.reason = "there is not enough memory for its points";
+        return CannotRead(kNoMemory);
     }
-    return read;
-}
-
-PointsRead CannotRead(std::string reason)
-{
-    PointsRead read;
-    read.status = PointsReadStatus::CannotRead;
-    read.error.reason = std::move(reason);
-    return read;
 }
 
 // waitForData: the descriptor is a non-blocking named pipe, which is polled
@@ -1085,7 +1089,6 @@ PointsRead LoadPointsFromText(std::string_view text, const PointsReadOptions& op
     // Block by block as from a file, for the progress callback; without a
     // copy.
     std::size_t at = 0;
-    PointsRead read;
     try {
         PointsReader reader(options);
         reader.SetSizeHint(text.size());
@@ -1093,25 +1096,13 @@ PointsRead LoadPointsFromText(std::string_view text, const PointsReadOptions& op
             const std::string_view block = text.substr(at, kBlockBytes);
             reader.Feed(block);
             at += block.size();
-            if (options.progress && !options.progress(at, text.size())) {
-                read.status = PointsReadStatus::Cancelled;
-                read.bytes = at;
-                return read;
-            }
+            if (options.progress && !options.progress(at, text.size()))
+                return Cancelled();
         }
-        read.bytes = at;
-        const bool accepted = reader.Finish();
-        read.warning = reader.Warning();
-        if (accepted) {
-            read.points = std::move(reader.Points());
-        } else {
-            read.status = PointsReadStatus::Rejected;
-            read.error = reader.Error();
-        }
+        return FinishRead(reader);
     } catch (const std::bad_alloc&) {
-        read = CannotRead("there is not enough memory for its points");
+        return CannotRead(kNoMemory);
     }
-    return read;
 }
 
 bool CheckPointsFile(const std::string& path, PointsFileError* error)
@@ -1242,7 +1233,7 @@ char* FormatPointsNumberTo(char* out, double value)
 
 std::string FormatPointsNumber(double value)
 {
-    char text[kMaxNumberText];
+    char text[kMaxPointsNumberText];
     return std::string(text, FormatNumberTo(text, value));
 }
 
@@ -1265,10 +1256,10 @@ bool WritePointsText(const std::vector<double>& points, const std::function<bool
     constexpr std::size_t kPiece = std::size_t(1) << 20;
     const std::size_t count = points.size() / 2;
     std::string buffer;
-    buffer.reserve(kPiece + 2 * kMaxNumberText + 2);
+    buffer.reserve(kPiece + 2 * kMaxPointsNumberText + 2);
     buffer += std::to_string(count);
     buffer += '\n';
-    char number[kMaxNumberText];
+    char number[kMaxPointsNumberText];
     for (std::size_t i = 0; i < count; ++i) {
         buffer.append(number, FormatNumberTo(number, points[2 * i]));
         buffer += ',';

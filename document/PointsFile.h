@@ -119,8 +119,6 @@ struct PointsRead {
     // today only that its lines seem to end in CR alone (old Mac line ends),
     // which reads as one long line. Empty otherwise.
     std::string warning;
-    // Bytes read.
-    std::uint64_t bytes = 0;
 };
 
 // Reads the points file at path once, checking and collecting as it goes. A

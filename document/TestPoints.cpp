@@ -3,27 +3,40 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <chrono>
-#include <thread>
 #include <cmath>
 #include <ctime>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace {
 
 // Degrees to radians, as the similarity rules have always applied it.
 constexpr double kDegreesToRadians = 0.017453292519944444;
 
+// The widest text of a double with ten fixed decimals: sign, 309 integer
+// digits, point, ten decimals.
+constexpr std::size_t kFixed10Text = 330;
+
 // Fixed notation with ten decimals, as "%.10f" writes it, but never with the
 // global locale's decimal comma.
 void AppendFixed10(std::string& out, double value)
 {
-    // The widest: sign, 309 integer digits, point, ten decimals.
-    char text[330];
+    char text[kFixed10Text];
     const std::to_chars_result written =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 10);
     out.append(text, written.ptr);
+}
+
+// The value the ten written decimals of value read back as.
+double ThroughTenDecimals(double value)
+{
+    char text[kFixed10Text];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 10);
+    double read = 0;
+    std::from_chars(text, written.ptr, read);
+    return read;
 }
 
 // A coordinate for a message: "%g" in the C locale, or in words.
@@ -224,14 +237,8 @@ bool TestPoints::GeneratePoints(std::int32_t count, std::vector<double>& points,
         if (chunk >= chunks)
             return false;
         const std::size_t end = std::min(values, (chunk + 1) * kChunk);
-        for (std::size_t i = chunk * kChunk; i < end; ++i) {
-            char text[330];
-            const auto written =
-                std::to_chars(text, text + sizeof text, data[i], std::chars_format::fixed, 10);
-            double value = 0;
-            std::from_chars(text, written.ptr, value);
-            data[i] = value;
-        }
+        for (std::size_t i = chunk * kChunk; i < end; ++i)
+            data[i] = ThroughTenDecimals(data[i]);
         finished.fetch_add(1, std::memory_order_relaxed);
         return true;
     };
