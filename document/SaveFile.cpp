@@ -169,6 +169,15 @@ SaveFileResult SaveBytes(const std::string& path, std::string_view bytes, const 
     return SaveFile(path, [bytes](const SaveSink& sink) { return sink(bytes); }, options);
 }
 
+SaveFileResult SaveBytesFromWindow(const QString& path, const QByteArray& bytes)
+{
+    // The window must not freeze on a named pipe that nobody reads.
+    SaveFileOptions options;
+    options.waitForReader = false;
+    return SaveBytes(QFile::encodeName(path).toStdString(),
+                     std::string_view(bytes.constData(), std::size_t(bytes.size())), options);
+}
+
 SaveFileResult SavePointsFile(const std::string& path, const std::vector<double>& points,
                               const SaveFileOptions& options)
 {

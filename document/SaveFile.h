@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QByteArray>
+#include <QString>
+
 // The one way the program writes a file: the document's Save, the window's
 // plot export and report, the command line's --out and --plot.
 //
@@ -51,6 +54,10 @@ SaveFileResult SaveFile(const std::string& path, const std::function<bool(const 
 
 // Saves bytes already made in memory (a picture, a report) with SaveFile.
 SaveFileResult SaveBytes(const std::string& path, std::string_view bytes, const SaveFileOptions& options = {});
+
+// The same from the window: a path as the user chose it, which must not
+// wait for a reader of a named pipe.
+SaveFileResult SaveBytesFromWindow(const QString& path, const QByteArray& bytes);
 
 // Saves points (x, y pairs; an odd last value is ignored) as a points file
 // (WritePointsText) with SaveFile. Fails, saying why, when there is no point,

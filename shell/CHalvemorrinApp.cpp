@@ -329,10 +329,7 @@ void CHalvemorrinApp::OnFileSaveReport()
     if (path.isEmpty())
         return;
     const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    SaveFileOptions options;
-    options.waitForReader = false;
-    const SaveFileResult saved = SaveBytes(QFile::encodeName(path).toStdString(),
-                                           std::string_view(text.constData(), std::size_t(text.size())), options);
+    const SaveFileResult saved = SaveBytesFromWindow(path, text);
     if (!saved.saved)
         m_prompts.showError(m_frame.get(), tr("Cannot save the report to \"%1\":\n%2")
                                                .arg(path, QString::fromStdString(saved.reason)));

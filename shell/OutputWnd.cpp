@@ -280,13 +280,10 @@ void COutputList::OnCopyOutput()
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList lines;
-    if (rows.isEmpty()) {
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            lines << m_model->Line(row);
-    } else {
-        for (const auto& index : rows)
-            lines << m_model->Line(index.row());
-    }
+    if (rows.isEmpty())
+        lines = Lines();
+    for (const auto& index : rows)
+        lines << m_model->Line(index.row());
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -463,21 +463,16 @@ GridModel::CellRef GridModel::Get(int column, int storageRow) const
         }
         return cell;
     }
-    if (stored == nullptr)
-        return cell;
-    cell.type = stored->type;
-    cell.alignment = stored->alignment;
-    cell.decimals = stored->decimals;
-    if (stored->type == CellType::Number)
-        cell.number = stored->number;
-    else if (stored->type == CellType::Text)
-        cell.text = TextOf(*stored);
-    return cell;
+    return stored == nullptr ? cell : RefOf(*stored);
 }
 
 GridModel::CellRef GridModel::Heading(int column) const
 {
-    const StoredCell& stored = m_headings[std::size_t(column) + 1];
+    return RefOf(m_headings[std::size_t(column) + 1]);
+}
+
+GridModel::CellRef GridModel::RefOf(const StoredCell& stored) const
+{
     CellRef cell;
     cell.type = stored.type;
     cell.alignment = stored.alignment;

@@ -181,6 +181,8 @@ private:
     QString DisplayText(const CellRef& cell) const;
     QString Text(const CellRef& cell) const;
     QStringView TextOf(const StoredCell& cell) const;
+    // What a stored cell shows.
+    CellRef RefOf(const StoredCell& stored) const;
     // The cell to write to, after turning its column into single cells.
     StoredCell* Writable(int column, int row);
     void Materialize(Column& column);

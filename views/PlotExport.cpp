@@ -1,7 +1,6 @@
 #include "views/PlotExport.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -124,11 +123,7 @@ bool WritePlotFile(const QString& path, const PlotRenderer& renderer, const QRec
     const QByteArray bytes = EncodePlot(renderer, client, format, error, pixelRatio);
     if (bytes.isEmpty())
         return false;
-    // The window must not freeze on a named pipe that nobody reads.
-    SaveFileOptions options;
-    options.waitForReader = false;
-    const SaveFileResult saved = SaveBytes(QFile::encodeName(path).toStdString(),
-                                           std::string_view(bytes.constData(), std::size_t(bytes.size())), options);
+    const SaveFileResult saved = SaveBytesFromWindow(path, bytes);
     if (!saved.saved)
         error = QString::fromStdString(saved.reason);
     return saved.saved;

@@ -75,42 +75,37 @@ void PointsGrid::SetSharedData(int decimals, SharedValues provisional, SharedVal
     // is in view. The document hands over results as long as the points or
     // none at all; a shorter sequence leaves its missing cells empty rather
     // than reading past its end.
-    GridModel& cells = Model();
-    cells.NumberRowHeadings(CellAlignment::Centre);
-    const auto numbers = [&](int column, const SharedValues& values, std::size_t first,
-                             std::size_t stride, std::size_t count) {
-        if (values && !values->empty())
-            cells.SetNumberColumn(column, values, first, stride, count, places, CellAlignment::Right);
-        else
-            cells.FillColumn(column, GridCell{CellType::Text, QString(), 0.0, CellAlignment::Right, -1});
-    };
-    numbers(ProvisionalX, provisional, 0, 2, points);
-    numbers(ProvisionalY, provisional, 1, 2, points);
+    Model().NumberRowHeadings(CellAlignment::Centre);
     const std::size_t adjustedPairs = adjusted ? adjusted->size() / 2 : 0;
-    numbers(AdjustedX, adjusted, 0, 2, adjustedPairs);
-    numbers(AdjustedY, adjusted, 1, 2, adjustedPairs);
-    numbers(Residual, residuals, 0, 1, points);
-
-    // The columns keep their default width unless a number would not fit:
-    // a value cut off behind an ellipsis cannot be read or checked.
-    const auto fit = [&](int column, const SharedValues& values, std::size_t first,
-                         std::size_t stride) {
-        if (!values)
-            return;
-        double lowest = HUGE_VAL;
-        double highest = -HUGE_VAL;
-        for (std::size_t i = first; i < values->size(); i += stride) {
-            lowest = std::min(lowest, (*values)[i]);
-            highest = std::max(highest, (*values)[i]);
-        }
-        FitColumnToNumbers(column, lowest, highest, places);
-    };
-    fit(ProvisionalX, provisional, 0, 2);
-    fit(ProvisionalY, provisional, 1, 2);
-    fit(AdjustedX, adjusted, 0, 2);
-    fit(AdjustedY, adjusted, 1, 2);
-    fit(Residual, residuals, 0, 1);
+    SetValueColumn(ProvisionalX, provisional, 0, 2, points, places);
+    SetValueColumn(ProvisionalY, provisional, 1, 2, points, places);
+    SetValueColumn(AdjustedX, adjusted, 0, 2, adjustedPairs, places);
+    SetValueColumn(AdjustedY, adjusted, 1, 2, adjustedPairs, places);
+    SetValueColumn(Residual, residuals, 0, 1, points, places);
     RedrawAll();
+}
+
+void PointsGrid::SetValueColumn(int column, const SharedValues& values, std::size_t first, std::size_t stride,
+                                std::size_t count, int places)
+{
+    if (!values || values->empty()) {
+        Model().FillColumn(column, GridCell{CellType::Text, QString(), 0.0, CellAlignment::Right, -1});
+        return;
+    }
+    Model().SetNumberColumn(column, values, first, stride, count, places, CellAlignment::Right);
+    // The column keeps its default width unless a number would not fit: a
+    // value cut off behind an ellipsis cannot be read or checked. A value
+    // that is not a number (a point that cannot be tested) has no width.
+    double lowest = HUGE_VAL;
+    double highest = -HUGE_VAL;
+    for (std::size_t i = first; i < values->size(); i += stride) {
+        const double value = (*values)[i];
+        if (!std::isfinite(value))
+            continue;
+        lowest = std::min(lowest, value);
+        highest = std::max(highest, value);
+    }
+    FitColumnToNumbers(column, lowest, highest, places);
 }
 
 void PointsGrid::SetStandardizedResiduals(int decimals, SharedValues values,
@@ -120,24 +115,9 @@ void PointsGrid::SetStandardizedResiduals(int decimals, SharedValues values,
     SetText(StandardizedResidual, -1, tr("Std. residual"));
     const int places = std::clamp(decimals, 0, kMaxDecimals);
     const bool points = Number(ProvisionalX, 0).has_value();
-    GridModel& cells = Model();
-    if (points && values && !values->empty()) {
-        cells.SetNumberColumn(StandardizedResidual, values, 0, 1, values->size(), places, CellAlignment::Right);
-        double lowest = HUGE_VAL;
-        double highest = -HUGE_VAL;
-        for (const double value : *values) {
-            // A point that cannot be tested has no number to fit.
-            if (!std::isfinite(value))
-                continue;
-            lowest = std::min(lowest, value);
-            highest = std::max(highest, value);
-        }
-        if (lowest <= highest)
-            FitColumnToNumbers(StandardizedResidual, lowest, highest, places);
-    } else {
-        cells.FillColumn(StandardizedResidual, GridCell{CellType::Text, QString(), 0.0, CellAlignment::Right, -1});
-    }
-    cells.MarkRows(points ? flagged : std::vector<std::size_t>(),
+    SetValueColumn(StandardizedResidual, points ? values : SharedValues(), 0, 1, values ? values->size() : 0,
+                   places);
+    Model().MarkRows(points ? flagged : std::vector<std::size_t>(),
                    tr("Flagged by the outlier test: its standardized residual exceeds the critical value."));
     RedrawAll();
 }

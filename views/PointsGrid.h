@@ -76,4 +76,9 @@ private:
     // Sorts by `column` and shows it in the heading's sort indicator.
     void Sort(int column, Qt::SortOrder order);
     void ShowEmpty();
+    // Binds `column` to count values of `values` from first on, every
+    // stride-th, or to empty cells when there are none, and widens it where
+    // a finite one of them would not fit.
+    void SetValueColumn(int column, const SharedValues& values, std::size_t first, std::size_t stride,
+                        std::size_t count, int places);
 };

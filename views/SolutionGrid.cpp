@@ -80,33 +80,29 @@ void SolutionGrid::Fill(FitShape figure, int decimals, const std::vector<double>
     const int places = std::clamp(decimals, 0, kMaxDecimals);
     const QStringList labels = Labels(figure);
     SetRowCount(int(labels.size()));
-    for (int row = 0; row < int(labels.size()); ++row) {
+    for (int row = 0; row < int(labels.size()); ++row)
         SetText(-1, row, labels[row], CellAlignment::Left);
-        // The document always sends all of a figure's values; a short
-        // sequence leaves the rest of the rows without a value.
-        if (std::size_t(row) < solution.size())
-            Model().SetNumber(0, row, solution[std::size_t(row)], places, CellAlignment::Right);
+    FillValueColumn(0, solution, int(labels.size()), places);
+    if (stdDevs != nullptr)
+        FillValueColumn(1, *stdDevs, int(labels.size()), places);
+    RedrawAll();
+}
+
+void SolutionGrid::FillValueColumn(int column, const std::vector<double>& values, int rows, int places)
+{
+    // The document always sends all of a figure's values; a short sequence
+    // leaves the rest of the rows without a value.
+    for (int row = 0; row < rows; ++row) {
+        if (std::size_t(row) < values.size())
+            Model().SetNumber(column, row, values[std::size_t(row)], places, CellAlignment::Right);
         else
-            SetText(0, row, QStringView(), CellAlignment::Right);
+            SetText(column, row, QStringView(), CellAlignment::Right);
     }
     // Wider than the default only when a value would otherwise be cut off.
-    if (!solution.empty()) {
-        const auto [lowest, highest] = std::minmax_element(solution.begin(), solution.end());
-        FitColumnToNumbers(0, *lowest, *highest, places);
+    if (!values.empty()) {
+        const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+        FitColumnToNumbers(column, *lowest, *highest, places);
     }
-    if (stdDevs != nullptr) {
-        for (int row = 0; row < int(labels.size()); ++row) {
-            if (std::size_t(row) < stdDevs->size())
-                Model().SetNumber(1, row, (*stdDevs)[std::size_t(row)], places, CellAlignment::Right);
-            else
-                SetText(1, row, QStringView(), CellAlignment::Right);
-        }
-        if (!stdDevs->empty()) {
-            const auto [lowest, highest] = std::minmax_element(stdDevs->begin(), stdDevs->end());
-            FitColumnToNumbers(1, *lowest, *highest, places);
-        }
-    }
-    RedrawAll();
 }
 
 QColor SolutionGrid::OnDefaultBackground(int)

@@ -41,4 +41,7 @@ private:
               const std::vector<double>* stdDevs);
     void FitLabelWidth();
     void ShowEmpty();
+    // Fills `column` of the first `rows` rows from values (empty where it
+    // is too short) and widens it where a value would be cut off.
+    void FillValueColumn(int column, const std::vector<double>& values, int rows, int places);
 };
