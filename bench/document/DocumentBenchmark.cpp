@@ -10,13 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <fstream>
-#include <map>
 #include <sstream>
 
+#include "bench/support/EllipseFiles.h"
 #include "bench/support/HeapPeak.h"
 #include "document/CHalvemorrinDoc.h"
 #include "document/PointsFile.h"
@@ -39,22 +37,6 @@ std::vector<double> EllipsePoints(std::int64_t count)
     std::vector<double> points;
     generator.GeneratePoints(std::int32_t(count), points);
     return points;
-}
-
-// Points files of generated ellipse points, made once per size.
-const QString& EllipseFile(std::int64_t count)
-{
-    static QTemporaryDir dir;
-    static std::map<std::int64_t, QString> files;
-    auto found = files.find(count);
-    if (found != files.end())
-        return found->second;
-    const QString path = dir.filePath(QStringLiteral("ellipse-%1.txt").arg(count));
-    TestPointsEllipse generator(0, 100, 50, 25, 0.5);
-    generator.SetSeed(1);
-    std::ofstream out(path.toStdString(), std::ios::binary);
-    generator.Generate(std::int32_t(count), out);
-    return files.emplace(count, path).first->second;
 }
 
 // RunAdjustment of the figure on n ellipse points, the report handed to a
@@ -87,7 +69,7 @@ void BM_RunAdjustment(benchmark::State& state, FitShape shape)
 void BM_OpenDocument(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
-    const QString& path = EllipseFile(n);
+    const QString& path = EllipsePointsFile(n);
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();

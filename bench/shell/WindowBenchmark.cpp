@@ -19,13 +19,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
 #include <cmath>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/EllipseFiles.h"
 #include "bench/support/HeapPeak.h"
 #include "document/CHalvemorrinDoc.h"
 #include "document/ReportSink.h"
@@ -49,28 +47,6 @@
 extern char** environ;
 
 namespace {
-
-// Ellipse points files, made once per size.
-class PointsFiles {
-public:
-    static const std::string& Ellipse(std::int64_t count)
-    {
-        static PointsFiles files;
-        auto found = files.m_files.find(count);
-        if (found != files.m_files.end())
-            return found->second;
-        const std::string path = files.m_dir.filePath(QStringLiteral("ellipse-%1.txt").arg(count)).toStdString();
-        TestPointsEllipse generator(0, 100, 50, 25, 0.5);
-        generator.SetSeed(1);
-        std::ofstream out(path, std::ios::binary);
-        generator.Generate(std::int32_t(count), out);
-        return files.m_files.emplace(count, path).first->second;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::map<std::int64_t, std::string> m_files;
-};
 
 class NoReport : public ReportSink {
 public:
@@ -131,7 +107,7 @@ private:
 void BM_OpenToFitOnScreen(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
-    const QString path = QString::fromStdString(PointsFiles::Ellipse(n));
+    const QString path = EllipsePointsFile(n);
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -156,7 +132,7 @@ void BM_RefitAfterClick(benchmark::State& state, FitShape shape)
     const std::int64_t n = state.range(0);
     Window window;
     window.doc.m_shape = shape;
-    window.doc.OnOpenDocument(QString::fromStdString(PointsFiles::Ellipse(n)));
+    window.doc.OnOpenDocument(EllipsePointsFile(n));
     Window::Settle();
     double peak = 0;
     bool add = true;
@@ -184,7 +160,7 @@ void BM_ChangeFigure(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
     Window window;
-    window.doc.OnOpenDocument(QString::fromStdString(PointsFiles::Ellipse(n)));
+    window.doc.OnOpenDocument(EllipsePointsFile(n));
     Window::Settle();
     double peak = 0;
     bool ellipse = true;
@@ -237,7 +213,7 @@ void BM_GenerateToFitOnScreen(benchmark::State& state)
 void BM_StartWithFileWholeProcess(benchmark::State& state)
 {
     const std::int64_t n = state.range(0);
-    std::string file = PointsFiles::Ellipse(n);
+    std::string file = EllipsePointsFile(n).toStdString();
     std::string probe = WINDOW_START_PROBE;
     char* argv[] = {probe.data(), file.data(), nullptr};
     long peakKilobytes = 0;
