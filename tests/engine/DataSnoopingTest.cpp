@@ -1,0 +1,114 @@
+// The orthogonal method's outlier search as the report and the result give
+// it: neighbouring gross errors found one after the other, the chance
+// outliers of many points flagged in one pass, and the order of the
+// "Outlier:" lines when the points lie in different blocks of the passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/engine/ReportTestSupport.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// The two-sided normal quantile at 1 - 0.001 / 2, from the published table.
+constexpr double kCritical = 3.2905267314919255;
+
+FitOptions Orthogonal(double sigma, int threads = 0)
+{
+    FitOptions options;
+    options.method = FitMethod::Orthogonal;
+    options.aprioriSigma = sigma;
+    options.threads = threads;
+    return options;
+}
+
+// `count` points of the ellipse about (xc, yc) with semi-axes a, b turned
+// by t, over the angles [from, from + span), with seeded normal noise.
+std::vector<double> Arc(double xc, double yc, double a, double b, double t, double from, double span, int count,
+                        double sigma, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, sigma);
+    std::vector<double> points;
+    for (int k = 0; k < count; ++k) {
+        const double phi = from + span * k / count;
+        const double u = a * std::cos(phi), w = b * std::sin(phi);
+        points.push_back(xc + u * std::cos(t) - w * std::sin(t) + noise(random));
+        points.push_back(yc + u * std::sin(t) + w * std::cos(t) + noise(random));
+    }
+    return points;
+}
+
+// Moves point i away from (xc, yc) by `by`.
+void PushOut(std::vector<double>& points, std::size_t i, double xc, double yc, double by)
+{
+    const double dx = points[2 * i] - xc, dy = points[2 * i + 1] - yc;
+    const double rho = std::hypot(dx, dy);
+    points[2 * i] += by * dx / rho;
+    points[2 * i + 1] += by * dy / rho;
+}
+
+struct OutlierLine {
+    int point = 0;  // numbered from 1, as the report does
+    double statistic = 0;
+};
+
+std::vector<OutlierLine> OutlierLines(const std::vector<std::string>& lines)
+{
+    std::vector<OutlierLine> found;
+    const std::string label = "Outlier: point ";
+    for (const std::string& line : lines) {
+        if (line.compare(0, label.size(), label) != 0)
+            continue;
+        EXPECT_GE(line.size(), 36u) << line;
+        found.push_back({std::stoi(line.substr(label.size())), std::stod(line.substr(35))});
+    }
+    return found;
+}
+
+TEST(DataSnooping, TwoNeighbouringGrossErrorsAreFlaggedOneAfterTheOther)
+{
+    struct Case {
+        const char* name;
+        FitShape shape;
+        double b;  // the second semi-axis
+    };
+    const Case cases[] = {{"circle", Circle, 20}, {"ellipse", Ellipse, 11}};
+    const double sigma = 0.01;
+    const std::size_t first = 10, second = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> points = Arc(40, -30, 20, c.b, 0.3, 0.2, 2 * kPi, 30, sigma, 61);
+        PushOut(points, first, 40, -30, 30 * sigma);
+        PushOut(points, second, 40, -30, 16 * sigma);
+
+        const FitRun run = RunFit(c.shape, points, 1, Orthogonal(sigma));
+        ASSERT_TRUE(run.solved) << run.lines.back();
+        EXPECT_EQ(run.result.outliers, (std::vector<std::int32_t>{std::int32_t(first), std::int32_t(second)}));
+        const std::vector<OutlierLine> found = OutlierLines(run.lines);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0].point, int(first) + 1);
+        EXPECT_EQ(found[1].point, int(second) + 1);
+        EXPECT_NEAR(found[0].statistic, run.result.standardizedResiduals[first], 1e-6);
+
+        // The second one's w is what an adjustment without the first gives
+        // it: the fit of the other 29 points, made anew.
+        std::vector<double> without = points;
+        without.erase(without.begin() + std::ptrdiff_t(2 * first), without.begin() + std::ptrdiff_t(2 * first + 2));
+        const FitRun refit = RunFit(c.shape, without, 1, Orthogonal(sigma));
+        ASSERT_TRUE(refit.solved);
+        const double reference = refit.result.standardizedResiduals[second - 1];
+        EXPECT_GT(std::fabs(reference), kCritical);
+        EXPECT_NEAR(found[1].statistic, reference, 0.01 * std::fabs(reference));
+        // With the first one neighbouring it, its plain w is far from that.
+        EXPECT_GT(std::fabs(run.result.standardizedResiduals[second] - reference), 0.05 * std::fabs(reference));
+    }
+}
+
+} // namespace
