@@ -111,4 +111,77 @@ TEST(DataSnooping, TwoNeighbouringGrossErrorsAreFlaggedOneAfterTheOther)
     }
 }
 
+// A 3 x 3 symmetric matrix inverted by its cofactors, in long double.
+void InvertSymmetric3(const long double m[3][3], long double inverse[3][3])
+{
+    const long double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    const long double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    const long double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    const long double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+    inverse[0][0] = c00 / det;
+    inverse[0][1] = inverse[1][0] = c01 / det;
+    inverse[0][2] = inverse[2][0] = c02 / det;
+    inverse[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
+    inverse[1][2] = inverse[2][1] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
+    inverse[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
+}
+
+TEST(DataSnooping, ChanceOutliersOfManyPointsWithTheTrueSigmaAreThoseBeyondTheCriticalValue)
+{
+    // 20000 points of a circle with the a priori sigma equal to the noise:
+    // some twenty pass the critical value by chance, on both sides of the
+    // circle, none able to move another's w.
+    const double sigma = 0.05, xc = 300, yc = -200, radius = 100;
+    const std::size_t n = 20000;
+    const std::vector<double> points = Arc(xc, yc, radius, radius, 0, 0, 2 * kPi, int(n), sigma, 71);
+    const FitRun run = RunFit(Circle, points, 1, Orthogonal(sigma));
+    ASSERT_TRUE(run.solved);
+    EXPECT_NEAR(run.result.outlierCritical, kCritical, 1e-12);
+
+    // The test made here: at the adjusted circle, the signed distances,
+    // the design rows of the distance (the gradient with respect to the
+    // centre and the radius), N = sum a a', r = 1 - a' N^-1 a and
+    // w = d / (sigma sqrt(r)).
+    const long double a0 = run.Unknown(0), b0 = run.Unknown(1), r0 = run.Unknown(2);
+    std::vector<long double> distance(n), rows(3 * n);
+    long double normal[3][3] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const long double dx = points[2 * i] - a0, dy = points[2 * i + 1] - b0;
+        const long double rho = std::sqrt(dx * dx + dy * dy);
+        distance[i] = rho - r0;
+        const long double row[3] = {-dx / rho, -dy / rho, -1};
+        for (int j = 0; j < 3; ++j) {
+            rows[3 * i + j] = row[j];
+            for (int k = 0; k < 3; ++k)
+                normal[j][k] += row[j] * row[k];
+        }
+    }
+    long double q[3][3];
+    InvertSymmetric3(normal, q);
+    std::vector<std::int32_t> beyond;
+    int above = 0, below = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const long double* a = &rows[3 * i];
+        long double quadratic = 0;
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                quadratic += a[j] * q[j][k] * a[k];
+        const long double w = distance[i] / (sigma * std::sqrt(1 - quadratic));
+        EXPECT_NEAR(std::fabs(run.Residual(int(i))), double(std::fabs(distance[i])), 1e-9) << i;
+        if (std::fabs(w) > kCritical) {
+            beyond.push_back(std::int32_t(i));
+            (w > 0 ? above : below) += 1;
+        }
+    }
+    EXPECT_GT(beyond.size(), 5u);
+    EXPECT_GT(above, 0);
+    EXPECT_GT(below, 0);
+    EXPECT_EQ(run.result.outliers, beyond);
+    // The report lists each of them, with its plain w.
+    const std::vector<OutlierLine> found = OutlierLines(run.lines);
+    ASSERT_EQ(found.size(), beyond.size());
+    for (const OutlierLine& line : found)
+        EXPECT_TRUE(std::binary_search(beyond.begin(), beyond.end(), std::int32_t(line.point - 1))) << line.point;
+}
+
 } // namespace
