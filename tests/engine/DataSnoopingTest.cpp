@@ -184,4 +184,38 @@ TEST(DataSnooping, ChanceOutliersOfManyPointsWithTheTrueSigmaAreThoseBeyondTheCr
         EXPECT_TRUE(std::binary_search(beyond.begin(), beyond.end(), std::int32_t(line.point - 1))) << line.point;
 }
 
+TEST(DataSnooping, OutliersInDifferentBlocksAreListedLargestFirst)
+{
+    // Three gross errors in three blocks of the passes, the largest in the
+    // middle one and the smallest in the first: each round of the search
+    // must take the largest w of all blocks, not the first block's. The
+    // noise is below the a priori sigma, so that no good point is flagged
+    // by chance.
+    const double sigma = 0.01, xc = 10, yc = 20;
+    const std::size_t block = BestFit::kBlockRows;
+    const std::size_t n = 3 * block + block / 4;
+    const std::size_t small = block / 5, large = block + block / 3, middle = 2 * block + block / 2;
+    std::vector<double> points = Arc(xc, yc, 50, 50, 0, 0, 2 * kPi, int(n), 0.7 * sigma, 81);
+    PushOut(points, small, xc, yc, 25 * sigma);
+    PushOut(points, large, xc, yc, -90 * sigma);
+    PushOut(points, middle, xc, yc, 50 * sigma);
+
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const FitRun run = RunFit(Circle, points, 1, Orthogonal(sigma, threads));
+        ASSERT_TRUE(run.solved);
+        EXPECT_EQ(run.result.outliers,
+                  (std::vector<std::int32_t>{std::int32_t(small), std::int32_t(large), std::int32_t(middle)}));
+        const std::vector<OutlierLine> found = OutlierLines(run.lines);
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_EQ(found[0].point, int(large) + 1);
+        EXPECT_EQ(found[1].point, int(middle) + 1);
+        EXPECT_EQ(found[2].point, int(small) + 1);
+        for (std::size_t k = 1; k < found.size(); ++k)
+            EXPECT_GT(std::fabs(found[k - 1].statistic), std::fabs(found[k].statistic)) << k;
+        EXPECT_LT(found[0].statistic, 0);
+        EXPECT_GT(found[1].statistic, 0);
+    }
+}
+
 } // namespace
