@@ -9,10 +9,12 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -926,6 +928,68 @@ TEST_F(DocumentTest, CancellingAGenerationStopsItsWork)
     EXPECT_TRUE(doc.WasCancelled());
     EXPECT_TRUE(doc.m_points.empty());
     EXPECT_GE(reachedBeforeEnd, 0);
+}
+
+// The iteration a progress text of the fit names, 0 for any other text.
+int IterationInText(const std::string& text)
+{
+    const std::string marker = ", iteration ";
+    const auto at = text.rfind(marker);
+    return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + marker.size());
+}
+
+// Cancel reaches the fit itself: once the user cancels during the first
+// iteration, the engine asks once more and stops, instead of running on to
+// convergence before the document throws the result away.
+TEST_F(DocumentTest, CancellingAFitStopsItAtItsNextIteration)
+{
+    // Enough points that an iteration takes a while, on a circle that needs
+    // several iterations from its start values.
+    std::vector<double> points;
+    const int count = 400000;
+    for (int k = 0; k < count; ++k) {
+        const double phi = 6.283185307179586 * k / count;
+        const double radius = 25 + (k % 7 - 3) * 0.05;
+        points.push_back(3 + radius * std::cos(phi));
+        points.push_back(-1 + radius * std::sin(phi));
+    }
+    int seen = 0, atCancel = 0, last = 0;
+    bool finishedFirst = false;
+    doc.SetWorkRunner([&](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        // The first progress report of the fit, within a few seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done && (seen = IterationInText(progress.Current().text)) == 0
+               && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        finishedFirst = done && seen == 0;
+        progress.Cancel();
+        atCancel = IterationInText(progress.Current().text);
+        worker.join();
+        last = IterationInText(progress.Current().text);
+    });
+    EXPECT_FALSE(doc.ReplacePoints(points, Circle, "Import"));
+    EXPECT_FALSE(finishedFirst) << "the fit never reported an iteration";
+    EXPECT_GE(seen, 1);
+    EXPECT_GE(atCancel, seen);
+    EXPECT_LE(last, atCancel + 1) << "the fit ran on after Cancel";
+    EXPECT_TRUE(doc.WasCancelled());
+    EXPECT_TRUE(doc.m_points.empty());
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Uncancelled the same fit asks more often than that: the bound above
+    // is one it would not meet by running to its end.
+    int asked = 0;
+    doc.SetWorkRunner([&](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        work();
+        asked = IterationInText(progress.Current().text);
+    });
+    EXPECT_TRUE(doc.ReplacePoints(points, Circle, "Import"));
+    EXPECT_GT(asked, 3);
 }
 
 TEST(DocumentWithoutShell, WorksWithNoReportListOrDialogs)

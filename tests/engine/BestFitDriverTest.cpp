@@ -402,3 +402,51 @@ TEST(BestFitDriver, CancellingStopsBetweenIterations)
     EXPECT_EQ(report.str(), "No solution. The adjustment was cancelled.\n");
     EXPECT_EQ(result.pointCount, 0);
 }
+
+TEST(BestFitDriver, CancellingAfterTheFirstIterationStopsEveryFigureAndMethod)
+{
+    // Fits that take several iterations: the request to stop arrives once
+    // the first has run and stays. The fit must stop at the next question,
+    // not run on to convergence.
+    std::vector<double> circle, ellipse;
+    for (int k = 0; k < 40; ++k) {
+        const double phi = 0.15 * k;
+        const double wobble = k % 2 == 0 ? 0.02 : -0.02;
+        circle.push_back(7 + (12 + wobble) * std::cos(phi));
+        circle.push_back(-4 + (12 + wobble) * std::sin(phi));
+        ellipse.push_back(7 + (20 + wobble) * std::cos(phi) * 0.8 - 9 * std::sin(phi) * 0.6);
+        ellipse.push_back(-4 + (20 + wobble) * std::cos(phi) * 0.6 + 9 * std::sin(phi) * 0.8);
+    }
+    const std::vector<double> line = {0, 1, 1, -1, 2, -3, 3, -5.2, 4, -7};
+    struct Case {
+        FitShape shape;
+        FitMethod method;
+        const std::vector<double>* points;
+    };
+    // (The orthogonal line is its closed form after one iteration: there is
+    // no second to stop.)
+    const Case cases[] = {
+        {Line, FitMethod::Condition, &line},     {Circle, FitMethod::Condition, &circle},
+        {Ellipse, FitMethod::Condition, &ellipse}, {Circle, FitMethod::Orthogonal, &circle},
+        {Ellipse, FitMethod::Orthogonal, &ellipse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "figure " << c.shape << " method " << int(c.method));
+        FitOptions options;
+        options.method = c.method;
+        // Uncancelled, each takes two iterations or more.
+        const FitRun whole = RunFit(c.shape, *c.points, 1, options);
+        ASSERT_TRUE(whole.solved);
+        ASSERT_GE(whole.result.iterations, 2);
+
+        int asked = 0;
+        options.cancelled = [&asked]() { return ++asked > 1; };
+        const FitRun run = RunFit(c.shape, *c.points, 1, options);
+        EXPECT_FALSE(run.solved);
+        EXPECT_EQ(run.result.status, FitStatus::Cancelled);
+        EXPECT_EQ(run.result.message, "No solution. The adjustment was cancelled.");
+        // Asked before the first iteration and once more: no further one ran.
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(run.result.residuals, nullptr);
+    }
+}
