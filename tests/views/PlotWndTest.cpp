@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <QMouseEvent>
@@ -160,6 +161,42 @@ TEST_F(PlotWndTest, TheWheelZoomsAroundThePointerAndClicksFollowTheZoom)
     EXPECT_EQ(views.count(), 3);
     plot.ZoomToFit();  // already fitted: nothing changes
     EXPECT_EQ(views.count(), 3);
+}
+
+// A touchpad sends parts of a notch: each zooms by its share of a notch,
+// so that half a notch twice is one notch, and the world point under the
+// pointer stays there.
+TEST_F(PlotWndTest, PartsOfANotchZoomByTheirShareOfIt)
+{
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0});
+    const QPoint pointer = ClientCentre() + QPoint(-30, 20);
+    const double fitted = plot.Renderer().ViewScale();
+    Wheel(plot, pointer, 120);
+    const double notch = plot.Renderer().ViewScale() / fitted;
+    ASSERT_GT(notch, 1.0);
+
+    struct Step {
+        int eighths;
+        double factor;  // of the scale, from the full notch's
+    };
+    const Step steps[] = {
+        {60, std::sqrt(notch)},
+        {60, std::sqrt(notch)},
+        {-60, 1 / std::sqrt(notch)},
+        {30, std::sqrt(std::sqrt(notch))},
+        {-90, 1 / (std::sqrt(notch) * std::sqrt(std::sqrt(notch)))},
+        {-120, 1 / notch},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.eighths);
+        const double before = plot.Renderer().ViewScale();
+        const QPointF under = plot.Renderer().ClientToWorld(pointer);
+        Wheel(plot, pointer, step.eighths);
+        EXPECT_NEAR(plot.Renderer().ViewScale() / before, step.factor, 1e-9);
+        const QPointF after = plot.Renderer().ClientToWorld(pointer);
+        EXPECT_NEAR(after.x(), under.x(), 1e-9);
+        EXPECT_NEAR(after.y(), under.y(), 1e-9);
+    }
 }
 
 TEST_F(PlotWndTest, DraggingWithTheMiddleButtonPansWithoutAddingOrRemoving)
