@@ -11,6 +11,7 @@
 #include "cli/FitCommand.h"
 #include "document/TestPoints.h"
 #include "tests/document/PointsTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 // One in-process run of halvemorrin-fit.
 struct CommandRun {
@@ -65,6 +66,7 @@ inline CommandRun RunCommandAsOrdinaryUser(const std::vector<std::string>& argum
         ::_exit(run.status);
     }
     ::close(ends[1]);
+    const Watchdog watchdog("the command as nobody in a child process", Watchdog::kProcessLimit);
     std::string message;
     char block[4096];
     for (ssize_t n; (n = ::read(ends[0], block, sizeof block)) > 0;)

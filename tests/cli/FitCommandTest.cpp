@@ -78,6 +78,7 @@ TEST(FitCommand, ReadsANamedPipeOnce)
         WriteFile(pipe, kCircle);
         ::_exit(0);
     }
+    const Watchdog watchdog("the named pipe's writer process and the command's read", Watchdog::kProcessLimit);
     const CommandRun run = RunCommand({"--shape", "circle", pipe});
     int status = 0;
     ::waitpid(writer, &status, 0);

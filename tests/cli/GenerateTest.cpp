@@ -142,6 +142,7 @@ TEST(Generate, OutIntoANamedPipeOrADeviceWritesThrough)
     TemporaryFolder folder;
     const std::string fifo = folder.File("points.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Watchdog watchdog("the named pipe's reader and the command's write");
     std::string received;
     std::thread reader([&] { received = ReadFile(fifo); });
     const CommandRun run = RunCommand({"--generate", "circle", "--seed", "4", "--out", fifo});

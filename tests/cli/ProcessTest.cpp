@@ -77,6 +77,7 @@ ProcessRun RunProcess(const std::vector<std::string>& arguments, const std::stri
     // The program may stop reading long before the input ends, and it stops
     // at its exit until the wait lets it go: the input is written meanwhile.
     const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    const Watchdog watchdog(argv[0] + " as a process, and its input's writer", Watchdog::kProcessLimit);
     std::thread writer([&input, end = pipeEnds[1]] {
         std::size_t written = 0;
         while (written < input.size()) {

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "tests/document/FakeReportSink.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ TEST_F(DocumentTest, OpensANamedPipe)
 {
     const QByteArray fifo = QFile::encodeName(dir.filePath("points.fifo"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const Watchdog watchdog("the named pipe's writer and the document's reads of it");
     std::thread writer([&] {
         QFile file(QFile::decodeName(fifo));
         if (file.open(QIODevice::WriteOnly))
@@ -327,7 +329,10 @@ TEST_F(DocumentTest, AFailedSaveIsReportedAndChangesNothing)
     errors.clear();
     const QString fifo = dir.filePath("out.fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(doc.OnSaveDocument(fifo));
+    {
+        const Watchdog watchdog("the save to a named pipe that nobody reads");
+        EXPECT_FALSE(doc.OnSaveDocument(fifo));
+    }
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("no program is reading")) << errors[0].toStdString();
 
@@ -915,6 +920,7 @@ TEST_F(DocumentTest, CancellingAGenerationStopsItsWork)
     });
     std::int64_t reachedBeforeEnd = -1;
     doc.SetWorkRunner([&](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        const Watchdog watchdog("the generation's first progress and its end after Cancel");
         std::thread worker(work);
         while (progress.Current().done == 0)
             std::this_thread::yield();
@@ -956,6 +962,7 @@ TEST_F(DocumentTest, CancellingAFitStopsItAtItsNextIteration)
     int seen = 0, atCancel = 0, last = 0;
     bool finishedFirst = false;
     doc.SetWorkRunner([&](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        const Watchdog watchdog("the fit's end after Cancel", std::chrono::seconds(10));
         std::atomic<bool> done{false};
         std::thread worker([&] {
             work();

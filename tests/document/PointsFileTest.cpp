@@ -23,6 +23,7 @@
 #include "document/SaveFile.h"
 #include "tests/document/PointsReference.h"
 #include "tests/document/PointsTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 using namespace std::string_literals;
 
@@ -616,6 +617,7 @@ TEST(LoadPointsFile, ReadsANamedPipeOnceAndCanStopWaitingForIt)
     TemporaryFolder folder;
     const std::string fifo = folder.File("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Watchdog watchdog("the named pipe's writer and reader");
 
     std::string text = "3000\n";
     for (int i = 0; i < 3000; ++i)

@@ -24,6 +24,7 @@
 
 #include "document/SaveFile.h"
 #include "tests/document/PointsTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ bool SaveAsOrdinaryUser(const std::function<bool()>& save)
             ::_exit(2);
         ::_exit(save() ? 1 : 0);
     }
+    const Watchdog watchdog("the save as nobody in a child process", Watchdog::kProcessLimit);
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
         ADD_FAILURE() << "the save as nobody did not run";
@@ -361,6 +363,7 @@ TEST_F(WritePointsTest, APipeOrADeviceIsWrittenThrough)
 {
     const std::string fifo = folder.File("points.fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Watchdog watchdog("the named pipe's reader and writer");
     std::string received;
     std::thread reader([&] { received = ReadFile(fifo); });
     std::string message;

@@ -12,6 +12,7 @@
 #include "views/CHalvemorrinView.h"
 #include "views/PointsGrid.h"
 #include "views/SolutionGrid.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -188,7 +189,10 @@ TEST_F(ImportTest, AsksBeforeReplacingAModifiedDocumentAndRefusesWhatIsNoFile)
     const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     prompts.otherFiles = {fifo};
-    Trigger(CommandId::FileImportPoints);
+    {
+        const Watchdog watchdog("the import of a named pipe");
+        Trigger(CommandId::FileImportPoints);
+    }
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("not a regular file")));
     EXPECT_EQ(Doc().m_points, modified);

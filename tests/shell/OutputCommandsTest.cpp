@@ -10,6 +10,7 @@
 #include "shell/OutputWnd.h"
 #include "views/CHalvemorrinView.h"
 #include "views/PlotWnd.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ TEST_F(OutputCommandsTest, APipeIsWrittenThroughNeverReplacedAndNobodyReadingIsR
     // a regular file.
     const QString fifo = dir.filePath(QStringLiteral("plot.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Watchdog watchdog("the plot's and the report's writes to named pipes that nobody reads");
     prompts.otherFiles = {fifo};
     frame->Action(CommandId::FileExportPlot)->trigger();
     ASSERT_EQ(prompts.errors.size(), 1);

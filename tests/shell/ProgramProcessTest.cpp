@@ -30,10 +30,12 @@ ProgramRun RunProgram(const QStringList& arguments, const QString& platform = QS
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(HALVEMORRIN_EXECUTABLE), arguments);
     ProgramRun run;
-    if (!process.waitForFinished(30000)) {
+    // A start of the program takes well under a second; a loaded machine
+    // gets a few more.
+    if (!process.waitForFinished(10000)) {
         process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "the program did not end";
+        process.waitForFinished(5000);
+        ADD_FAILURE() << "the program did not end within 10 s: " << arguments.join(' ').toStdString();
         return run;
     }
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
