@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "document/IntegerText.h"
+#include "engine/AdjustmentTests.h"
 #include "engine/FigureTable.h"
 
 namespace {
@@ -171,7 +172,7 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error, "--sigma takes a standard deviation greater than 0, not \"" + value + "\"");
         return true;
     case Option::Alpha:
-        if (!ParseNumber(value, fit.alpha) || !(fit.alpha > 0 && fit.alpha < 1))
+        if (!ParseNumber(value, fit.alpha) || !ValidSignificance(fit.alpha))
             return Fail(error, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"" + value + "\"");
         return true;
     case Option::Count:
