@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "document/IntegerText.h"
+#include "engine/AdjustmentTests.h"
 #include "engine/FigureTable.h"
 
 namespace {
@@ -171,7 +172,7 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error, "--sigma takes a standard deviation greater than 0, not \"" + value + "\"");
         return true;
     case Option::Alpha:
-        if (!ParseNumber(value, fit.alpha) || !(fit.alpha > 0 && fit.alpha < 1))
+        if (!ParseNumber(value, fit.alpha) || !ValidSignificance(fit.alpha))
             return Fail(error, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"" + value + "\"");
         return true;
     case Option::Count:
@@ -331,7 +332,8 @@ const std::string& UsageText()
         "  --alpha A        the significance of its global test (default 0.05)\n"
         "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG, SVG or PDF\n"
         "                   (one FILE only)\n"
-        "  --jobs N         fit N files at the same time (default: one per core)\n"
+        "  --jobs N         fit N files at the same time (default: one per core the\n"
+        "                   process may use)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

@@ -12,13 +12,15 @@
 #include <thread>
 
 #include "cli/CommandLine.h"
+#include "cli/ConsoleText.h"
+#include "cli/Cores.h"
+#include "cli/InputRegistry.h"
 #include "cli/FitJson.h"
 #include "cli/PlotImage.h"
 #include "cli/PointsInput.h"
 #include "document/Adjustment.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
-#include "engine/BlockPool.h"
 #include "engine/FitOptions.h"
 
 #ifndef HALVEMORRIN_VERSION
@@ -29,16 +31,23 @@ namespace {
 
 const char kProgram[] = "halvemorrin-fit";
 
+// One line of standard error. A file's name, an argument and a line of a
+// file are the user's bytes: they reach the terminal quoted, so that a name
+// cannot move the cursor, recolour the screen or reverse the text around it.
+std::string ErrorLine(std::string_view message)
+{
+    return std::string(kProgram) + ": " + ConsoleText(message) + "\n";
+}
+
 int UsageError(std::ostream& errors, const std::string& problem)
 {
-    errors << kProgram << ": " << problem << "\n"
-           << "Try '" << kProgram << " --help' for more information.\n";
+    errors << ErrorLine(problem) << "Try '" << kProgram << " --help' for more information.\n";
     return kExitFailure;
 }
 
 int Failure(std::ostream& errors, const std::string& message)
 {
-    errors << kProgram << ": " << message << "\n";
+    errors << ErrorLine(message);
     return kExitFailure;
 }
 
@@ -136,18 +145,18 @@ struct FileResult {
     std::string err;
 };
 
-// Loads and fits one file. Several files each get a header (text) or the
-// key "file" on a line of their own (JSON).
+// Loads and fits one file. Several text reports each get a header; JSON
+// is one line per file, with the key "file", however many there are.
 void FitFile(const FitRequest& request, const std::string& file, bool several, std::istream& input,
-             const PointsReadOptions& readOptions, const FitOptions& fitOptions, std::ostream& out,
-             std::string& err, int& status)
+             const PointsReadOptions& readOptions, const FitOptions& fitOptions, const InputAdmission& admit,
+             std::ostream& out, std::string& err, int& status)
 {
-    PointsInput points = LoadPointsInput(file, input, readOptions);
+    PointsInput points = LoadPointsInput(file, input, readOptions, admit);
     if (!points.warning.empty())
-        err += std::string(kProgram) + ": " + points.warning + "\n";
+        err += ErrorLine(points.warning);
     if (!points.loaded) {
-        err += std::string(kProgram) + ": " + points.error + "\n";
-        if (several && request.json)
+        err += ErrorLine(points.error);
+        if (request.json)
             WriteFileErrorJson(out, file, points.error);
         status = kExitFailure;
         return;
@@ -159,10 +168,10 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     const FitOutcome outcome =
         FitPoints(request.shape, request.verbosity, points.points, fitOptions, pointResults);
     if (request.json) {
-        WriteFitJson(out, outcome, several, several ? &file : nullptr, fitOptions.threads);
+        WriteFitJson(out, outcome, file, fitOptions.threads);
     } else {
         if (several)
-            out << "==> " << (file == "-" ? std::string("standard input") : file) << " <==\n";
+            out << "==> " << ConsoleText(InputName(file)) << " <==\n";
         out << outcome.report;
     }
 
@@ -171,7 +180,7 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     if (request.plotFormat != PlotFormat::None &&
         !WritePlotImage(request.plotPath, request.plotFormat, request.shape, points.points, outcome.adjusted,
                         outcome.solution, problem, flagged)) {
-        err += std::string(kProgram) + ": " + problem + "\n";
+        err += ErrorLine(problem);
         status = kExitFailure;
         return;
     }
@@ -179,17 +188,50 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
 }
 
 // One file, written as it comes: a report or JSON of 10^6 points is not
-// held in memory twice.
+// held in memory twice. Reading, the fit and the JSON share the cores the
+// process may use.
 int FitOne(const FitRequest& request, std::istream& input, std::ostream& output, std::ostream& errors)
 {
     std::string err;
     int status = kExitFailure;
-    FitFile(request, request.files.front(), false, input, PointsReadOptions(), MethodOptions(request), output, err,
+    PointsReadOptions readOptions;
+    FitOptions fitOptions = MethodOptions(request);
+    readOptions.threads = fitOptions.threads = AllowedCores();
+    FitFile(request, request.files.front(), false, input, readOptions, fitOptions, InputAdmission(), output, err,
             status);
     if (!Delivered(output, errors))
         return kExitFailure;
     errors << err;
     return status;
+}
+
+// Mention `index` of several files; a stream already read for an earlier
+// mention is refused, naming it.
+FileResult FitMention(const FitRequest& request, std::size_t index, InputRegistry& streams, std::istream& input,
+                      const PointsReadOptions& readOptions, const FitOptions& fitOptions)
+{
+    const std::string& file = request.files[index];
+    FileResult result;
+    try {
+        std::ostringstream out;
+        const std::string refusal = streams.RefusalBeforeOpening(index);
+        if (refusal.empty()) {
+            const InputAdmission admit = [&streams, index](const struct stat& status) {
+                return streams.Claim(index, status);
+            };
+            FitFile(request, file, true, input, readOptions, fitOptions, admit, out, result.err, result.status);
+        } else {
+            const std::string problem = InputName(file) + ": " + refusal;
+            result.err = ErrorLine(problem);
+            if (request.json)
+                WriteFileErrorJson(out, file, problem);
+        }
+        result.out = out.str();
+    } catch (const std::exception& exception) {
+        result = FileResult();
+        result.err = ErrorLine(InputName(file) + ": " + exception.what());
+    }
+    return result;
 }
 
 // Several files on `jobs` threads, each file on one thread; the results
@@ -198,7 +240,8 @@ int FitOne(const FitRequest& request, std::istream& input, std::ostream& output,
 int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& output, std::ostream& errors)
 {
     const std::vector<std::string>& files = request.files;
-    const std::size_t jobs = std::size_t(BlockPool::ThreadsFor(files.size(), request.jobs, 1));
+    const std::size_t jobs = std::size_t(FitJobs(request.jobs, files.size(), AllowedCores()));
+    InputRegistry streams(files, &input == &std::cin);
     // Results wait for those before them; no more than this many at once.
     const std::size_t window = 4 * jobs;
 
@@ -225,15 +268,7 @@ int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& out
                     return;
                 index = next++;
             }
-            FileResult result;
-            try {
-                std::ostringstream out;
-                FitFile(request, files[index], true, input, readOptions, fitOptions, out, result.err, result.status);
-                result.out = out.str();
-            } catch (const std::exception& exception) {
-                result = FileResult();
-                result.err = std::string(kProgram) + ": " + files[index] + ": " + exception.what() + "\n";
-            }
+            FileResult result = FitMention(request, index, streams, input, readOptions, fitOptions);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 results[index] = std::move(result);

@@ -5,48 +5,13 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/ConsoleText.h"
 #include "document/Adjustment.h"
 #include "document/PointsFile.h"
 #include "engine/BlockPool.h"
 #include "engine/FigureTable.h"
 
 namespace {
-
-// The length of the valid UTF-8 sequence at text[i], or 0 when it is not one
-// (overlong forms, surrogates and values beyond U+10FFFF included).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
-{
-    const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned c = byte(i + k);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-            return 0;
-    }
-    return length;
-}
 
 const char* Boolean(bool value)
 {
@@ -83,16 +48,6 @@ private:
     std::ostream& m_stream;
     std::string m_buffer;
 };
-
-void AppendNumber(std::string& text, double value)
-{
-    if (!std::isfinite(value)) {
-        text += "null";
-        return;
-    }
-    char number[kMaxPointsNumberText];
-    text.append(number, FormatPointsNumberTo(number, value));
-}
 
 // Writes items 0 ... count-1, each made by format(i, text), in this order.
 // A million residuals or points are formatted in blocks on several threads
@@ -137,11 +92,21 @@ void WriteItems(ChunkedWriter& out, std::size_t count, int threads, const Format
 
 } // namespace
 
+void AppendJsonNumber(std::string& text, double value)
+{
+    if (!std::isfinite(value)) {
+        text += "null";
+        return;
+    }
+    char number[kMaxPointsNumberText];
+    text.append(number, FormatPointsNumberTo(number, value));
+}
+
 std::string JsonNumber(double value)
 {
-    if (!std::isfinite(value))
-        return "null";
-    return FormatPointsNumber(value);
+    std::string text;
+    AppendJsonNumber(text, value);
+    return text;
 }
 
 std::string JsonString(std::string_view text)
@@ -180,61 +145,39 @@ std::string JsonString(std::string_view text)
     return out;
 }
 
-void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine, const std::string* file,
-                  int threads)
+void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, std::string_view file, int threads)
 {
     const bool solved = outcome.solved;
     const std::vector<std::string> lines = ReportLines(outcome.report);
     const auto orNull = [solved](const std::string& text) { return solved ? text : std::string("null"); };
-    // Where a line break and indentation go in the layout over many lines.
-    const char* const key = oneLine ? " " : "\n  ";
-    const char* const item = oneLine ? "" : "\n    ";
-    const char* const nextItem = oneLine ? ", " : ",\n    ";
-    const char* const close = oneLine ? "]" : "\n  ]";
 
     ChunkedWriter out(stream);
     std::string scratch;
     const auto appendNumber = [&](double value) {
         scratch.clear();
-        AppendNumber(scratch, value);
+        AppendJsonNumber(scratch, value);
         out.Append(scratch);
     };
 
-    // Every key but the first follows a comma and its line break.
+    // Every key but the first follows a comma.
     const auto field = [&](const char* name) {
-        out.Append(",");
-        out.Append(key);
+        out.Append(", ");
         out.Append(name);
         out.Append(": ");
     };
-    // A short array on one line, a long one an item a line.
-    const auto inlineNumbers = [&](const char* name, const std::vector<double>& values) {
-        field(name);
-        out.Append("[");
-        for (std::size_t j = 0; j < values.size(); ++j) {
-            out.Append(j == 0 ? "" : ", ");
-            appendNumber(values[j]);
-        }
-        out.Append("]");
-    };
-    const auto itemNumbers = [&](const char* name, const std::vector<double>& values) {
+    const auto numbers = [&](const char* name, const std::vector<double>& values) {
         field(name);
         out.Append("[");
         WriteItems(out, values.size(), threads, [&](std::size_t i, std::string& text) {
-            text += i == 0 ? item : nextItem;
-            AppendNumber(text, values[i]);
+            text += i == 0 ? "" : ", ";
+            AppendJsonNumber(text, values[i]);
         });
-        out.Append(values.empty() ? "]" : close);
+        out.Append("]");
     };
 
-    out.Append("{");
-    if (file != nullptr) {
-        out.Append(oneLine ? "\"file\": " : "\n  \"file\": ");
-        out.Append(JsonString(*file));
-        out.Append(",");
-    }
-    out.Append(oneLine && file == nullptr ? "" : key);
-    out.Append("\"shape\": ");
+    out.Append("{\"file\": ");
+    out.Append(JsonString(file));
+    field("\"shape\"");
     const FigureInfo* figure = FindFigure(outcome.shape);
     out.Append(JsonString(figure != nullptr ? figure->key : "unknown"));
     const bool orthogonal = outcome.method == FitMethod::Orthogonal;
@@ -258,13 +201,13 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         }
     }
     out.Append("]");
-    inlineNumbers("\"solution\"", outcome.solution);
-    inlineNumbers("\"std_devs\"", outcome.stdDevs);
+    numbers("\"solution\"", outcome.solution);
+    numbers("\"std_devs\"", outcome.stdDevs);
     field("\"correlations\"");
     out.Append("[");
     const std::size_t u = outcome.stdDevs.size();
     for (std::size_t j = 0; j < u && outcome.correlations.size() == u * u; ++j) {
-        out.Append(j == 0 ? item : nextItem);
+        out.Append(j == 0 ? "" : ", ");
         out.Append("[");
         for (std::size_t k = 0; k < u; ++k) {
             out.Append(k == 0 ? "" : ", ");
@@ -272,7 +215,7 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         }
         out.Append("]");
     }
-    out.Append(u == 0 ? "]" : close);
+    out.Append("]");
     field("\"degrees_of_freedom\"");
     out.Append(orNull(std::to_string(outcome.degreesOfFreedom)));
     field("\"variance\"");
@@ -299,9 +242,9 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
         out.Append("null");
     }
 
-    itemNumbers("\"residuals\"", outcome.residuals);
-    itemNumbers("\"standardized_residuals\"", outcome.standardizedResiduals);
-    itemNumbers("\"redundancy\"", outcome.redundancy);
+    numbers("\"residuals\"", outcome.residuals);
+    numbers("\"standardized_residuals\"", outcome.standardizedResiduals);
+    numbers("\"redundancy\"", outcome.redundancy);
     field("\"outliers\"");
     if (orthogonal) {
         out.Append("[");
@@ -318,26 +261,26 @@ void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine,
     out.Append("[");
     const std::vector<double>& adjusted = outcome.adjusted;
     WriteItems(out, adjusted.size() / 2, threads, [&](std::size_t i, std::string& text) {
-        text += i == 0 ? item : nextItem;
+        text += i == 0 ? "" : ", ";
         text += '[';
-        AppendNumber(text, adjusted[2 * i]);
+        AppendJsonNumber(text, adjusted[2 * i]);
         text += ", ";
-        AppendNumber(text, adjusted[2 * i + 1]);
+        AppendJsonNumber(text, adjusted[2 * i + 1]);
         text += ']';
     });
-    out.Append(adjusted.empty() ? "]" : close);
+    out.Append("]");
 
     field("\"report\"");
     out.Append("[");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.Append(i == 0 ? item : nextItem);
+        out.Append(i == 0 ? "" : ", ");
         out.Append(JsonString(lines[i]));
     }
-    out.Append(lines.empty() ? "]" : close);
-    out.Append(oneLine ? "}\n" : "\n}\n");
+    out.Append("]");
+    out.Append("}\n");
 }
 
-void WriteFileErrorJson(std::ostream& stream, const std::string& file, const std::string& error)
+void WriteFileErrorJson(std::ostream& stream, std::string_view file, std::string_view error)
 {
     const std::string line = "{\"file\": " + JsonString(file) + ", \"error\": " + JsonString(error) + "}\n";
     stream.write(line.data(), std::streamsize(line.size()));

@@ -6,7 +6,9 @@
 
 struct FitOutcome;
 
-// Writes the outcome of one fit as one JSON object, keys in this order:
+// Writes the outcome of one fit as one JSON object on a line of its own
+// (JSON Lines, whatever the number of files), keys in this order:
+//   file                   the file as it was named ("-" for standard input)
 //   shape                  "line", "circle" or "ellipse"
 //   method                 "condition" or "orthogonal"
 //   converged              true when there is a solution
@@ -36,22 +38,22 @@ struct FitOutcome;
 //                          the condition method, which makes no tests
 //   adjusted               [x, y] per point ([] on failure)
 //   report                 the report lines
-// Every number reads back as the same double; a value that is not finite
-// (which a solution never holds) is written as null.
-//
-// Laid out over several lines, one residual or point per line; with oneLine
-// the whole object is one line (for several files, one object per line),
-// then `file`, when given, comes first as the key "file".
+// Every number goes through AppendJsonNumber: it reads back as the same
+// double, and a value that is not finite (a statistic over a tiny sigma) is
+// written as null.
 //
 // threads format the residuals and points of a large fit (0: one per core).
-void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, bool oneLine = false,
-                  const std::string* file = nullptr, int threads = 0);
+void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, std::string_view file, int threads = 0);
 
 // The line of a file that gave no fit because it could not be read or is
 // not a points file: {"file": ..., "error": ...}.
-void WriteFileErrorJson(std::ostream& stream, const std::string& file, const std::string& error);
+void WriteFileErrorJson(std::ostream& stream, std::string_view file, std::string_view error);
 
-// value as a JSON number, or null when it is not finite.
+// Appends value as a JSON number, or null when it is not finite; the one
+// writer of the JSON's numbers.
+void AppendJsonNumber(std::string& text, double value);
+
+// The same as a string of its own.
 std::string JsonNumber(double value);
 
 // text as a JSON string literal. Bytes that are not valid UTF-8 become

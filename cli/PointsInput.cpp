@@ -1,23 +1,92 @@
 #include "cli/PointsInput.h"
 
+#include <cerrno>
 #include <iostream>
 #include <istream>
+#include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
-PointsInput LoadPointsInput(const std::string& file, std::istream& standardInput, const PointsReadOptions& options)
+namespace {
+
+PointsRead CannotRead(int error)
 {
-    const bool fromInput = file == "-";
-    const std::string name = fromInput ? std::string("standard input") : file;
+    PointsRead read;
+    read.status = PointsReadStatus::CannotRead;
+    read.error.reason = std::generic_category().message(error);
+    return read;
+}
+
+// Opens `path` as the points library does, without blocking on a named pipe
+// that has no writer yet, and asks `admit` before reading a byte of it.
+PointsRead LoadNamedFile(const std::string& path, const PointsReadOptions& options, const InputAdmission& admit,
+                         std::string& refusal)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return CannotRead(errno);
+    struct stat status {};
+    PointsRead read;
+    if (::fstat(fd, &status) != 0) {
+        read = CannotRead(errno);
+    } else if (admit && !(refusal = admit(status)).empty()) {
+        read.status = PointsReadStatus::CannotRead;
+    } else if (S_ISDIR(status.st_mode)) {
+        read = CannotRead(EISDIR);
+    } else if (S_ISFIFO(status.st_mode)) {
+        read = LoadPointsFromDescriptor(fd, options);
+    } else if (!S_ISREG(status.st_mode)) {
+        // A device such as /dev/zero or a terminal is not a file to open.
+        read.status = PointsReadStatus::CannotRead;
+        read.error.reason = "not a regular file";
+    } else {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        read = LoadPointsFromDescriptor(fd, options);
+    }
+    ::close(fd);
+    return read;
+}
+
+PointsRead LoadStandardInput(std::istream& standardInput, const PointsReadOptions& options,
+                             const InputAdmission& admit, std::string& refusal)
+{
     // The process's own standard input is read from its descriptor, in
     // blocks as large as a file's and with its size when it is one.
-    PointsRead read = !fromInput                       ? LoadPointsFile(file, options)
-                      : &standardInput == &std::cin ? LoadPointsFromDescriptor(STDIN_FILENO, options)
-                                                     : LoadPointsFromStream(standardInput, options);
+    if (&standardInput != &std::cin)
+        return LoadPointsFromStream(standardInput, options);
+    struct stat status {};
+    if (admit && ::fstat(STDIN_FILENO, &status) == 0 && !(refusal = admit(status)).empty()) {
+        PointsRead read;
+        read.status = PointsReadStatus::CannotRead;
+        return read;
+    }
+    return LoadPointsFromDescriptor(STDIN_FILENO, options);
+}
+
+} // namespace
+
+std::string InputName(const std::string& file)
+{
+    return file == "-" ? std::string("standard input") : file;
+}
+
+PointsInput LoadPointsInput(const std::string& file, std::istream& standardInput, const PointsReadOptions& options,
+                            const InputAdmission& admit)
+{
+    const std::string name = InputName(file);
+    std::string refusal;
+    PointsRead read = file == "-" ? LoadStandardInput(standardInput, options, admit, refusal)
+                                  : LoadNamedFile(file, options, admit, refusal);
 
     PointsInput input;
     if (!read.warning.empty())
         input.warning = name + ": " + read.warning;
+    if (!refusal.empty()) {
+        input.error = name + ": " + refusal;
+        return input;
+    }
     switch (read.status) {
     case PointsReadStatus::Loaded:
         input.loaded = true;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "document/PointsFile.h"
 
@@ -18,8 +21,17 @@ struct PointsInput {
     std::string warning;
 };
 
+// Asked once the input is open, with what fstat says of it: empty to read
+// it, or why it is not read (without the file's name). A named pipe given
+// twice is one stream, and two readers would each get part of it.
+using InputAdmission = std::function<std::string(const struct stat&)>;
+
 // Reads the points file `file`, or `standardInput` when the file is "-",
 // once, checking every line as the program does when it opens a file. A
-// named pipe (`<(command)`) is read until its writer closes it.
+// named pipe (`<(command)`) is read until its writer closes it; a directory
+// or a device is refused without being read.
 PointsInput LoadPointsInput(const std::string& file, std::istream& standardInput,
-                            const PointsReadOptions& options = {});
+                            const PointsReadOptions& options = {}, const InputAdmission& admit = {});
+
+// The name an input goes by in messages and headers.
+std::string InputName(const std::string& file);

@@ -30,6 +30,16 @@ double ChiSquareQuantile(double degreesOfFreedom, double p)
     return boost::math::quantile(boost::math::chi_squared_distribution<double, Policy>(degreesOfFreedom), p);
 }
 
+double ChiSquareUpperQuantile(double degreesOfFreedom, double alpha)
+{
+    if (!(degreesOfFreedom > 0) || !std::isfinite(degreesOfFreedom) || !ValidSignificance(alpha))
+        return kNaN;
+    // 1 - alpha would be exactly 1 for alpha below about 1.1e-16, and the
+    // quantile at 1 is infinite: the tail is the argument itself.
+    return boost::math::quantile(
+        boost::math::complement(boost::math::chi_squared_distribution<double, Policy>(degreesOfFreedom), alpha));
+}
+
 double NormalQuantile(double p)
 {
     if (!(p > 0 && p < 1))
@@ -57,7 +67,7 @@ GlobalTest GlobalModelTest(double omega, std::int32_t degreesOfFreedom, double a
         return test;
     }
     test.statistic = omega / (aprioriSigma * aprioriSigma);
-    test.critical = ChiSquareQuantile(degreesOfFreedom, 1 - alpha);
+    test.critical = ChiSquareUpperQuantile(degreesOfFreedom, alpha);
     test.passed = test.statistic <= test.critical;
     return test;
 }
@@ -66,7 +76,11 @@ double OutlierCriticalValue(double alphaOutlier)
 {
     if (!ValidSignificance(alphaOutlier))
         return kNaN;
-    return NormalQuantile(1 - alphaOutlier / 2);
+    // |w| > z with probability alpha exactly when w^2 > z^2, and w^2 is
+    // chi-square with one degree of freedom: this takes alpha whole, where
+    // the normal's 1 - alpha / 2 rounds to 1 below about 2e-16 and alpha / 2
+    // to 0 at the smallest double.
+    return std::sqrt(ChiSquareUpperQuantile(1, alphaOutlier));
 }
 
 double StandardizedResidual(double v, double weight, double redundancy, double aprioriSigma)

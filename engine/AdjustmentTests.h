@@ -10,6 +10,13 @@
 // not a number unless degreesOfFreedom > 0 and 0 < p < 1.
 double ChiSquareQuantile(double degreesOfFreedom, double p);
 
+// The quantile the chi-square distribution with `degreesOfFreedom` exceeds
+// with probability alpha, the critical value of a one-sided test: the
+// (1 - alpha)-quantile, computed from the upper tail so that an alpha far
+// below the double's rounding at 1 (1e-20, 1e-300) still has its value. Not
+// a number unless degreesOfFreedom > 0 and 0 < alpha < 1.
+double ChiSquareUpperQuantile(double degreesOfFreedom, double alpha);
+
 // The p-quantile of the standard normal distribution; not a number unless
 // 0 < p < 1.
 double NormalQuantile(double p);
@@ -18,7 +25,8 @@ double NormalQuantile(double p);
 // greater than 0.
 bool ValidSigma(double sigma);
 
-// True for a significance level the tests can use: 0 < alpha < 1.
+// True for a significance level the tests can use: 0 < alpha < 1. Every
+// such alpha has a finite critical value, down to the smallest double.
 bool ValidSignificance(double alpha);
 
 // The global test of the model: the sum of squared (weighted) residuals
@@ -28,7 +36,7 @@ bool ValidSignificance(double alpha);
 struct GlobalTest {
     double statistic = 0;              // Omega / sigma^2
     std::int32_t degreesOfFreedom = 0;
-    double critical = 0;               // the chi-square quantile at 1 - alpha
+    double critical = 0;               // the chi-square quantile exceeded with probability alpha
     bool passed = false;               // statistic <= critical
 };
 
@@ -39,7 +47,7 @@ GlobalTest GlobalModelTest(double omega, std::int32_t degreesOfFreedom, double a
 
 // The critical value of a standardized residual at the significance
 // alphaOutlier of each point's two-sided test: the normal quantile at
-// 1 - alphaOutlier / 2 (3.29 for 0.001).
+// 1 - alphaOutlier / 2 (3.29 for 0.001), for any 0 < alphaOutlier < 1.
 double OutlierCriticalValue(double alphaOutlier);
 
 // The standardized residual of Baarda's w-test: the residual v of weight p

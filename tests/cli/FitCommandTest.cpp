@@ -2,6 +2,12 @@
 // exit status, and the messages for files that cannot be used.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -114,10 +120,15 @@ TEST(FitCommand, RejectedFileNamesTheFileAndTheLine)
         EXPECT_EQ(fromFile.out, "");
         EXPECT_EQ(fromFile.err, "halvemorrin-fit: " + path + c.message + "\n");
 
+        // One file or many, JSON gives the error line with the file.
         const CommandRun fromInput = RunCommand({"--json", "-"}, c.text);
         EXPECT_EQ(fromInput.status, 2);
-        EXPECT_EQ(fromInput.out, "");
         EXPECT_EQ(fromInput.err, "halvemorrin-fit: standard input" + c.message + "\n");
+        ASSERT_EQ(std::count(fromInput.out.begin(), fromInput.out.end(), '\n'), 1) << fromInput.out;
+        const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(fromInput.out)).object();
+        EXPECT_EQ(json.keys(), QStringList({"error", "file"}));
+        EXPECT_EQ(json["file"].toString().toStdString(), "-");
+        EXPECT_EQ(json["error"].toString().toStdString(), "standard input" + c.message);
     }
 }
 

@@ -57,7 +57,7 @@ TEST(FitJson, CircleSolution)
     EXPECT_EQ(run.err, "");
     const QJsonObject json = ParseObject(run.out);
 
-    const QStringList keys = {"shape",        "method",       "converged",
+    const QStringList keys = {"file",         "shape",        "method",       "converged",
                               "status",       "message",      "iterations",
                               "unknown_names", "solution",    "std_devs",
                               "correlations", "degrees_of_freedom", "variance",
@@ -96,6 +96,7 @@ TEST(FitJson, CircleSolution)
     EXPECT_EQ(json["redundancy"].toArray().size(), 25);
     EXPECT_EQ(json["redundancy"].toArray()[3].toDouble(), expected.redundancy[3]);
 
+    EXPECT_EQ(json["file"].toString().toStdString(), path);
     EXPECT_EQ(json["shape"].toString(), "circle");
     EXPECT_EQ(json["converged"].toBool(false), true);
     EXPECT_EQ(json["status"].toString(), "converged");
@@ -251,6 +252,26 @@ TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
     EXPECT_EQ(json["std_devs"].toArray()[2].toDouble(), expected.stdDevs[2]);
 }
 
+// Every significance --alpha takes has its critical value: with five points
+// of a circle (2 degrees of freedom) it is -2 ln(alpha), as P(X > x) =
+// exp(-x / 2) there.
+TEST(FitJson, TheGlobalTestHoldsForATinySignificance)
+{
+    const std::string text = "5\n0,10.01\n10,0\n0,-10\n-9.99,0\n6,8\n";
+    for (const char* alpha : {"0.05", "1e-17", "1e-20", "1e-300"}) {
+        SCOPED_TRACE(alpha);
+        const CommandRun run =
+            RunCommand({"--shape", "circle", "--method", "orthogonal", "--alpha", alpha, "--json", "-"}, text);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const QJsonObject test = ParseObject(run.out)["global_test"].toObject();
+        EXPECT_EQ(test["degrees_of_freedom"].toInt(), 2);
+        ASSERT_TRUE(test["critical"].isDouble()) << run.out;
+        const double expected = -2 * std::log(std::stod(alpha));
+        EXPECT_NEAR(test["critical"].toDouble(), expected, 1e-12 * expected);
+        EXPECT_TRUE(test["passed"].toBool(false));
+    }
+}
+
 TEST(FitJson, NumbersReadBackToTheSameDouble)
 {
     const double cases[] = {0.0,
@@ -326,26 +347,19 @@ TEST(FitJson, ManyPointsGiveTheSameTextOnAnyNumberOfThreads)
         outcome.adjusted.push_back(-5712345.01 - i * 0.1);
     }
     const std::string file = "a.txt";
-    for (bool oneLine : {false, true}) {
-        std::ostringstream one;
-        WriteFitJson(one, outcome, oneLine, oneLine ? &file : nullptr, 1);
-        for (int threads : {2, 5, 0}) {
-            std::ostringstream several;
-            WriteFitJson(several, outcome, oneLine, oneLine ? &file : nullptr, threads);
-            ASSERT_TRUE(several.str() == one.str()) << threads << " threads, one line " << oneLine;
-        }
-        if (oneLine) {
-            const std::string text = one.str();
-            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
-        }
-        if (oneLine)
-            continue;
-        const QJsonObject json = ParseObject(one.str());
-        ASSERT_EQ(json["residuals"].toArray().size(), 70001);
-        EXPECT_EQ(json["residuals"].toArray()[70000].toDouble(), outcome.residuals[70000]);
-        EXPECT_EQ(json["adjusted"].toArray()[66666].toArray()[1].toDouble(), outcome.adjusted[2 * 66666 + 1]);
-
+    std::ostringstream one;
+    WriteFitJson(one, outcome, file, 1);
+    for (int threads : {2, 5, 0}) {
+        std::ostringstream several;
+        WriteFitJson(several, outcome, file, threads);
+        ASSERT_TRUE(several.str() == one.str()) << threads << " threads";
     }
+    const std::string text = one.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+    const QJsonObject json = ParseObject(text);
+    ASSERT_EQ(json["residuals"].toArray().size(), 70001);
+    EXPECT_EQ(json["residuals"].toArray()[70000].toDouble(), outcome.residuals[70000]);
+    EXPECT_EQ(json["adjusted"].toArray()[66666].toArray()[1].toDouble(), outcome.adjusted[2 * 66666 + 1]);
 }
 
 } // namespace

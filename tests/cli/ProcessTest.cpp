@@ -5,9 +5,12 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +50,8 @@ std::vector<std::string> HeadlessEnvironment()
     }
     return variables;
 }
+
+constexpr int kProcessSeconds = 8;
 
 // Runs halvemorrin-fit with `input` arriving through a pipe, or with the
 // file `inputFile` as standard input; measure: its own peak memory too.
@@ -88,8 +94,28 @@ ProcessRun RunProcess(const std::vector<std::string>& arguments, const std::stri
         }
         ::close(end);
     });
+    // No run may hold up the suite: a program that waits for ever (on a pipe
+    // nobody writes) is stopped after a few seconds, and the test fails.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool stopped = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ended.wait_for(lock, std::chrono::seconds(kProcessSeconds), [&] { return done; })) {
+            stopped = true;
+            ::kill(child, SIGKILL);
+        }
+    });
     const MeasuredChild measured = WaitMeasuredChild(child);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
     writer.join();
+    EXPECT_FALSE(stopped) << argv[0] << " did not end within " << kProcessSeconds << " s";
     ::signal(SIGPIPE, previous);
     ProcessRun run;
     run.status = measured.status;
@@ -189,6 +215,71 @@ TEST(Process, EndlessOrHugeInputEndsEarlyInLittleMemory)
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_LT(run.peakKilobytes, 100 * 1024) << "peak " << run.peakKilobytes << " kB";
     }
+}
+
+// Writes `text` into the named pipe at `path` once a reader has opened it;
+// gives up after a few seconds when none does.
+std::thread FeedNamedPipe(const std::string& path, const std::string& text)
+{
+    return std::thread([path, text] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kProcessSeconds);
+        int fd = -1;
+        while ((fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // In pieces, so that two readers would each get some of it.
+        for (std::size_t at = 0; at < text.size(); at += 97) {
+            if (::write(fd, text.data() + at, std::min<std::size_t>(97, text.size() - at)) < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::close(fd);
+    });
+}
+
+// A named pipe given twice is one stream: its first mention reads all of
+// it, the second is refused with a message that names it, and no fit is
+// made of part of the points.
+TEST(Process, ANamedPipeGivenTwiceIsReadOnce)
+{
+    TemporaryFolder folder;
+    const std::string pipe = folder.File("points.fifo");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string report = RunCommand({"--shape", "ellipse", "-"}, kEllipse).out;
+    const std::string refusal = "halvemorrin-fit: " + pipe +
+                                ": not read again: the same named pipe as file 1, which can be read only once\n";
+    const auto previous = ::signal(SIGPIPE, SIG_IGN);
+    for (const char* jobs : {"2", "1"}) {
+        SCOPED_TRACE(jobs);
+        std::thread feeder = FeedNamedPipe(pipe, kEllipse);
+        const ProcessRun run = RunProcess({"--shape", "ellipse", "--jobs", jobs, pipe, pipe});
+        feeder.join();
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "==> " + pipe + " <==\n" + report);
+        EXPECT_EQ(run.err, refusal);
+    }
+    {
+        std::thread feeder = FeedNamedPipe(pipe, kEllipse);
+        const ProcessRun run = RunProcess({"--shape", "ellipse", "--json", pipe, pipe});
+        feeder.join();
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << run.out;
+        EXPECT_NE(lines[0].find("\"status\": \"converged\""), std::string::npos) << lines[0].substr(0, 200);
+        EXPECT_EQ(lines[1].rfind("{\"file\": \"" + pipe + "\", \"error\": \"" + pipe + ": not read again", 0), 0u)
+            << lines[1];
+        EXPECT_EQ(run.err, refusal);
+    }
+    ::signal(SIGPIPE, previous);
+
+    // Standard input and its other name.
+    const ProcessRun run = RunProcess({"--shape", "ellipse", "-", "/dev/stdin"}, kEllipse);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "==> standard input <==\n" + report);
+    EXPECT_EQ(run.err, "halvemorrin-fit: /dev/stdin: not read again: the same named pipe as file 1 (standard "
+                       "input), which can be read only once\n");
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "document/IntegerUpDownEdit.h"
+#include "engine/AdjustmentTests.h"
 
 namespace {
 
@@ -265,6 +267,9 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
         {"0.005", "0.01", 0.005, 0.01},
         {" 2e-3 ", "0,1", 0.002, 0.1},
         {"1,5", ".05", 1.5, 0.05},
+        // Far below the rounding of 1 - alpha: the test still has its value.
+        {"1", "1e-20", 1, 1e-20},
+        {"1", "1e-300", 1, 1e-300},
     };
     for (const auto& entry : entries) {
         SCOPED_TRACE(std::string(entry.sigma) + " / " + entry.alpha);
@@ -277,6 +282,12 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
         EXPECT_EQ(settings.method, FitMethod::Orthogonal);
         EXPECT_DOUBLE_EQ(settings.aprioriSigma, entry.expectedSigma);
         EXPECT_DOUBLE_EQ(settings.alpha, entry.expectedAlpha);
+        // What the dialog takes, the global test can use: a sum of squares
+        // far inside its limit passes against a finite critical value.
+        const double sigma = settings.aprioriSigma;
+        const GlobalTest test = GlobalModelTest(sigma * sigma, 10, sigma, settings.alpha);
+        EXPECT_TRUE(std::isfinite(test.critical)) << test.critical;
+        EXPECT_TRUE(test.passed);
     }
 
     // Back to the condition equations; the orthogonal settings stay.

@@ -2,9 +2,83 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/math/special_functions/gamma.hpp>
+
 #include <cmath>
+#include <limits>
 
 namespace {
+
+// Where a decreasing tail probability falls to alpha, by bisection.
+template <typename Tail>
+double TailQuantile(const Tail& tail, double alpha, double high)
+{
+    double low = 0;
+    for (int i = 0; i < 400 && high - low > 1e-14 * high; ++i) {
+        const double middle = low + (high - low) / 2;
+        (tail(middle) > alpha ? low : high) = middle;
+    }
+    return low + (high - low) / 2;
+}
+
+// The chi-square quantile exceeded with probability alpha, from the
+// regularized upper incomplete gamma function: P(X > x) = Q(f / 2, x / 2).
+double ReferenceChiSquareUpper(double f, double alpha)
+{
+    return TailQuantile([f](double x) { return boost::math::gamma_q(f / 2, x / 2); }, alpha,
+                        f + 200 * std::sqrt(f) + 4000);
+}
+
+// Significance levels down to the smallest double, where 1 - alpha rounds
+// to 1 for all but the first few.
+const double kSignificances[] = {0.5, 0.05, 0.001, 1e-10, 1e-16, 1e-17, 1e-20, 1e-100, 1e-300,
+                                 std::numeric_limits<double>::min(),
+                                 std::numeric_limits<double>::denorm_min()};
+
+TEST(Quantiles, UpperChiSquareQuantileHoldsForEverySignificance)
+{
+    // Two degrees of freedom have the closed form P(X > x) = exp(-x / 2).
+    for (const double alpha : kSignificances) {
+        SCOPED_TRACE(alpha);
+        const double expected = -2 * std::log(alpha);
+        EXPECT_NEAR(ChiSquareUpperQuantile(2, alpha), expected, 1e-12 * expected);
+        // Below the normal doubles gamma_q's own result has too few bits.
+        for (const double f : {1.0, 3.0, 10.0, 997.0, 1e6}) {
+            if (alpha < std::numeric_limits<double>::min())
+                break;
+            const double reference = ReferenceChiSquareUpper(f, alpha);
+            EXPECT_NEAR(ChiSquareUpperQuantile(f, alpha), reference, 1e-9 * reference) << f;
+        }
+        // And the global test uses it: residuals far inside pass.
+        const GlobalTest test = GlobalModelTest(1, 10, 1, alpha);
+        EXPECT_TRUE(std::isfinite(test.critical));
+        EXPECT_TRUE(test.passed);
+    }
+    // The tables' values, and the one the text of the global test once lost:
+    // f = 1, alpha = 1e-20 is the square of the normal quantile 9.33604.
+    EXPECT_NEAR(ChiSquareUpperQuantile(1, 0.05), 3.841458820694124, 1e-12);
+    EXPECT_NEAR(ChiSquareUpperQuantile(10, 0.05), 18.307038053275146, 1e-11);
+    EXPECT_NEAR(ChiSquareUpperQuantile(1, 1e-20), 87.16173342690982, 1e-9);
+    for (const double alpha : {0.0, 1.0, -0.5, 2.0, std::nan("")})
+        EXPECT_TRUE(std::isnan(ChiSquareUpperQuantile(3, alpha))) << alpha;
+    EXPECT_TRUE(std::isnan(ChiSquareUpperQuantile(0, 0.05)));
+}
+
+TEST(Quantiles, OutlierCriticalValueHoldsForEverySignificance)
+{
+    // Two-sided: P(|Z| > z) = erfc(z / sqrt 2), from the C library.
+    for (const double alpha : kSignificances) {
+        if (alpha < 1e-300)
+            continue;  // erfc itself runs into denormals there
+        SCOPED_TRACE(alpha);
+        const double reference =
+            TailQuantile([](double z) { return std::erfc(z / std::sqrt(2.0)); }, alpha, 40);
+        EXPECT_NEAR(OutlierCriticalValue(alpha), reference, 1e-9 * reference);
+    }
+    const double smallest = OutlierCriticalValue(std::numeric_limits<double>::denorm_min());
+    EXPECT_TRUE(std::isfinite(smallest));
+    EXPECT_GT(smallest, OutlierCriticalValue(1e-300));
+}
 
 TEST(Quantiles, MatchTheTables)
 {
