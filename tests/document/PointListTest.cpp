@@ -59,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"DecimalCommaSemicolons", "412345,678;5712345,01\n1;2\n", {}, {412345.678, 5712345.01, 1, 2}},
         ListCase{"DecimalCommaTabs", "X\tY\n1,5\t2,5\n", {}, {1.5, 2.5}, 1},
         ListCase{"DecimalCommaBlanks", "1,5 2,5\n3,25 4\n", {}, {1.5, 2.5, 3.25, 4}},
+        // The mark and the separator are settled on the sampled rows, not
+        // on the first one alone.
+        ListCase{"DecimalCommaAfterAPlainFirstRow", "0;0\n1,5;2,5\n", {}, {0, 0, 1.5, 2.5}},
+        ListCase{"DecimalCommaAfterPlainRowsBlanks", "0 0\n# later\n\n7 8\n1,5 2,5\n", {}, {0, 0, 7, 8, 1.5, 2.5}},
+        ListCase{"QuotedDecimalCommasInCsv", "0,0\n\"1,5\",\"-2,25\"\n", {}, {0, 0, 1.5, -2.25}},
+        ListCase{"HeaderSeparatedOtherwise", "x y\n1;2\n3;4\n", {}, {1, 2, 3, 4}, 1},
+        ListCase{"SeparatorEveryRowHolds", "1;2\t3\n4\t5\n", {}, {}, 0, 1, "x is not a number"},
+        ListCase{"MixedMarksReadAsPoints", "1.5;2\n1,5;2\n", {}, {1.5, 2}, 0, 2, "x is not a number"},
         ListCase{"DecimalCommaAskedFor", "1,5 2\n", {Sep::Automatic, Dec::Comma}, {1.5, 2}},
         ListCase{"PointAskedFor", "1,5;2\n", {Sep::Automatic, Dec::Point}, {}, 0, 1, "x is not a number"},
         ListCase{"SeparatorAskedFor", "1 2;3 4\n", {Sep::Semicolon, Dec::Point}, {}, 0, 1, "x is not a number"},
@@ -88,31 +96,63 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"IndentedCommentIsNoComment", "1,2\n #3,4\n", {}, {1, 2}, 0, 2, "x is not a number"}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
-TEST(PointList, SettlesTheSeparatorAndDecimalMarkOnTheFirstLines)
+TEST(PointList, SettlesTheSeparatorAndDecimalMarkOnTheSampledLines)
 {
-    const PointListResult comma = ReadPointList("1,5;2\n");
+    const PointListResult comma = ReadPointList("0;0\n1,5;2,5\n");
     EXPECT_EQ(comma.separator, Sep::Semicolon);
     EXPECT_EQ(comma.decimal, Dec::Comma);
-    // Once settled, a later line cannot change them.
+    // A row that holds no tab, semicolon or comma leaves the first row's.
     const PointListResult csv = ReadPointList("1.5,2\n3;4\n");
     EXPECT_EQ(csv.separator, Sep::Comma);
     EXPECT_EQ(csv.decimal, Dec::Point);
     EXPECT_TRUE(csv.failed);
     EXPECT_EQ(csv.error.lineNumber, 2);
+
+    // Rows past the sample do not change what was settled; skipped lines
+    // are not sampled.
+    const std::size_t sampled = PointListReader::kSampleLines;
+    std::string text = "# header comment\n\n";
+    for (std::size_t i = 0; i + 1 < sampled; ++i)
+        text += "0;0\n";
+    const std::string last = text + "2,5;1\n";
+    const PointListResult inSample = ReadPointList(last);
+    EXPECT_FALSE(inSample.failed) << inSample.error.reason;
+    EXPECT_EQ(inSample.decimal, Dec::Comma);
+    EXPECT_EQ(inSample.PointCount(), sampled);
+    const PointListResult pastSample = ReadPointList(text + "0;0\n2,5;1\n");
+    EXPECT_EQ(pastSample.decimal, Dec::Point);
+    ASSERT_TRUE(pastSample.failed);
+    EXPECT_EQ(pastSample.error.lineNumber, std::int64_t(sampled) + 3);
+    EXPECT_EQ(pastSample.error.reason, "x is not a number");
+    EXPECT_EQ(pastSample.PointCount(), sampled);
+}
+
+TEST(PointList, ABadSampledLineIsNamedBeforeALaterLongLine)
+{
+    const PointListResult result = ReadPointList("1;2\n3;x\n" + std::string(PointListReader::kMaxLineLength + 1, '5'));
+    ASSERT_TRUE(result.failed);
+    EXPECT_EQ(result.error.lineNumber, 2);
+    EXPECT_EQ(result.error.reason, "y is not a number");
 }
 
 TEST(PointList, ReadsTheSameWhateverPiecesTheTextArrivesIn)
 {
-    const std::string text = "\xEF\xBB\xBF# list\r\nEast;North\r\n412345,678;5712345,01\r\n1;2\r3;4\n\n5;6";
+    // More lines than the sample, so that pieces end inside it and after.
+    std::string text = "\xEF\xBB\xBF# list\r\nEast;North\r\n1;2\r3;4\n\n";
+    for (int i = 0; i < 120; ++i)
+        text += std::to_string(i) + (i == 60 ? ",5;" : ";") + std::to_string(2 * i) + (i % 3 == 0 ? "\r\n" : "\n");
+    text += "412345,678;5712345,01";
     const PointListResult whole = ReadPointList(text);
     ASSERT_FALSE(whole.failed) << whole.error.reason;
-    ASSERT_EQ(whole.PointCount(), 4u);
+    ASSERT_EQ(whole.PointCount(), 123u);
+    ASSERT_EQ(whole.decimal, Dec::Comma);
+    EXPECT_EQ(whole.points[2 * 62], 60.5);
     std::mt19937 random(11);
     for (int trial = 0; trial < 200; ++trial) {
         PointListReader reader;
         std::size_t at = 0;
         while (at < text.size()) {
-            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 5)(random);
+            const std::size_t size = std::uniform_int_distribution<std::size_t>(1, trial < 100 ? 5 : 400)(random);
             reader.Feed(std::string_view(text).substr(at, size));
             at += size;
         }
