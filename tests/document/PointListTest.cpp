@@ -1,10 +1,21 @@
 // Plain x,y lists: what Import points and Paste read.
 #include "document/PointList.h"
+#include "document/PointListFile.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <ostream>
 #include <random>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/document/PointsTestSupport.h"
 
 namespace {
 
@@ -176,6 +187,112 @@ TEST(PointList, ALongLineIsRefusedWithoutBeingHeldWhole)
     EXPECT_EQ(result.error.reason, "the line is longer than 65536 characters");
     EXPECT_LE(result.error.lineText.size(), PointListReader::kMaxLineLength);
     EXPECT_EQ(result.points, (std::vector<double>{1, 2}));
+}
+
+// A named pipe whose writer keeps it open and writes nothing more: the open
+// and the preview return at once, and a read on the side stops soon after
+// Cancel. Each wait has its own limit; past it the writer goes away, which
+// ends even a read that blocks.
+TEST(PointListFile, APipeNeverHoldsThePreviewAndItsReadSeesCancel)
+{
+    TemporaryFolder folder;
+    const std::string fifo = (folder.Path() / "points.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PointListFile file;
+    std::string error;
+    auto opened = std::async(std::launch::async, [&] { return file.Open(fifo, &error); });
+    if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        // Give the blocked open its writer so that the test can end.
+        const int unblock = ::open(fifo.c_str(), O_WRONLY);
+        opened.wait();
+        ::close(unblock);
+        FAIL() << "the open waited for a writer";
+    }
+    ASSERT_TRUE(opened.get()) << error;
+    EXPECT_TRUE(file.IsPipe());
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "x;y\n0;0\n", 8), 8);
+
+    auto start = std::async(std::launch::async, [&] { return file.Start(64 * 1024); });
+    if (start.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        ::close(writer);
+        start.wait();
+        FAIL() << "the preview waited for the pipe";
+    }
+    EXPECT_EQ(start.get(), "x;y\n0;0\n");
+
+    std::atomic<bool> cancelled{false};
+    PointListReader reader;
+    auto read = std::async(std::launch::async, [&] {
+        return file.ReadInto(reader, [&](std::uint64_t) { return !cancelled.load(); }, &error);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    cancelled = true;
+    const bool stopped = read.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    ::close(writer);
+    read.wait();
+    ASSERT_TRUE(stopped) << "Cancel was not seen while the pipe had nothing to give";
+    EXPECT_EQ(read.get(), PointListFile::ReadStatus::Cancelled);
+}
+
+TEST(PointListFile, ReadsWhatThePreviewTookAndTheRestOnce)
+{
+    TemporaryFolder folder;
+    const std::string fifo = (folder.Path() / "points.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The writer comes first, so that not even a blocking open could wait.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    PointListFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(fifo, &error)) << error;
+    ASSERT_EQ(::write(writer, "x;y\n0;0\n1,", 10), 10);
+    EXPECT_EQ(file.Start(64 * 1024), "x;y\n0;0\n1,");
+    ASSERT_EQ(::write(writer, "5;2,5\n", 6), 6);
+    ::close(writer);
+    PointListReader reader;
+    auto read = std::async(std::launch::async, [&] { return file.ReadInto(reader, {}, &error); });
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+    EXPECT_EQ(read.get(), PointListFile::ReadStatus::Read) << error;
+    const PointListResult result = reader.Finish();
+    EXPECT_FALSE(result.failed) << result.error.reason;
+    EXPECT_EQ(result.points, (std::vector<double>{0, 0, 1.5, 2.5}));
+
+    // A regular file: its start is read once, whatever the limit.
+    const std::string path = (folder.Path() / "list.csv").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "1,2\n3,4\n5,6\n";
+    }
+    PointListFile regular;
+    ASSERT_TRUE(regular.Open(path, &error)) << error;
+    EXPECT_FALSE(regular.IsPipe());
+    EXPECT_EQ(regular.Size(), 12u);
+    EXPECT_EQ(regular.Start(5), "1,2\n3");
+    PointListReader fileReader;
+    ASSERT_EQ(regular.ReadInto(fileReader, {}, &error), PointListFile::ReadStatus::Read);
+    EXPECT_EQ(fileReader.Finish().points, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(PointListFile, RefusesWhatIsNeitherAFileNorAPipe)
+{
+    TemporaryFolder folder;
+    const struct {
+        std::string path;
+        const char* reason;
+    } table[] = {
+        {"/dev/null", PointListFile::kNotAFile},
+        {folder.Path().string(), "Is a directory"},
+        {(folder.Path() / "missing.csv").string(), "No such file or directory"},
+    };
+    for (const auto& row : table) {
+        PointListFile file;
+        std::string error;
+        EXPECT_FALSE(file.Open(row.path, &error)) << row.path;
+        EXPECT_EQ(error, row.reason) << row.path;
+        EXPECT_FALSE(file.IsOpen());
+    }
 }
 
 } // namespace
