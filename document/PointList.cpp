@@ -54,9 +54,9 @@ char SeparatorChar(PointListSeparator separator)
 
 // The fields of a line. A separator inside double quotes separates nothing;
 // empty fields at the end (a trailing separator) are dropped.
-std::vector<std::string_view> Split(std::string_view line, PointListSeparator separator)
+void SplitInto(std::string_view line, PointListSeparator separator, std::vector<std::string_view>& fields)
 {
-    std::vector<std::string_view> fields;
+    fields.clear();
     if (separator == PointListSeparator::Blanks) {
         std::size_t at = 0;
         while (at < line.size()) {
@@ -68,7 +68,7 @@ std::vector<std::string_view> Split(std::string_view line, PointListSeparator se
             if (at > start)
                 fields.push_back(Unquoted(line.substr(start, at - start)));
         }
-        return fields;
+        return;
     }
     const char mark = SeparatorChar(separator);
     bool quoted = false;
@@ -83,6 +83,12 @@ std::vector<std::string_view> Split(std::string_view line, PointListSeparator se
     }
     while (!fields.empty() && fields.back().empty())
         fields.pop_back();
+}
+
+std::vector<std::string_view> Split(std::string_view line, PointListSeparator separator)
+{
+    std::vector<std::string_view> fields;
+    SplitInto(line, separator, fields);
     return fields;
 }
 
@@ -285,15 +291,15 @@ void PointListReader::Feed(std::string_view piece)
         if (piece[end] == '\r')
             m_pendingCR = true;
         at = end + 1;
-        std::string line;
-        line.swap(m_partial);
         const bool tooLong = m_partialTooLong;
         m_partialTooLong = false;
         ++m_lineNumber;
+        // The line is read in place, so that its buffer serves every line.
         if (tooLong)
-            TooLong(line);
+            TooLong(m_partial);
         else
-            Line(line);
+            Line(m_partial);
+        m_partial.clear();
     }
 }
 
@@ -400,7 +406,9 @@ void PointListReader::Settle()
 
 void PointListReader::Read(std::int64_t lineNumber, std::string_view content, std::string_view line)
 {
-    const std::vector<std::string_view> fields = Split(content, m_result.separator);
+    // One vector for every line's fields.
+    std::vector<std::string_view>& fields = m_fields;
+    SplitInto(content, m_result.separator, fields);
     if (!m_namedColumns && fields.size() != 2) {
         if (fields.size() < 2)
             Fail(lineNumber, line, "a second number (y) is missing");

@@ -112,6 +112,7 @@ private:
     // will settle them.
     bool m_settled = false;
     std::vector<SampledLine> m_sample;
+    std::vector<std::string_view> m_fields;
     std::int64_t m_lineNumber = 0;
     int m_xColumn = 0;
     int m_yColumn = 1;
