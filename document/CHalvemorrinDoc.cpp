@@ -13,6 +13,7 @@
 #include <new>
 
 #include "document/Adjustment.h"
+#include "document/PointListFile.h"
 #include "document/PointsFile.h"
 #include "document/ReportSink.h"
 #include "document/SaveFile.h"
@@ -61,6 +62,9 @@ public:
 private:
     const std::function<void(bool)>& m_hook;
 };
+
+// Clipboard text is read in pieces of this many characters.
+constexpr qsizetype kTextPiece = qsizetype(1) << 20;
 
 // Replacing commands keep whole point sets; past this many steps the
 // oldest fall off the stack.
@@ -360,61 +364,56 @@ QString CHalvemorrinDoc::DescribeRejectedLine(const PointsFileError& error)
     return line;
 }
 
+bool CHalvemorrinDoc::OpenPointListFile(const QString& path, PointListFile& file)
+{
+    std::string reason;
+    if (file.Open(NativePath(path), &reason))
+        return true;
+    ShowError(reason == PointListFile::kNotAFile
+                  ? tr("Cannot import \"%1\": %2.").arg(path, QString::fromStdString(reason))
+                  : tr("Cannot open the file \"%1\":\n%2").arg(path, QString::fromStdString(reason)));
+    return false;
+}
+
 bool CHalvemorrinDoc::ReadPointListFile(const QString& path, const PointListOptions& options,
                                         std::vector<double>& points)
 {
-    // Only a file has an end: a pipe or a device could feed the reader for
-    // ever.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        ShowError(tr("Cannot import \"%1\": it is not a regular file.").arg(path));
-        return false;
-    }
+    PointListFile file;
+    return OpenPointListFile(path, file) && ReadPointListFile(path, file, options, points);
+}
+
+bool CHalvemorrinDoc::ReadPointListFile(const QString& path, PointListFile& file, const PointListOptions& options,
+                                        std::vector<double>& points)
+{
     if (m_busy)
         return false;
-    // Read on the side like a points file: a large list shows its progress
-    // and can be cancelled.
-    const std::string reading = tr("Reading %1...").arg(info.fileName()).toStdString();
-    QString openError;
-    QString readError;
+    // Read on the side like a points file: a large list shows its progress,
+    // and it or a pipe that waits for its writer can be cancelled.
+    const std::string reading = tr("Reading %1...").arg(QFileInfo(path).fileName()).toStdString();
+    std::string readError;
     bool outOfMemory = false;
     PointListResult result;
     const bool finished = RunWork(tr("Import points"), [&](WorkProgress& progress) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            openError = file.errorString();
-            return;
-        }
-        progress.BeginStep(reading, file.size());
+        progress.BeginStep(reading, std::int64_t(file.Size()));
         try {
             PointListReader reader(options);
-            QByteArray block(1 << 20, Qt::Uninitialized);
-            std::int64_t done = 0;
-            while (!reader.Failed() && !progress.Cancelled()) {
-                const qint64 read = file.read(block.data(), block.size());
-                if (read < 0) {
-                    readError = file.errorString();
-                    return;
-                }
-                if (read == 0)
-                    break;
-                reader.Feed(std::string_view(block.constData(), std::size_t(read)));
-                done += read;
-                progress.SetDone(done);
-            }
-            result = reader.Finish();
+            const PointListFile::ReadStatus status = file.ReadInto(
+                reader,
+                [&progress](std::uint64_t done) {
+                    progress.SetDone(std::int64_t(done));
+                    return !progress.Cancelled();
+                },
+                &readError);
+            if (status == PointListFile::ReadStatus::Read)
+                result = reader.Finish();
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
     });
     if (!finished)
         return false;
-    if (!openError.isEmpty()) {
-        ShowError(tr("Cannot open the file \"%1\":\n%2").arg(path, openError));
-        return false;
-    }
-    if (!readError.isEmpty()) {
-        ShowError(tr("Cannot read the file \"%1\":\n%2").arg(path, readError));
+    if (!readError.empty()) {
+        ShowError(tr("Cannot read the file \"%1\":\n%2").arg(path, QString::fromStdString(readError)));
         return false;
     }
     if (outOfMemory) {
@@ -432,6 +431,44 @@ bool CHalvemorrinDoc::ReadPointListFile(const QString& path, const PointListOpti
         return false;
     }
     points = std::move(result.points);
+    return true;
+}
+
+bool CHalvemorrinDoc::ReadPointListText(const QString& text, const PointListOptions& options,
+                                        PointListResult& result)
+{
+    if (m_busy)
+        return false;
+    bool outOfMemory = false;
+    PointListResult read;
+    const bool finished = RunWork(tr("Paste"), [&](WorkProgress& progress) {
+        progress.BeginStep(tr("Reading the clipboard...").toStdString(), std::int64_t(text.size()));
+        try {
+            // In pieces, so that the text is never held twice.
+            PointListReader reader(options);
+            qsizetype at = 0;
+            while (at < text.size() && !reader.Failed() && !progress.Cancelled()) {
+                qsizetype length = std::min<qsizetype>(kTextPiece, text.size() - at);
+                // A piece never ends between the halves of a surrogate pair.
+                if (at + length < text.size() && text[at + length - 1].isHighSurrogate())
+                    --length;
+                const QByteArray piece = QStringView(text).mid(at, length).toUtf8();
+                reader.Feed(std::string_view(piece.constData(), std::size_t(piece.size())));
+                at += length;
+                progress.SetDone(at);
+            }
+            read = reader.Finish();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+    });
+    if (!finished)
+        return false;
+    if (outOfMemory) {
+        ShowError(tr("There is not enough memory to paste the clipboard's points."));
+        return false;
+    }
+    result = std::move(read);
     return true;
 }
 

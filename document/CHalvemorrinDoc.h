@@ -16,6 +16,7 @@
 #include "document/WorkProgress.h"
 #include "engine/FitShape.h"
 
+class PointListFile;
 class QUndoStack;
 class ReportSink;
 struct FitOutcome;
@@ -167,6 +168,16 @@ public:
     // number, why and its text are shown as for a points file) or holds no
     // point at all. The document is not changed.
     bool ReadPointListFile(const QString& path, const PointListOptions& options, std::vector<double>& points);
+    // Import in two steps, so that the dialog's preview and the read take
+    // one open file: the open (false, with the reason shown, when it is no
+    // file or pipe), then the read of what the preview took and the rest.
+    bool OpenPointListFile(const QString& path, PointListFile& file);
+    bool ReadPointListFile(const QString& path, PointListFile& file, const PointListOptions& options,
+                           std::vector<double>& points);
+    // Reads the clipboard's text (Edit > Paste) as long work, in pieces.
+    // False when it was cancelled or refused (busy), or with the reason
+    // shown when memory ran out; else `result` says what the text gave.
+    bool ReadPointListText(const QString& text, const PointListOptions& options, PointListResult& result);
     // Puts imported points in place of the document's, as one change.
     void ImportPoints(std::vector<double> points);
     // "Line 4: y is not a number: "1;x"": a rejected line as the message

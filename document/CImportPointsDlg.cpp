@@ -55,6 +55,8 @@ CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& s
     : QDialog(parent)
     , m_options(options)
     , m_start(PreviewStart(start, kPreviewLines))
+    , m_sample(start.substr(0, start.find_last_of("\r\n") == std::string::npos ? start.size()
+                                                                                 : start.find_last_of("\r\n") + 1))
 {
     setWindowTitle(tr("Import points"));
 
@@ -135,18 +137,32 @@ PointListOptions CImportPointsDlg::Chosen() const
 
 void CImportPointsDlg::UpdateVerdict()
 {
-    const PointListResult result = ReadPointList(m_start, Chosen());
+    // What is found by itself is settled on all the lines the import will
+    // settle it on, not on the few shown: the shown lines are then read
+    // with that.
+    const PointListOptions chosen = Chosen();
+    const PointListResult settled = ReadPointList(m_sample, chosen);
+    const PointListResult result = ReadPointList(m_start, PointListOptions{settled.separator, settled.decimal});
+    QString text;
     if (result.failed) {
-        m_verdict->setText(tr("Line %1 is not a point: %2.")
-                               .arg(result.error.lineNumber)
-                               .arg(QString::fromStdString(result.error.reason)));
-        return;
+        text = tr("Line %1 is not a point: %2.")
+                   .arg(result.error.lineNumber)
+                   .arg(QString::fromStdString(result.error.reason));
+    } else {
+        const std::size_t count = result.PointCount();
+        text = count == 1 ? tr("The lines shown give 1 point") : tr("The lines shown give %1 points").arg(count);
+        if (result.headerLine > 0)
+            text += tr("; line %1 is a header").arg(result.headerLine);
+        text += QLatin1Char('.');
     }
-    const std::size_t count = result.PointCount();
-    QString text = count == 1 ? tr("The lines shown give 1 point") : tr("The lines shown give %1 points").arg(count);
-    if (result.headerLine > 0)
-        text += tr("; line %1 is a header").arg(result.headerLine);
-    m_verdict->setText(text + QLatin1Char('.'));
+    QStringList found;
+    if (chosen.separator == PointListSeparator::Automatic && settled.separator != PointListSeparator::Automatic)
+        found << m_separatorCombo->itemText(m_separatorCombo->findData(int(settled.separator)));
+    if (chosen.decimal == PointListDecimal::Automatic && settled.decimal != PointListDecimal::Automatic)
+        found << m_decimalCombo->itemText(m_decimalCombo->findData(int(settled.decimal)));
+    if (!found.isEmpty())
+        text += QLatin1Char(' ') + tr("Found in the file: %1.").arg(found.join(QStringLiteral(", ")));
+    m_verdict->setText(text);
 }
 
 void CImportPointsDlg::accept()

@@ -15,7 +15,8 @@ class QPushButton;
 // "Import points": how to read a plain list of points. It shows the first
 // lines of the file, lets the user say what separates x from y and which
 // decimal mark the numbers use (both found by themselves unless told), and
-// says at once what the shown lines give with that choice. It edits the
+// says at once what the shown lines give with that choice and, for what it
+// is left to find, what it found on the first lines (as the import will). It edits the
 // caller's options in place: exec() returns Accepted after OK, with them
 // written, and Rejected otherwise, with them as they were.
 //
@@ -42,7 +43,11 @@ private:
     void UpdateVerdict();
 
     PointListOptions* m_options;
+    // The lines shown.
     std::string m_start;
+    // The whole lines of the start, on which what is found by itself is
+    // settled.
+    std::string m_sample;
 
     QPlainTextEdit* m_preview;
     QComboBox* m_separatorCombo;

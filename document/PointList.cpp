@@ -54,9 +54,9 @@ char SeparatorChar(PointListSeparator separator)
 
 // The fields of a line. A separator inside double quotes separates nothing;
 // empty fields at the end (a trailing separator) are dropped.
-std::vector<std::string_view> Split(std::string_view line, PointListSeparator separator)
+void SplitInto(std::string_view line, PointListSeparator separator, std::vector<std::string_view>& fields)
 {
-    std::vector<std::string_view> fields;
+    fields.clear();
     if (separator == PointListSeparator::Blanks) {
         std::size_t at = 0;
         while (at < line.size()) {
@@ -68,7 +68,7 @@ std::vector<std::string_view> Split(std::string_view line, PointListSeparator se
             if (at > start)
                 fields.push_back(Unquoted(line.substr(start, at - start)));
         }
-        return fields;
+        return;
     }
     const char mark = SeparatorChar(separator);
     bool quoted = false;
@@ -83,6 +83,12 @@ std::vector<std::string_view> Split(std::string_view line, PointListSeparator se
     }
     while (!fields.empty() && fields.back().empty())
         fields.pop_back();
+}
+
+std::vector<std::string_view> Split(std::string_view line, PointListSeparator separator)
+{
+    std::vector<std::string_view> fields;
+    SplitInto(line, separator, fields);
     return fields;
 }
 
@@ -163,6 +169,93 @@ std::string Lowered(std::string_view text)
     return lower;
 }
 
+// The name of a column: a field that is no number and holds a letter. A
+// line of mangled numbers is a bad line instead of a header.
+bool IsName(std::string_view field)
+{
+    return !LooksNumeric(field) && std::any_of(field.begin(), field.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (unsigned char)c >= 0x80;
+    });
+}
+
+// Whether a line may be the header, whatever separates its fields: the
+// separator is settled on the rows below it.
+bool LooksLikeHeader(std::string_view content)
+{
+    std::size_t start = 0;
+    for (std::size_t at = 0; at <= content.size(); ++at) {
+        if (at == content.size() || IsBlank(content[at]) || content[at] == ';' || content[at] == ',') {
+            if (IsName(Unquoted(content.substr(start, at - start))))
+                return true;
+            start = at + 1;
+        }
+    }
+    return false;
+}
+
+// Whether `separator` can separate x from y in a line. A comma that
+// separates cannot be a decimal mark; two blank-separated fields holding
+// commas ("1,5 2,5") are read as decimal commas.
+bool Holds(std::string_view content, PointListSeparator separator, PointListDecimal decimal)
+{
+    switch (separator) {
+    case PointListSeparator::Tab:
+        return content.find('\t') != std::string_view::npos;
+    case PointListSeparator::Semicolon:
+        return content.find(';') != std::string_view::npos;
+    case PointListSeparator::Comma: {
+        if (decimal == PointListDecimal::Comma || content.find(',') == std::string_view::npos)
+            return false;
+        const std::size_t commaFields = Split(content, PointListSeparator::Comma).size();
+        return commaFields >= 2 && !(Split(content, PointListSeparator::Blanks).size() == 2 && commaFields > 2);
+    }
+    case PointListSeparator::Automatic:
+    case PointListSeparator::Blanks:
+        break;
+    }
+    return false;
+}
+
+// The first of tab, semicolon and comma that every row holds, else the
+// first that the first row holds, else blanks.
+PointListSeparator SettleSeparator(const std::vector<std::string_view>& rows, PointListDecimal decimal)
+{
+    constexpr PointListSeparator kOrder[] = {PointListSeparator::Tab, PointListSeparator::Semicolon,
+                                             PointListSeparator::Comma};
+    for (const PointListSeparator separator : kOrder)
+        if (!rows.empty() && std::all_of(rows.begin(), rows.end(), [&](std::string_view row) {
+                return Holds(row, separator, decimal);
+            }))
+            return separator;
+    for (const PointListSeparator separator : kOrder)
+        if (!rows.empty() && Holds(rows.front(), separator, decimal))
+            return separator;
+    return PointListSeparator::Blanks;
+}
+
+// Whether the x and y of the rows hold a decimal comma (and no point):
+// only fields that read as numbers with that mark count.
+PointListDecimal SettleDecimal(const std::vector<std::string_view>& rows, PointListSeparator separator,
+                               int xColumn, int yColumn)
+{
+    bool comma = false;
+    bool point = false;
+    double value = 0;
+    for (const std::string_view row : rows) {
+        const std::vector<std::string_view> fields = Split(row, separator);
+        for (const int column : {xColumn, yColumn}) {
+            if (std::size_t(column) >= fields.size())
+                continue;
+            const std::string_view field = fields[std::size_t(column)];
+            if (field.find(',') != std::string_view::npos && ParseNumber(field, ',', value) != NumberFault::NotANumber)
+                comma = true;
+            if (field.find('.') != std::string_view::npos && ParseNumber(field, '.', value) != NumberFault::NotANumber)
+                point = true;
+        }
+    }
+    return comma && !point ? PointListDecimal::Comma : PointListDecimal::Point;
+}
+
 } // namespace
 
 PointListReader::PointListReader(PointListOptions options) : m_options(options)
@@ -198,15 +291,15 @@ void PointListReader::Feed(std::string_view piece)
         if (piece[end] == '\r')
             m_pendingCR = true;
         at = end + 1;
-        std::string line;
-        line.swap(m_partial);
         const bool tooLong = m_partialTooLong;
         m_partialTooLong = false;
         ++m_lineNumber;
+        // The line is read in place, so that its buffer serves every line.
         if (tooLong)
-            Fail(line, "the line is longer than " + std::to_string(kMaxLineLength) + " characters");
+            TooLong(m_partial);
         else
-            Line(line);
+            Line(m_partial);
+        m_partial.clear();
     }
 }
 
@@ -217,20 +310,33 @@ PointListResult PointListReader::Finish()
         std::string line;
         line.swap(m_partial);
         if (m_partialTooLong)
-            Fail(line, "the line is longer than " + std::to_string(kMaxLineLength) + " characters");
+            TooLong(line);
         else
             Line(line);
     }
+    if (!m_result.failed && !m_settled)
+        Settle();
     m_partial.clear();
+    m_sample.clear();
     return std::move(m_result);
 }
 
-void PointListReader::Fail(std::string_view line, std::string reason)
+void PointListReader::Fail(std::int64_t lineNumber, std::string_view line, std::string reason)
 {
     m_result.failed = true;
-    m_result.error.lineNumber = m_lineNumber;
+    m_result.error.lineNumber = lineNumber;
     m_result.error.lineText = std::string(line);
     m_result.error.reason = std::move(reason);
+    m_sample.clear();
+}
+
+void PointListReader::TooLong(std::string_view line)
+{
+    // The lines before it come first: one of them may be bad already.
+    if (!m_settled)
+        Settle();
+    if (!m_result.failed)
+        Fail(m_lineNumber, line, "the line is longer than " + std::to_string(kMaxLineLength) + " characters");
 }
 
 void PointListReader::Line(std::string_view line)
@@ -242,109 +348,98 @@ void PointListReader::Line(std::string_view line)
     const std::string_view content = Trimmed(line);
     if (content.empty() || line.front() == '#')
         return;
+    if (m_settled) {
+        Read(m_lineNumber, content, line);
+        return;
+    }
+    m_sample.push_back(SampledLine{m_lineNumber, std::string(line)});
+    if (m_sample.size() >= kSampleLines)
+        Settle();
+}
+
+void PointListReader::Settle()
+{
+    m_settled = true;
+    std::vector<SampledLine> sample;
+    sample.swap(m_sample);
+    if (sample.empty())
+        return;
+    std::vector<std::string_view> contents;
+    for (const SampledLine& line : sample)
+        contents.push_back(Trimmed(line.text));
 
     PointListSeparator& separator = m_result.separator;
-    PointListDecimal& decimal = m_result.decimal;
+    // The rows below a header say what separates their numbers.
+    const bool mayBeHeader = contents.size() > 1 && LooksLikeHeader(contents.front());
+    if (separator == PointListSeparator::Automatic)
+        separator = SettleSeparator({contents.begin() + (mayBeHeader ? 1 : 0), contents.end()}, m_result.decimal);
 
-    if (!m_seenFirst) {
-        // Only the first line read can be a header.
-        m_seenFirst = true;
-        // The first line settles the separator: the first of tab, semicolon
-        // and comma it holds, else blanks. A comma that separates cannot be
-        // a decimal mark.
-        if (separator == PointListSeparator::Automatic) {
-            if (content.find('\t') != std::string_view::npos)
-                separator = PointListSeparator::Tab;
-            else if (content.find(';') != std::string_view::npos)
-                separator = PointListSeparator::Semicolon;
-            else if (content.find(',') != std::string_view::npos && decimal != PointListDecimal::Comma &&
-                     Split(content, PointListSeparator::Comma).size() >= 2 &&
-                     !(Split(content, PointListSeparator::Blanks).size() == 2 &&
-                       Split(content, PointListSeparator::Comma).size() > 2))
-                separator = PointListSeparator::Comma;
-            else
-                separator = PointListSeparator::Blanks;
+    // Only the first line can be a header, and it may name the columns to
+    // read.
+    std::size_t first = 0;
+    const std::vector<std::string_view> headerFields = Split(contents.front(), separator);
+    if (std::any_of(headerFields.begin(), headerFields.end(), IsName)) {
+        first = 1;
+        m_result.headerLine = sample.front().lineNumber;
+        int x = -1;
+        int y = -1;
+        for (std::size_t i = 0; i < headerFields.size(); ++i) {
+            const std::string name = Lowered(headerFields[i]);
+            if (x < 0 && (name == "x" || name == "prov. x"))
+                x = int(i);
+            else if (y < 0 && (name == "y" || name == "prov. y"))
+                y = int(i);
         }
-        if (separator == PointListSeparator::Comma && decimal == PointListDecimal::Automatic)
-            decimal = PointListDecimal::Point;
-
-        // A header names its columns: a field that is no number and holds a
-        // letter. A line of mangled numbers is a bad line instead.
-        const std::vector<std::string_view> fields = Split(content, separator);
-        const auto isName = [](std::string_view field) {
-            return !LooksNumeric(field) && std::any_of(field.begin(), field.end(), [](char c) {
-                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (unsigned char)c >= 0x80;
-            });
-        };
-        if (std::any_of(fields.begin(), fields.end(), isName)) {
-            // A header: it may name the columns to read.
-            m_result.headerLine = m_lineNumber;
-            int x = -1;
-            int y = -1;
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                const std::string name = Lowered(fields[i]);
-                if (x < 0 && (name == "x" || name == "prov. x"))
-                    x = int(i);
-                else if (y < 0 && (name == "y" || name == "prov. y"))
-                    y = int(i);
-            }
-            if (x >= 0 && y >= 0) {
-                m_xColumn = x;
-                m_yColumn = y;
-                m_namedColumns = true;
-            }
-            return;
+        if (x >= 0 && y >= 0) {
+            m_xColumn = x;
+            m_yColumn = y;
+            m_namedColumns = true;
         }
     }
+    if (m_result.decimal == PointListDecimal::Automatic)
+        m_result.decimal = SettleDecimal({contents.begin() + std::ptrdiff_t(first), contents.end()}, separator,
+                                         m_xColumn, m_yColumn);
 
-    const std::vector<std::string_view> fields = Split(content, separator);
+    for (std::size_t row = first; row < sample.size() && !m_result.failed; ++row)
+        Read(sample[row].lineNumber, contents[row], sample[row].text);
+}
+
+void PointListReader::Read(std::int64_t lineNumber, std::string_view content, std::string_view line)
+{
+    // One vector for every line's fields.
+    std::vector<std::string_view>& fields = m_fields;
+    SplitInto(content, m_result.separator, fields);
     if (!m_namedColumns && fields.size() != 2) {
         if (fields.size() < 2)
-            Fail(line, "a second number (y) is missing");
+            Fail(lineNumber, line, "a second number (y) is missing");
         else
-            Fail(line, std::to_string(fields.size()) + " values where two, x and y, were expected");
+            Fail(lineNumber, line, std::to_string(fields.size()) + " values where two, x and y, were expected");
         return;
     }
     const std::size_t need = std::size_t(std::max(m_xColumn, m_yColumn)) + 1;
     if (fields.size() < need) {
-        Fail(line, fields.size() <= std::size_t(m_xColumn) ? "the x column is missing" : "the y column is missing");
+        Fail(lineNumber, line,
+             fields.size() <= std::size_t(m_xColumn) ? "the x column is missing" : "the y column is missing");
         return;
     }
-    const std::string_view xField = fields[std::size_t(m_xColumn)];
-    const std::string_view yField = fields[std::size_t(m_yColumn)];
-
-    if (decimal == PointListDecimal::Automatic) {
-        const auto commaOnly = [](std::string_view f) {
-            return f.find(',') != std::string_view::npos && f.find('.') == std::string_view::npos;
-        };
-        decimal = (commaOnly(xField) || commaOnly(yField)) ? PointListDecimal::Comma : PointListDecimal::Point;
+    const char mark = m_result.decimal == PointListDecimal::Comma ? ',' : '.';
+    double xy[2] = {0, 0};
+    const int columns[2] = {m_xColumn, m_yColumn};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "x" : "y";
+        switch (ParseNumber(fields[std::size_t(columns[i])], mark, xy[i])) {
+        case NumberFault::NotANumber:
+            Fail(lineNumber, line, name + " is not a number");
+            return;
+        case NumberFault::OutOfRange:
+            Fail(lineNumber, line, name + " is too large for a double");
+            return;
+        case NumberFault::None:
+            break;
+        }
     }
-    const char mark = decimal == PointListDecimal::Comma ? ',' : '.';
-
-    double x = 0;
-    double y = 0;
-    switch (ParseNumber(xField, mark, x)) {
-    case NumberFault::NotANumber:
-        Fail(line, "x is not a number");
-        return;
-    case NumberFault::OutOfRange:
-        Fail(line, "x is too large for a double");
-        return;
-    case NumberFault::None:
-        break;
-    }
-    switch (ParseNumber(yField, mark, y)) {
-    case NumberFault::NotANumber:
-        Fail(line, "y is not a number");
-        return;
-    case NumberFault::OutOfRange:
-        Fail(line, "y is too large for a double");
-        return;
-    case NumberFault::None:
-        break;
-    }
-    m_result.points.push_back(x);
-    m_result.points.push_back(y);
+    m_result.points.push_back(xy[0]);
+    m_result.points.push_back(xy[1]);
 }
 
 PointListResult ReadPointList(std::string_view text, PointListOptions options)

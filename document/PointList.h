@@ -23,14 +23,19 @@
 // skipped.
 //
 // Only the first line that is not skipped can be a header: it is one when
-// one of its fields is not a number. When a header names columns "x" and "y"
+// one of its fields is not a number. An automatic separator and decimal mark
+// are settled on the first kSampleLines lines that are not skipped, before
+// any of them is read, so that a first row without a decimal comma ("0;0")
+// does not decide for the rows after it. When a header names columns "x" and "y"
 // (or the points grid's "Prov. X" and "Prov. Y"), those columns are read and
 // the lines may hold other fields too; otherwise every line holds exactly
 // two fields. Numbers are an optional sign, digits with one decimal mark,
 // an optional exponent; "inf", "nan" and numbers beyond a double are refused.
 
 enum class PointListSeparator : std::uint8_t {
-    Automatic,  // per text: tab, else semicolon, else comma, else blanks
+    // per text: the first of tab, semicolon and comma that every sampled
+    // row holds, else the first the first row holds, else blanks
+    Automatic,
     Tab,
     Comma,
     Semicolon,
@@ -38,7 +43,8 @@ enum class PointListSeparator : std::uint8_t {
 };
 
 enum class PointListDecimal : std::uint8_t {
-    Automatic,  // a comma when the numbers hold commas and no point
+    // a comma when some sampled x or y holds a comma and none a point
+    Automatic,
     Point,
     Comma,
 };
@@ -72,6 +78,9 @@ struct PointListResult {
 class PointListReader {
 public:
     static constexpr std::size_t kMaxLineLength = 65536;
+    // Lines that settle an automatic separator and decimal mark; they are
+    // held (at most this many times kMaxLineLength) until then.
+    static constexpr std::size_t kSampleLines = 100;
 
     explicit PointListReader(PointListOptions options = {});
 
@@ -83,15 +92,27 @@ public:
     bool Failed() const { return m_result.failed; }
 
 private:
+    struct SampledLine {
+        std::int64_t lineNumber;
+        std::string text;
+    };
+
     void Line(std::string_view line);
-    void Fail(std::string_view line, std::string reason);
+    void TooLong(std::string_view line);
+    void Settle();
+    void Read(std::int64_t lineNumber, std::string_view content, std::string_view line);
+    void Fail(std::int64_t lineNumber, std::string_view line, std::string reason);
 
     PointListOptions m_options;
     PointListResult m_result;
     std::string m_partial;
     bool m_partialTooLong = false;
     bool m_pendingCR = false;
-    bool m_seenFirst = false;  // a header can only come first
+    // Until the separator and the decimal mark are settled, the lines that
+    // will settle them.
+    bool m_settled = false;
+    std::vector<SampledLine> m_sample;
+    std::vector<std::string_view> m_fields;
     std::int64_t m_lineNumber = 0;
     int m_xColumn = 0;
     int m_yColumn = 1;

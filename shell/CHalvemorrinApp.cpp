@@ -10,6 +10,7 @@
 #include <QUndoStack>
 
 #include "document/CHalvemorrinDoc.h"
+#include "document/PointListFile.h"
 #include "document/SaveFile.h"
 #include "shell/AppSettings.h"
 #include "shell/CMainFrame.h"
@@ -354,20 +355,18 @@ void CHalvemorrinApp::OnFileImportPoints()
     const QString path = ChooseFile(FileDialogKind::ImportPoints, DialogDirectory());
     if (path.isEmpty())
         return;
+    // One open for the preview and the read: a pipe shows what has arrived
+    // without being waited for, and nothing of it is read twice.
+    PointListFile file;
+    if (!m_document->OpenPointListFile(path, file))
+        return;
+    const std::string& start = file.Start(64 * 1024);
+    PointListOptions options = m_importOptions;
+    if (!m_prompts.runImportDialog(m_frame.get(), QFileInfo(path).fileName(), start, options))
+        return;
+    m_importOptions = options;
     std::vector<double> points;
-    // A pipe or a device has no start to show; the document says why it
-    // will not read it.
-    if (QFileInfo(path).isFile()) {
-        QFile file(path);
-        std::string start;
-        if (file.open(QIODevice::ReadOnly))
-            start = file.read(64 * 1024).toStdString();
-        PointListOptions options = m_importOptions;
-        if (!m_prompts.runImportDialog(m_frame.get(), QFileInfo(path).fileName(), start, options))
-            return;
-        m_importOptions = options;
-    }
-    if (!m_document->ReadPointListFile(path, m_importOptions, points))
+    if (!m_document->ReadPointListFile(path, file, m_importOptions, points))
         return;
     // The imported points replace the document's, as generated ones do.
     if (!SaveModified())
@@ -386,27 +385,61 @@ void CHalvemorrinApp::OnEditCopy()
     QApplication::clipboard()->setText(View()->CopyText());
 }
 
+namespace {
+
+QString SeparatorName(PointListSeparator separator)
+{
+    switch (separator) {
+    case PointListSeparator::Tab:
+        return CHalvemorrinApp::tr("tabs");
+    case PointListSeparator::Comma:
+        return CHalvemorrinApp::tr("commas");
+    case PointListSeparator::Semicolon:
+        return CHalvemorrinApp::tr("semicolons");
+    case PointListSeparator::Automatic:
+    case PointListSeparator::Blanks:
+        break;
+    }
+    return CHalvemorrinApp::tr("blanks");
+}
+
+} // namespace
+
 void CHalvemorrinApp::OnEditPaste()
 {
-    const std::string text = QApplication::clipboard()->text().toStdString();
-    const PointListResult list = ReadPointList(text);
+    // Taken once and read in pieces on the side: a large clipboard shows
+    // its progress and can be cancelled, and its text is never copied whole.
+    const QString text = QApplication::clipboard()->text();
+    PointListResult list;
+    if (!m_document->ReadPointListText(text, PointListOptions{}, list))
+        return;
     const QString rule = tr("Paste takes one point a line: x and y separated by a tab, a comma, a semicolon or blanks.");
+    // The separator and the decimal mark are found by themselves; the
+    // Import dialog is where they can be chosen.
+    const QString choose = tr("File > Import points... lets you choose the separator and the decimal mark: save the "
+                              "text to a file and import it.");
     if (list.points.empty()) {
         QString message = tr("The clipboard holds no points.\n\n%1").arg(rule);
         if (list.failed)
-            message += QStringLiteral("\n\n") + CHalvemorrinDoc::DescribeRejectedLine(list.error);
+            message += QStringLiteral("\n\n") + CHalvemorrinDoc::DescribeRejectedLine(list.error) +
+                       QStringLiteral("\n\n") + choose;
         m_prompts.showMessage(m_frame.get(), message);
         return;
     }
     if (list.failed) {
-        m_prompts.showError(m_frame.get(), tr("Nothing was pasted: the clipboard's text is not a list of points. %1\n\n%2")
-                                               .arg(rule, CHalvemorrinDoc::DescribeRejectedLine(list.error)));
+        m_prompts.showError(m_frame.get(), tr("Nothing was pasted: the clipboard's text is not a list of points. %1\n\n%2\n\n%3")
+                                               .arg(rule, CHalvemorrinDoc::DescribeRejectedLine(list.error), choose));
         return;
     }
     const std::size_t count = list.PointCount();
     const QString question = count == 1 ? tr("Add 1 point from the clipboard to the adjustment?")
                                         : tr("Add %1 points from the clipboard to the adjustment?").arg(count);
-    if (!m_prompts.confirm(m_frame.get(), question))
+    // What was found, so that a wrong guess shows before the points go in.
+    const QString found = tr("x and y separated by %1, with a decimal %2.")
+                              .arg(SeparatorName(list.separator),
+                                   list.decimal == PointListDecimal::Comma ? tr("comma") : tr("point"));
+    if (!m_prompts.confirm(m_frame.get(), question + QStringLiteral("\n\n") + found))
         return;
-    m_document->AddPoints(list.points, count == 1 ? tr("Paste Point") : tr("Paste %1 Points").arg(count));
+    const QString name = count == 1 ? tr("Paste Point") : tr("Paste %1 Points").arg(count);
+    m_document->AddPoints(std::move(list.points), name);
 }

@@ -36,11 +36,30 @@ TEST(ImportPointsDialog, ShowsTheFirstLinesAndWhatTheChoiceMakesOfThem)
     EXPECT_EQ(preview.count(QLatin1Char('\n')), CImportPointsDlg::kPreviewLines);
 
     QLabel* verdict = Child<QLabel>(dialog, "verdict");
-    EXPECT_EQ(verdict->text(), QStringLiteral("The lines shown give 11 points; line 1 is a header."));
+    EXPECT_EQ(verdict->text(), QStringLiteral("The lines shown give 11 points; line 1 is a header. Found in the "
+                                              "file: Semicolon, Comma (1,5)."));
     Choose(Child<QComboBox>(dialog, "decimalCombo"), int(PointListDecimal::Point));
-    EXPECT_EQ(verdict->text(), QStringLiteral("Line 2 is not a point: x is not a number."));
+    EXPECT_EQ(verdict->text(), QStringLiteral("Line 2 is not a point: x is not a number. Found in the file: Semicolon."));
     Choose(Child<QComboBox>(dialog, "separatorCombo"), int(PointListSeparator::Blanks));
     EXPECT_EQ(verdict->text(), QStringLiteral("Line 2 is not a point: a second number (y) is missing."));
+}
+
+// The decimal mark is found on the lines the import settles it on, also
+// those below the shown ones; a cut last line does not count.
+TEST(ImportPointsDialog, FindsTheDecimalMarkBelowTheShownLinesAsTheImportWill)
+{
+    std::string start;
+    for (int i = 0; i < 30; ++i)
+        start += "0;0\n";
+    start += "1,5;2\n7;8,";
+    PointListOptions options;
+    CImportPointsDlg dialog("late.csv", start, &options);
+    QLabel* verdict = Child<QLabel>(dialog, "verdict");
+    EXPECT_EQ(verdict->text(),
+              QStringLiteral("The lines shown give 12 points. Found in the file: Semicolon, Comma (1,5)."));
+    const PointListResult imported = ReadPointList(start.substr(0, start.size() - 5));
+    EXPECT_EQ(imported.decimal, PointListDecimal::Comma);
+    EXPECT_FALSE(imported.failed);
 }
 
 TEST(ImportPointsDialog, OkStoresTheChoiceAndCancelLeavesItAlone)

@@ -6,7 +6,13 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "shell/OutputWnd.h"
 #include "views/CHalvemorrinView.h"
@@ -108,6 +114,68 @@ TEST_F(EditCommandsTest, PasteSaysWhenTheClipboardHoldsNoPointsOrABadLine)
     }
 }
 
+TEST_F(EditCommandsTest, PasteSettlesTheDecimalMarkOnAllItsLinesAndSaysWhatItFound)
+{
+    const auto before = Doc().m_points;
+    QApplication::clipboard()->setText(QStringLiteral("0;0\n1,5;2,5\n"));
+    prompts.confirmations = {true};
+    Trigger(CommandId::EditPaste);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('|').toStdString();
+    auto expected = before;
+    expected.insert(expected.end(), {0, 0, 1.5, 2.5});
+    EXPECT_EQ(Doc().m_points, expected);
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_EQ(prompts.questions[0], QStringLiteral("Add 2 points from the clipboard to the adjustment?\n\n"
+                                                   "x and y separated by semicolons, with a decimal comma."));
+
+    // Marks that contradict each other are refused, and the message says
+    // where they can be chosen.
+    QApplication::clipboard()->setText(QStringLiteral("1.5;2\n1,5;2\n"));
+    Trigger(CommandId::EditPaste);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("Line 2: x is not a number: \"1,5;2\"")))
+        << prompts.errors[0].toStdString();
+    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("File > Import points... lets you choose")));
+    EXPECT_EQ(Doc().m_points, expected);
+}
+
+TEST_F(EditCommandsTest, PasteReadsOnTheSideInPiecesAndACancelledPasteChangesNothing)
+{
+    const auto before = Doc().m_points;
+    const auto undoCount = Doc().UndoStack()->count();
+    // A line with a character outside the Basic Multilingual Plane that
+    // straddles the end of the first piece (a million characters), so that
+    // a piece cut between its halves shows in the message.
+    const int piece = 1 << 20;
+    QString text;
+    while (text.size() + 4 <= piece - 1)
+        text += QStringLiteral("1;2\n");
+    while (text.size() < piece - 1)
+        text += QLatin1Char('\n');
+    const int lines = int(text.count(QLatin1Char('\n')));
+    text += QString::fromUtf8("\xF0\x9F\x98\x80;1\n");
+    ASSERT_TRUE(text[piece - 1].isHighSurrogate());
+    QApplication::clipboard()->setText(text);
+    prompts.workTitles.clear();
+    Trigger(CommandId::EditPaste);
+    EXPECT_EQ(prompts.workTitles.value(0), QStringLiteral("Paste"));
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains(
+        QStringLiteral("Line %1: x is not a number: \"").arg(lines + 1) + QString::fromUtf8("\xF0\x9F\x98\x80;1\"")))
+        << prompts.errors[0].toStdString();
+
+    // Cancelled while it reads: no question, no message, no change.
+    QApplication::clipboard()->setText(QStringLiteral("1;2\n3;4\n"));
+    prompts.errors.clear();
+    prompts.cancelWork = 1;
+    Trigger(CommandId::EditPaste);
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    EXPECT_EQ(Doc().m_points, before);
+    EXPECT_EQ(Doc().UndoStack()->count(), undoCount);
+}
+
 TEST_F(EditCommandsTest, WhatTheGridCopiesPastesBackExactly)
 {
     Doc().AddObservation(0.1 + 0.2, 1.0 / 3.0);
@@ -185,16 +253,11 @@ TEST_F(ImportTest, AsksBeforeReplacingAModifiedDocumentAndRefusesWhatIsNoFile)
     EXPECT_EQ(prompts.saveQuestions, QStringList{"ring.txt"});
     EXPECT_EQ(Doc().m_points, modified);
 
-    // A named pipe would never end: it is refused before it is read.
-    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    prompts.otherFiles = {fifo};
-    {
-        const Watchdog watchdog("the import of a named pipe");
-        Trigger(CommandId::FileImportPoints);
-    }
+    // A device is no list: it is refused before it is read.
+    prompts.otherFiles = {QStringLiteral("/dev/null")};
+    Trigger(CommandId::FileImportPoints);
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("not a regular file")));
+    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("not a regular file"))) << prompts.errors[0].toStdString();
     EXPECT_EQ(Doc().m_points, modified);
 
     // A list without a point is said to be one.
@@ -202,6 +265,77 @@ TEST_F(ImportTest, AsksBeforeReplacingAModifiedDocumentAndRefusesWhatIsNoFile)
     Trigger(CommandId::FileImportPoints);
     ASSERT_EQ(prompts.errors.size(), 2);
     EXPECT_TRUE(prompts.errors[1].contains(QStringLiteral("holds no points")));
+}
+
+// A named pipe is read like a file: what it gives is imported, with the
+// decimal mark settled on all its lines.
+TEST_F(ImportTest, ReadsANamedPipe)
+{
+    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+    const QByteArray native = QFile::encodeName(fifo);
+    ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
+    std::atomic<bool> wrote{false};
+    std::thread writer([&] {
+        // Waits at most a few seconds for the import to open the pipe.
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                const char list[] = "x;y\n0;0\n1,5;2,5\n3;4\n";
+                wrote = ::write(fd, list, sizeof list - 1) == ssize_t(sizeof list - 1);
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    prompts.otherFiles = {fifo};
+    prompts.importOptions = PointListOptions{};
+    Trigger(CommandId::FileImportPoints);
+    writer.join();
+    ASSERT_TRUE(wrote);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('|').toStdString();
+    EXPECT_EQ(prompts.importShown, QStringList{"pipe.csv"});
+    EXPECT_EQ(Doc().m_points, (std::vector<double>{0, 0, 1.5, 2.5, 3, 4}));
+}
+
+// A pipe whose writer writes nothing: the window's thread never waits for
+// it, and Cancel on the side is seen at once; the document stays as it was.
+TEST_F(ImportTest, CancelStopsTheWaitForAPipeThatGivesNothing)
+{
+    const auto opened = Doc().m_points;
+    const QString fifo = dir.filePath(QStringLiteral("silent.csv"));
+    const QByteArray native = QFile::encodeName(fifo);
+    ASSERT_EQ(mkfifo(native.constData(), 0600), 0);
+    // Both ends, so that the pipe has a writer that never writes.
+    const int writer = ::open(native.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    bool stoppedInTime = false;
+    Doc().SetWorkRunner([&](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        std::atomic<bool> done{false};
+        std::thread job([&] {
+            work();
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        progress.Cancel();
+        for (int wait = 0; wait < 300 && !done; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stoppedInTime = done;
+        // Past the limit the writer goes, which ends even a blocking read.
+        if (!stoppedInTime)
+            ::close(writer);
+        job.join();
+    });
+    prompts.otherFiles = {fifo};
+    prompts.importOptions = PointListOptions{};
+    Trigger(CommandId::FileImportPoints);
+    if (!stoppedInTime)
+        ADD_FAILURE() << "Cancel was not seen while the pipe gave nothing";
+    else
+        ::close(writer);
+    EXPECT_TRUE(Doc().WasCancelled());
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('|').toStdString();
+    EXPECT_EQ(Doc().m_points, opened);
 }
 
 } // namespace

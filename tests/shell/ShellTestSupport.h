@@ -44,6 +44,7 @@ struct FakePrompts {
     int aboutShown = 0;
     std::deque<QString> texts;  // a null string: Cancel
     std::deque<bool> confirmations;
+    QStringList questions;  // the Yes/No questions asked
     std::optional<TestPointsSettings> testPoints;  // none: Cancel
     int testPointsShown = 0;
     std::optional<std::pair<std::int32_t, std::int32_t>> options;  // none: Cancel
@@ -122,7 +123,10 @@ struct FakePrompts {
             printer.setOutputFileName(*printTo);
             return true;
         };
-        p.confirm = [this](QWidget*, const QString&) { return Take(confirmations, "confirm", false); };
+        p.confirm = [this](QWidget*, const QString& text) {
+            questions << text;
+            return Take(confirmations, "confirm", false);
+        };
         p.runWork = [this](QWidget*, const QString& title, WorkProgress& progress,
                            const std::function<void()>& work) {
             workTitles << title;
