@@ -20,6 +20,8 @@
 
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/MeasuredChild.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/Watchdog.h"
 
 extern char** environ;
 
@@ -187,6 +189,33 @@ TEST(Process, EndlessOrHugeInputEndsEarlyInLittleMemory)
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_LT(run.peakKilobytes, 100 * 1024) << "peak " << run.peakKilobytes << " kB";
+    }
+}
+
+// Generating onto a disk that cannot take the points: exit status 2, the
+// reason, and the old file as it was, whether the points would have fitted
+// in Qt's 16 KiB write buffer or not.
+TEST(Process, GeneratingOntoAFullDiskKeepsTheOldFile)
+{
+    const Watchdog watchdog(std::chrono::seconds(20), "halvemorrin-fit --out onto a full disk");
+    SmallDisk disk(std::uint64_t(1) << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Problem();
+    const std::string path = disk.File("points.txt");
+    std::string old(288 * 1024, '\0');
+    std::mt19937 generator(2);
+    for (char& c : old)
+        c = char('0' + generator() % 10);
+    WriteFile(path, old);
+    ASSERT_TRUE(disk.FillLeaving(0));
+
+    for (const char* count : {"10", "400", "20000"}) {
+        SCOPED_TRACE(count);
+        const ProcessRun run = RunProcess({"--generate", "circle", "--seed", "3", "--count", count, "--out", path});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "halvemorrin-fit: " + path + ": cannot write the file: " + std::strerror(ENOSPC) + "\n");
+        EXPECT_TRUE(ReadFile(path) == old) << "the old file changed";
+        EXPECT_EQ(FolderNames(disk.Path()), (std::vector<std::string>{"filler", "points.txt"}));
     }
 }
 
