@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
 #include <cstdio>
 
 #include "shell/AppSettings.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // A save into a named pipe whose reader goes away must fail with a
+    // message, not end the program and lose the document.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppSettings::kApplication));
     QApplication::setOrganizationName(QString::fromLatin1(AppSettings::kOrganisation));

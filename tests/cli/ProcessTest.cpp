@@ -24,6 +24,8 @@
 
 #include "tests/cli/CliTestSupport.h"
 #include "tests/support/MeasuredChild.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/Watchdog.h"
 
 extern char** environ;
 
@@ -83,7 +85,6 @@ ProcessRun RunProcess(const std::vector<std::string>& arguments, const std::stri
     // The program may stop reading long before the input ends, and it stops
     // at its exit until the wait lets it go: the input is written meanwhile.
     const auto previous = ::signal(SIGPIPE, SIG_IGN);
-    const Watchdog watchdog(argv[0] + " as a process, and its input's writer", Watchdog::kProcessLimit);
     std::thread writer([&input, end = pipeEnds[1]] {
         std::size_t written = 0;
         while (written < input.size()) {
@@ -280,6 +281,33 @@ TEST(Process, ANamedPipeGivenTwiceIsReadOnce)
     EXPECT_EQ(run.out, "==> standard input <==\n" + report);
     EXPECT_EQ(run.err, "halvemorrin-fit: /dev/stdin: not read again: the same named pipe as file 1 (standard "
                        "input), which can be read only once\n");
+}
+
+// Generating onto a disk that cannot take the points: exit status 2, the
+// reason, and the old file as it was, whether the points would have fitted
+// in Qt's 16 KiB write buffer or not.
+TEST(Process, GeneratingOntoAFullDiskKeepsTheOldFile)
+{
+    const Watchdog watchdog("halvemorrin-fit --out onto a full disk", std::chrono::seconds(20));
+    SmallDisk disk(std::uint64_t(1) << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Problem();
+    const std::string path = disk.File("points.txt");
+    std::string old(288 * 1024, '\0');
+    std::mt19937 generator(2);
+    for (char& c : old)
+        c = char('0' + generator() % 10);
+    WriteFile(path, old);
+    ASSERT_TRUE(disk.FillLeaving(0));
+
+    for (const char* count : {"10", "400", "20000"}) {
+        SCOPED_TRACE(count);
+        const ProcessRun run = RunProcess({"--generate", "circle", "--seed", "3", "--count", count, "--out", path});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "halvemorrin-fit: " + path + ": cannot write the file: " + std::strerror(ENOSPC) + "\n");
+        EXPECT_TRUE(ReadFile(path) == old) << "the old file changed";
+        EXPECT_EQ(FolderNames(disk.Path()), (std::vector<std::string>{"filler", "points.txt"}));
+    }
 }
 
 } // namespace

@@ -324,6 +324,31 @@ TEST_F(WritePointsTest, ReadOnlyFolder)
     EXPECT_EQ(FolderNames(readOnly), (std::vector<std::string>{"locked.txt", "writable.txt"}));
 }
 
+// A save in place that fails says whether the file is still as it was.
+TEST_F(WritePointsTest, AFailedSaveInPlaceTellsTheTruth)
+{
+    const std::string readOnly = folder.File("read-only");
+    std::filesystem::create_directory(readOnly);
+    const std::string writable = readOnly + "/writable.txt";
+    const std::string old = "old text that the failed save must not claim to keep";
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    for (std::size_t before : {std::size_t(0), std::size_t(3) << 19}) {
+        SCOPED_TRACE(before);
+        ::chmod(readOnly.c_str(), 0755);
+        WriteFile(writable, old);
+        ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+        // The child answers whether the result's word matches the file.
+        EXPECT_TRUE(SaveAsOrdinaryUser([&] {
+            const SaveFileResult result = SaveFile(writable, [before](const SaveSink& sink) {
+                return before > 0 && sink(std::string(before, 'x')) && false;
+            });
+            return !result.saved && result.unchanged == (ReadFile(writable) == old);
+        }));
+    }
+    ::chmod(readOnly.c_str(), 0755);
+}
+
 TEST_F(WritePointsTest, ReadOnlyFileIsNotReplaced)
 {
     // In a folder anyone may write to, a rename could replace the file.
