@@ -7,16 +7,19 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
 
 #include "document/Adjustment.h"
+#include "document/FileStamp.h"
 #include "document/PointsFile.h"
 #include "document/ReportSink.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
+#include "document/UndoHistory.h"
 #include "engine/FigureTable.h"
 
 namespace {
@@ -62,9 +65,14 @@ private:
     const std::function<void(bool)>& m_hook;
 };
 
-// Replacing commands keep whole point sets; past this many steps the
-// oldest fall off the stack.
+// Past this many steps the oldest fall off the stack, whatever memory they
+// keep (see SetUndoMemoryLimit for what bounds that).
 constexpr int kUndoLimit = 200;
+
+std::size_t VectorBytes(const std::vector<double>& values)
+{
+    return values.capacity() * sizeof(double);
+}
 
 QString FigureName(FitShape shape)
 {
@@ -77,23 +85,17 @@ QString Count(std::size_t n)
     return QLocale().toString(qulonglong(n));
 }
 
+// The loader has read the bytes already; reading them once more for their
+// hash lets a later save tell a file merely touched from one changed. A
+// file that changed meanwhile keeps no hash, so that a save asks.
+void StampAfterRead(const QString& path, FileStamp& stamp, WorkProgress& progress)
+{
+    const QByteArray hash = HashFile(path, [&progress] { return progress.Cancelled(); });
+    if (StatFile(path).SameFile(stamp))
+        stamp.hash = hash;
+}
+
 } // namespace
-
-// The base of the document's undo commands: the one way into the parts of
-// the document that commands change besides its public members.
-class DocumentCommand : public QUndoCommand {
-public:
-    DocumentCommand(CHalvemorrinDoc& doc, const QString& text) : QUndoCommand(text), m_doc(doc) {}
-
-protected:
-    CHalvemorrinDoc& Doc() { return m_doc; }
-    const QString& PathName() const { return m_doc.m_pathName; }
-    void SetPathName(const QString& path) { m_doc.SetPathName(path); }
-    void PointsReplaced() { m_doc.NotifyPointsReplaced(); }
-
-private:
-    CHalvemorrinDoc& m_doc;
-};
 
 namespace {
 
@@ -120,6 +122,8 @@ public:
         points.resize(points.size() - std::min(points.size(), m_points.size()));
         Doc().RunAdjustment();
     }
+
+    std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_points); }
 
 private:
     std::vector<double> m_points;
@@ -151,6 +155,8 @@ public:
         points.insert(points.begin() + std::ptrdiff_t(2 * m_index), point, point + 2);
         Doc().RunAdjustment();
     }
+
+    std::size_t Bytes() const override { return sizeof(*this); }
 
 private:
     std::size_t m_index;
@@ -192,6 +198,11 @@ public:
         Doc().RunAdjustment();
     }
 
+    std::size_t Bytes() const override
+    {
+        return sizeof(*this) + VectorBytes(m_points) + std::size_t(m_pathBefore.capacity()) * sizeof(QChar);
+    }
+
 private:
     void Swap()
     {
@@ -208,10 +219,14 @@ private:
 
 CHalvemorrinDoc::CHalvemorrinDoc(QObject* parent)
     : QObject(parent)
+    , m_undoMemoryLimit(DefaultUndoMemoryLimit())
     , m_undoStack(new QUndoStack(this))
 {
     m_undoStack->setUndoLimit(kUndoLimit);
-    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModified(!clean); });
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (!m_replaying)
+            SetModified(!clean);
+    });
 }
 
 CHalvemorrinDoc::~CHalvemorrinDoc() = default;
@@ -276,6 +291,8 @@ bool CHalvemorrinDoc::OnNewDocument()
     if (m_busy)
         return false;
     SetPathName(QString());
+    m_stampPath.clear();
+    m_stamp = FileStamp();
     m_undoStack->clear();
     SetModified(false);
     std::vector<double>().swap(m_points);
@@ -301,8 +318,10 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     PointsRead read;
     bool outOfMemory = false;
     FitOutcome outcome;
+    FileStamp stamp;
     const bool finished = RunWork(tr("Open"), [&](WorkProgress& progress) {
         progress.BeginStep(reading, 0);
+        stamp = StatFile(path);
         try {
             PointsReadOptions options;
             // Asked after every block and while a named pipe waits for its
@@ -312,6 +331,8 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
                 return !progress.Cancelled();
             };
             read = LoadPointsFile(native, options);
+            if (read.status == PointsReadStatus::Loaded && stamp.regular)
+                StampAfterRead(path, stamp, progress);
             if (read.status == PointsReadStatus::Loaded && !read.points.empty() && !progress.Cancelled())
                 outcome = FitInWork(shape, verbosity, settings, read.points, progress);
         } catch (const std::bad_alloc&) {
@@ -342,6 +363,9 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
 
     m_points = std::move(read.points);
     SetPathName(path);
+    m_stampPath = QFileInfo(path).absoluteFilePath();
+    m_stamp = stamp;
+    m_stampSaved = false;
     m_undoStack->clear();
     SetModified(false);
     emit pointsReplaced();
@@ -442,26 +466,115 @@ void CHalvemorrinDoc::ImportPoints(std::vector<double> points)
 
 bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
 {
+    if (m_busy)
+        return false;
+    m_cancelled = false;
     if (m_points.empty()) {
         ShowError(tr("Nothing was saved to \"%1\": the document holds no points.").arg(path));
         return false;
     }
+    if (const std::string problem = PointsSaveProblem(m_points); !problem.empty()) {
+        SaveFileResult refused;
+        refused.reason = problem;
+        ShowSaveFailure(path, refused, false);
+        return false;
+    }
+    if (!MayOverwrite(path))
+        return false;
+
     // The window must not freeze on a named pipe that nobody reads.
     SaveFileOptions options;
     options.waitForReader = false;
-    const SaveFileResult result = SavePointsFile(NativePath(path), m_points, options);
+    const std::string native = NativePath(path);
+    const std::string saving = tr("Saving %1 points to %2...")
+                                   .arg(Count(m_points.size() / 2), QFileInfo(path).fileName())
+                                   .toStdString();
+    const auto lines = std::int64_t(m_points.size() / 2 + 1);
+    SaveFileResult result;
+    QByteArray hash;
+    std::int64_t bytes = 0;
+    bool stopped = false;
+    RunWork(tr("Save"), [&](WorkProgress& progress) {
+        progress.BeginStep(saving, lines);
+        FileHasher hasher;
+        std::int64_t written = 0;
+        // Cancel stops between pieces of a megabyte, before the file is
+        // put in place: the old one stays as it was.
+        result = SaveFile(native, [&](const SaveSink& sink) {
+            return WritePointsText(m_points, [&](std::string_view piece) {
+                if (progress.Cancelled()) {
+                    stopped = true;
+                    return false;
+                }
+                hasher.Add(piece);
+                bytes += std::int64_t(piece.size());
+                written += std::int64_t(std::count(piece.begin(), piece.end(), '\n'));
+                progress.SetDone(written);
+                return sink(piece);
+            });
+        }, options);
+        hash = hasher.Result();
+    });
+    // A Cancel that came once everything was written is too late: the file
+    // holds the points.
+    m_cancelled = !result.saved && stopped;
     if (!result.saved) {
-        const QString reason = QString::fromStdString(result.reason);
-        ShowError(result.unchanged
-                      ? tr("Cannot save the file \"%1\":\n%2.\n\nThe file on disk is unchanged.").arg(path, reason)
-                      : tr("Cannot save the file \"%1\":\n%2.\n\nThe file was being written in place (its folder "
-                           "cannot be written) and is now incomplete.")
-                            .arg(path, reason));
+        if (!m_cancelled || !result.unchanged)
+            ShowSaveFailure(path, result, m_cancelled);
         return false;
     }
+    m_stampPath = QFileInfo(path).absoluteFilePath();
+    m_stamp = StatFile(path);
+    if (m_stamp.regular && m_stamp.size == bytes)
+        m_stamp.hash = hash;
+    m_stampSaved = true;
     SetPathName(path);
     SetModifiedFlag(false);
     return true;
+}
+
+void CHalvemorrinDoc::ShowSaveFailure(const QString& path, const SaveFileResult& result, bool cancelled) const
+{
+    const QString reason = cancelled ? tr("the save was cancelled") : QString::fromStdString(result.reason);
+    ShowError(result.unchanged
+                  ? tr("Cannot save the file \"%1\":\n%2.\n\nThe file on disk is unchanged.").arg(path, reason)
+                  : tr("Cannot save the file \"%1\":\n%2.\n\nThe file was being written in place (its folder "
+                       "cannot be written) and is now incomplete.")
+                        .arg(path, reason));
+}
+
+bool CHalvemorrinDoc::MayOverwrite(const QString& path)
+{
+    if (m_stampPath.isEmpty() || QFileInfo(path).absoluteFilePath() != m_stampPath || !m_stamp.regular)
+        return true;
+    DiskState state = DiskState::Unchanged;
+    bool stopped = false;
+    // Only a file that kept its size but not its time is read, to tell a
+    // mere touch from new bytes; that can take a while.
+    if (StatFile(path).SameFile(m_stamp)) {
+        state = DiskState::Unchanged;
+    } else {
+        RunWork(tr("Save"), [&](WorkProgress& progress) {
+            progress.BeginStep(tr("Checking %1...").arg(QFileInfo(path).fileName()).toStdString(), 0);
+            state = CompareWithDisk(path, m_stamp, [&progress] { return progress.Cancelled(); }, &stopped);
+        });
+    }
+    if (stopped) {
+        m_cancelled = true;
+        return false;
+    }
+    if (state != DiskState::Changed)
+        return true;
+    const QString question =
+        tr("The file \"%1\" has been changed on disk since it was %2.\n\nOverwrite it with the document's points?")
+            .arg(path, m_stampSaved ? tr("saved") : tr("opened"));
+    if (m_askOverwriteChanged && m_askOverwriteChanged(question))
+        return true;
+    if (!m_askOverwriteChanged)
+        ShowError(tr("The file \"%1\" was not saved: it has been changed on disk since it was %2.")
+                      .arg(path, m_stampSaved ? tr("saved") : tr("opened")));
+    m_cancelled = true;
+    return false;
 }
 
 bool CHalvemorrinDoc::RunWork(const QString& title,
@@ -469,6 +582,7 @@ bool CHalvemorrinDoc::RunWork(const QString& title,
 {
     const WaitCursor wait(m_waitCursor);
     const QScopedValueRollback<bool> busy(m_busy, true);
+    const QScopedValueRollback<QString> named(m_workTitle, title);
     WorkProgress progress;
     const std::function<void()> job = [&] { work(progress); };
     if (m_runWork)
@@ -640,9 +754,9 @@ bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
     return true;
 }
 
-bool CHalvemorrinDoc::PushChange(QUndoCommand* command, FitOutcome* prepared)
+bool CHalvemorrinDoc::PushChange(DocumentCommand* command, FitOutcome* prepared)
 {
-    std::unique_ptr<QUndoCommand> owned(command);
+    std::unique_ptr<DocumentCommand> owned(command);
     if (m_busy || m_inChange)
         return false;
     FitOutcome outcome;
@@ -662,7 +776,28 @@ bool CHalvemorrinDoc::PushChange(QUndoCommand* command, FitOutcome* prepared)
             return false;
         prepared = &outcome;
     }
-    return RunChange([&] { m_undoStack->push(owned.release()); }, [] {}, prepared);
+    const std::shared_ptr<DocumentCommand> step(owned.release());
+    if (!RunChange([&] { m_undoStack->push(new UndoEntry(step, m_replaying)); }, [] {}, prepared))
+        return false;
+    KeepUndoHistoryInBounds();
+    return true;
+}
+
+void CHalvemorrinDoc::SetUndoMemoryLimit(std::size_t bytes)
+{
+    m_undoMemoryLimit = bytes;
+    KeepUndoHistoryInBounds();
+}
+
+void CHalvemorrinDoc::KeepUndoHistoryInBounds()
+{
+    const int dropped = TrimUndoStack(*m_undoStack, m_undoMemoryLimit, m_replaying);
+    if (dropped == 0)
+        return;
+    // The rebuilt stack stands on the same step; only a clean state that
+    // went with the dropped steps can no longer be reached.
+    SetModified(!m_undoStack->isClean());
+    emit undoStepsDropped(dropped);
 }
 
 bool CHalvemorrinDoc::Undo()
