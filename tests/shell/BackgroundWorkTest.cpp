@@ -116,6 +116,30 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"CloseBox", [](WorkProgressDialog& d) { d.close(); }}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
 
+// After Cancel the dialog says it is cancelling until the work has stopped,
+// whatever the work reports meanwhile.
+TEST(BackgroundWork, CancellingStaysOnTheDialogWhileTheWorkGoesOn)
+{
+    WorkProgress progress;
+    progress.BeginStep("Reading points.txt...", 100);
+    progress.SetDone(10);
+    WorkProgressDialog dialog(QStringLiteral("Open"), progress);
+    dialog.show();
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(progress.Cancelled());
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Cancelling..."));
+    EXPECT_FALSE(dialog.CancelButton()->isEnabled());
+
+    // The work goes on a little before it hears of it.
+    progress.SetText("Fitting the circle to 10 points, iteration 2...");
+    progress.BeginStep("Fitting the circle to 10 points...", 0);
+    dialog.Refresh();
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Cancelling..."));
+    // The runner's own refresh timer gets its turn too.
+    QTest::qWait(150);
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Cancelling..."));
+}
+
 TEST(BackgroundWork, WorkOfUnknownLengthShowsAMovingBar)
 {
     WorkProgress progress;
