@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -33,16 +33,24 @@ struct FileStamp {
 // cannot be found, or is a pipe, a device or a folder.
 FileStamp StatFile(const QString& path);
 
-// The hash the stamps compare, over bytes handed in pieces.
+// The hash the stamps compare, over bytes handed in pieces of any size: the
+// same bytes give the same hash however they are cut. A change is what it
+// must find, not an attacker, so it is a fast 64-bit mix of four lanes (the
+// file is read once more after opening it, and that must cost little
+// beside the reading itself), not a cryptographic hash.
 class FileHasher {
 public:
-    void Add(std::string_view bytes) { m_hash.addData(QByteArrayView(bytes.data(), qsizetype(bytes.size()))); }
-    QByteArray Result() const { return m_hash.result(); }
+    void Add(std::string_view bytes);
+    QByteArray Result() const;
 
 private:
-    // A change is what it must find, not an attacker: the fastest of Qt's
-    // hashes is plenty.
-    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    void Mix(const unsigned char* block);
+
+    std::uint64_t m_lanes[4] = {0x9E3779B185EBCA87u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                0x85EBCA77C2B2AE63u};
+    unsigned char m_tail[32] = {};
+    std::size_t m_tailSize = 0;
+    std::uint64_t m_length = 0;
 };
 
 // The hash of the file's bytes; empty when it cannot be read, or when

@@ -1,10 +1,12 @@
 // Saving the document: onto a file someone else changed meanwhile, as long
 // work that can be cancelled, and what the modified flag says after it.
 #include "document/CHalvemorrinDoc.h"
+#include "document/FileStamp.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -42,6 +44,34 @@ void SetOlderTime(const QString& path, int seconds)
     times.actime = info.st_atime;
     times.modtime = info.st_mtime - seconds;
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+// The stamps' hash: cut anywhere the same bytes hash the same, and a change
+// of any one byte, or of the length alone, shows.
+TEST(FileHasher, DependsOnEveryByteAndNotOnThePieces)
+{
+    std::string bytes(101, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('0' + i % 10);
+    const auto hashOf = [](std::string_view text, std::size_t piece) {
+        FileHasher hasher;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            hasher.Add(text.substr(at, piece));
+        return hasher.Result();
+    };
+    const QByteArray whole = hashOf(bytes, bytes.size());
+    for (const std::size_t piece : {1, 3, 7, 31, 32, 33, 64, 100})
+        EXPECT_EQ(hashOf(bytes, piece), whole) << piece;
+
+    QSet<QByteArray> seen{whole};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::string changed = bytes;
+        changed[i] = char(changed[i] ^ 0x01);
+        seen.insert(hashOf(changed, 5));
+    }
+    for (std::size_t n = 0; n < 70; ++n)
+        seen.insert(hashOf(std::string(n, '\0'), 4));
+    EXPECT_EQ(seen.size(), 1 + 101 + 70);
 }
 
 // Two windows' documents on one folder; the overwrite question is answered
