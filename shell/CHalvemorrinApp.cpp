@@ -309,7 +309,7 @@ bool CHalvemorrinApp::SaveDocument(const QString& path)
         return true;
     }
     if (m_document->WasCancelled())
-        ShowStatus(tr("%1 was not saved; the file on disk is unchanged.").arg(QFileInfo(path).fileName()));
+        ShowStatus(tr("Saving %1 was cancelled.").arg(QFileInfo(path).fileName()));
     return false;
 }
 

@@ -157,7 +157,7 @@ TEST_F(SaveCloseTest, ACancelledSaveIsNoSuccess)
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_TRUE(Doc().IsModified());
     EXPECT_TRUE(frame->isWindowModified());
-    EXPECT_EQ(Status(), QStringLiteral("circle.txt was not saved; the file on disk is unchanged."));
+    EXPECT_EQ(Status(), QStringLiteral("Saving circle.txt was cancelled."));
     EXPECT_TRUE(prompts.errors.isEmpty());
 
     prompts.cancelWork = 1;
