@@ -95,10 +95,6 @@ void StampAfterRead(const QString& path, FileStamp& stamp, WorkProgress& progres
         stamp.hash = hash;
 }
 
-} // namespace
-
-namespace {
-
 // Points appended at the end: a click in the plot, or pasted points.
 class AddPointsCommand : public DocumentCommand {
 public:

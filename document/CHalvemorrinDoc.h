@@ -34,9 +34,9 @@ struct SaveFileResult;
 // runner for long work. Without them it still works (no report, no
 // messages, no dialogs, and the work runs where it is called).
 //
-// Reading, generating and fitting can take seconds with millions of points.
-// Each operation does that work first, on the side: the runner may run it
-// on a thread of its own and let the user cancel it. Only when the work has
+// Reading, generating, fitting and saving can take seconds with millions of
+// points. Each operation does that work first, on the side: the runner may
+// run it on a thread of its own and let the user cancel it. Only when the work has
 // finished does the operation show its change, all at once (results,
 // report, modified flag, title and views); a cancelled operation leaves the
 // document exactly as it was, its undo stack included. While the work runs

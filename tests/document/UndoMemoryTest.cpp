@@ -75,8 +75,9 @@ TEST_P(UndoBoundTest, UndoStopsBeforeTheDroppedSteps)
     const QString saved = QDir::temp().filePath(QStringLiteral("undo-bound-%1.txt").arg(c.name));
     for (const Step& step : c.steps) {
         ASSERT_TRUE(doc.ReplacePoints(Set(step.value), Line, "Replace"));
-        if (step.saveAfter)
+        if (step.saveAfter) {
             ASSERT_TRUE(doc.OnSaveDocument(saved));
+        }
     }
     QFile::remove(saved);
 

@@ -82,8 +82,9 @@ class WaitingRequestTest : public SaveCloseTest, public ::testing::WithParamInte
 TEST_P(WaitingRequestTest, IsCarriedOutOnceTheWorkHasFinished)
 {
     const WaitingCase& c = GetParam();
-    if (c.modified)
+    if (c.modified) {
         ASSERT_TRUE(Doc().AddObservation(3, 4));
+    }
     const QByteArray before = ReadFile(file);
     bool closedDuring = false;
     bool savedDuring = false;
