@@ -16,6 +16,7 @@
 #include "document/CHalvemorrinDoc.h"
 #include "document/SaveFile.h"
 #include "shell/AppSettings.h"
+#include "shell/BackgroundWork.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandLine.h"
 #include "shell/OutputWnd.h"
@@ -145,6 +146,10 @@ void CHalvemorrinApp::ConnectCommands()
     on(C::FileNew, [this] { OnFileNew(); });
     on(C::FileOpen, [this] { OnFileOpen(); });
     on(C::FileSave, [this] { OnFileSave(); });
+    // Ctrl+S and Exit also reach the window while long work runs, to wait
+    // for it.
+    for (const C id : {C::FileSave, C::AppExit})
+        m_frame->Action(id)->setProperty(BackgroundWork::kDuringWork, true);
     on(C::FileSaveAs, [this] { OnFileSaveAs(); });
     on(C::AppAbout, [this] { OnAbout(); });
     on(C::FileExportPlot, [this] { OnFileExportPlot(); });
