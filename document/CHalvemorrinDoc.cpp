@@ -7,6 +7,7 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -14,10 +15,12 @@
 
 #include "document/Adjustment.h"
 #include "document/PointListFile.h"
+#include "document/FileStamp.h"
 #include "document/PointsFile.h"
 #include "document/ReportSink.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
+#include "document/UndoHistory.h"
 #include "engine/FigureTable.h"
 
 namespace {
@@ -66,9 +69,14 @@ private:
 // Clipboard text is read in pieces of this many characters.
 constexpr qsizetype kTextPiece = qsizetype(1) << 20;
 
-// Replacing commands keep whole point sets; past this many steps the
-// oldest fall off the stack.
+// Past this many steps the oldest fall off the stack, whatever memory they
+// keep (see SetUndoMemoryLimit for what bounds that).
 constexpr int kUndoLimit = 200;
+
+std::size_t VectorBytes(const std::vector<double>& values)
+{
+    return values.capacity() * sizeof(double);
+}
 
 QString FigureName(FitShape shape)
 {
@@ -81,25 +89,15 @@ QString Count(std::size_t n)
     return QLocale().toString(qulonglong(n));
 }
 
-} // namespace
-
-// The base of the document's undo commands: the one way into the parts of
-// the document that commands change besides its public members.
-class DocumentCommand : public QUndoCommand {
-public:
-    DocumentCommand(CHalvemorrinDoc& doc, const QString& text) : QUndoCommand(text), m_doc(doc) {}
-
-protected:
-    CHalvemorrinDoc& Doc() { return m_doc; }
-    const QString& PathName() const { return m_doc.m_pathName; }
-    void SetPathName(const QString& path) { m_doc.SetPathName(path); }
-    void PointsReplaced() { m_doc.NotifyPointsReplaced(); }
-
-private:
-    CHalvemorrinDoc& m_doc;
-};
-
-namespace {
+// The loader has read the bytes already; reading them once more for their
+// hash lets a later save tell a file merely touched from one changed. A
+// file that changed meanwhile keeps no hash, so that a save asks.
+void StampAfterRead(const QString& path, FileStamp& stamp, WorkProgress& progress)
+{
+    const QByteArray hash = HashFile(path, [&progress] { return progress.Cancelled(); });
+    if (StatFile(path).SameFile(stamp))
+        stamp.hash = hash;
+}
 
 // Points appended at the end: a click in the plot, or pasted points.
 class AddPointsCommand : public DocumentCommand {
@@ -124,6 +122,8 @@ public:
         points.resize(points.size() - std::min(points.size(), m_points.size()));
         Doc().RunAdjustment();
     }
+
+    std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_points); }
 
 private:
     std::vector<double> m_points;
@@ -155,6 +155,8 @@ public:
         points.insert(points.begin() + std::ptrdiff_t(2 * m_index), point, point + 2);
         Doc().RunAdjustment();
     }
+
+    std::size_t Bytes() const override { return sizeof(*this); }
 
 private:
     std::size_t m_index;
@@ -196,6 +198,11 @@ public:
         Doc().RunAdjustment();
     }
 
+    std::size_t Bytes() const override
+    {
+        return sizeof(*this) + VectorBytes(m_points) + std::size_t(m_pathBefore.capacity()) * sizeof(QChar);
+    }
+
 private:
     void Swap()
     {
@@ -212,10 +219,14 @@ private:
 
 CHalvemorrinDoc::CHalvemorrinDoc(QObject* parent)
     : QObject(parent)
+    , m_undoMemoryLimit(DefaultUndoMemoryLimit())
     , m_undoStack(new QUndoStack(this))
 {
     m_undoStack->setUndoLimit(kUndoLimit);
-    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { SetModified(!clean); });
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (!m_replaying)
+            SetModified(!clean);
+    });
 }
 
 CHalvemorrinDoc::~CHalvemorrinDoc() = default;
@@ -280,6 +291,8 @@ bool CHalvemorrinDoc::OnNewDocument()
     if (m_busy)
         return false;
     SetPathName(QString());
+    m_stampPath.clear();
+    m_stamp = FileStamp();
     m_undoStack->clear();
     SetModified(false);
     std::vector<double>().swap(m_points);
@@ -305,8 +318,10 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     PointsRead read;
     bool outOfMemory = false;
     FitOutcome outcome;
+    FileStamp stamp;
     const bool finished = RunWork(tr("Open"), [&](WorkProgress& progress) {
         progress.BeginStep(reading, 0);
+        stamp = StatFile(path);
         try {
             PointsReadOptions options;
             // Asked after every block and while a named pipe waits for its
@@ -316,6 +331,8 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
                 return !progress.Cancelled();
             };
             read = LoadPointsFile(native, options);
+            if (read.status == PointsReadStatus::Loaded && stamp.regular)
+                StampAfterRead(path, stamp, progress);
             if (read.status == PointsReadStatus::Loaded && !read.points.empty() && !progress.Cancelled())
                 outcome = FitInWork(shape, verbosity, settings, read.points, progress);
         } catch (const std::bad_alloc&) {
@@ -346,6 +363,9 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
 
     m_points = std::move(read.points);
     SetPathName(path);
+    m_stampPath = QFileInfo(path).absoluteFilePath();
+    m_stamp = stamp;
+    m_stampSaved = false;
     m_undoStack->clear();
     SetModified(false);
     emit pointsReplaced();
@@ -477,35 +497,12 @@ void CHalvemorrinDoc::ImportPoints(std::vector<double> points)
     ReplacePoints(std::move(points), m_shape, tr("Import Points"));
 }
 
-bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
-{
-    if (m_points.empty()) {
-        ShowError(tr("Nothing was saved to \"%1\": the document holds no points.").arg(path));
-        return false;
-    }
-    // The window must not freeze on a named pipe that nobody reads.
-    SaveFileOptions options;
-    options.waitForReader = false;
-    const SaveFileResult result = SavePointsFile(NativePath(path), m_points, options);
-    if (!result.saved) {
-        const QString reason = QString::fromStdString(result.reason);
-        ShowError(result.unchanged
-                      ? tr("Cannot save the file \"%1\":\n%2.\n\nThe file on disk is unchanged.").arg(path, reason)
-                      : tr("Cannot save the file \"%1\":\n%2.\n\nThe file was being written in place (its folder "
-                           "cannot be written) and is now incomplete.")
-                            .arg(path, reason));
-        return false;
-    }
-    SetPathName(path);
-    SetModifiedFlag(false);
-    return true;
-}
-
 bool CHalvemorrinDoc::RunWork(const QString& title,
                               const std::function<void(WorkProgress&)>& work)
 {
     const WaitCursor wait(m_waitCursor);
     const QScopedValueRollback<bool> busy(m_busy, true);
+    const QScopedValueRollback<QString> named(m_workTitle, title);
     WorkProgress progress;
     const std::function<void()> job = [&] { work(progress); };
     if (m_runWork)
@@ -677,9 +674,9 @@ bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
     return true;
 }
 
-bool CHalvemorrinDoc::PushChange(QUndoCommand* command, FitOutcome* prepared)
+bool CHalvemorrinDoc::PushChange(DocumentCommand* command, FitOutcome* prepared)
 {
-    std::unique_ptr<QUndoCommand> owned(command);
+    std::unique_ptr<DocumentCommand> owned(command);
     if (m_busy || m_inChange)
         return false;
     FitOutcome outcome;
@@ -699,7 +696,28 @@ bool CHalvemorrinDoc::PushChange(QUndoCommand* command, FitOutcome* prepared)
             return false;
         prepared = &outcome;
     }
-    return RunChange([&] { m_undoStack->push(owned.release()); }, [] {}, prepared);
+    const std::shared_ptr<DocumentCommand> step(owned.release());
+    if (!RunChange([&] { m_undoStack->push(new UndoEntry(step, m_replaying)); }, [] {}, prepared))
+        return false;
+    KeepUndoHistoryInBounds();
+    return true;
+}
+
+void CHalvemorrinDoc::SetUndoMemoryLimit(std::size_t bytes)
+{
+    m_undoMemoryLimit = bytes;
+    KeepUndoHistoryInBounds();
+}
+
+void CHalvemorrinDoc::KeepUndoHistoryInBounds()
+{
+    const int dropped = TrimUndoStack(*m_undoStack, m_undoMemoryLimit, m_replaying);
+    if (dropped == 0)
+        return;
+    // The rebuilt stack stands on the same step; only a clean state that
+    // went with the dropped steps can no longer be reached.
+    SetModified(!m_undoStack->isClean());
+    emit undoStepsDropped(dropped);
 }
 
 bool CHalvemorrinDoc::Undo()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/FileStamp.h"
 #include "document/PointList.h"
 #include "document/OptionsSettings.h"
 #include "document/TestPointsSettings.h"
@@ -17,9 +18,11 @@
 #include "engine/FitShape.h"
 
 class PointListFile;
+class DocumentCommand;
 class QUndoStack;
 class ReportSink;
 struct FitOutcome;
+struct SaveFileResult;
 
 // The program's one document: it owns the points, the chosen figure, the
 // two settings and the results of the latest adjustment, and it is the only
@@ -32,9 +35,9 @@ struct FitOutcome;
 // runner for long work. Without them it still works (no report, no
 // messages, no dialogs, and the work runs where it is called).
 //
-// Reading, generating and fitting can take seconds with millions of points.
-// Each operation does that work first, on the side: the runner may run it
-// on a thread of its own and let the user cancel it. Only when the work has
+// Reading, generating, fitting and saving can take seconds with millions of
+// points. Each operation does that work first, on the side: the runner may
+// run it on a thread of its own and let the user cancel it. Only when the work has
 // finished does the operation show its change, all at once (results,
 // report, modified flag, title and views); a cancelled operation leaves the
 // document exactly as it was, its undo stack included. While the work runs
@@ -100,10 +103,19 @@ public:
     using WorkRunner = std::function<void(const QString& title, WorkProgress& progress,
                                           const std::function<void()>& work)>;
     void SetWorkRunner(WorkRunner runner) { m_runWork = std::move(runner); }
+    // Asks whether to overwrite a file that has changed on disk since the
+    // document opened or saved it, with the question given; true to
+    // overwrite. Without it such a file is not overwritten.
+    void SetOverwriteChangedFilePrompt(std::function<bool(const QString& question)> ask)
+    {
+        m_askOverwriteChanged = std::move(ask);
+    }
 
     // True while an operation's work runs; the document then refuses every
     // other change.
     bool IsBusy() const { return m_busy; }
+    // The title of the work that runs, empty when none does.
+    const QString& WorkTitle() const { return m_workTitle; }
     // True when the user cancelled the latest operation that had work to
     // do; the document is then as it was before that operation.
     bool WasCancelled() const { return m_cancelled; }
@@ -111,6 +123,12 @@ public:
     // ---- New, open, save
     bool OnNewDocument();
     bool OnOpenDocument(const QString& path);
+    // Writes the points to `path` as long work: with its progress, and
+    // Cancel leaves the file on disk as it was and the document modified.
+    // When `path` is the file last opened or saved and someone else has
+    // changed it since, the overwrite prompt decides first. True only when
+    // the file now holds the points; false, with WasCancelled, when the
+    // user cancelled the save or declined to overwrite.
     bool OnSaveDocument(const QString& path);
 
     const QString& GetPathName() const { return m_pathName; }
@@ -135,6 +153,11 @@ public:
     // taken, the stack staying where it was. True when the step was taken.
     bool Undo();
     bool Redo();
+    // The most memory the steps of the stack may keep, in bytes (a quarter
+    // of physical memory unless set); beyond it the oldest steps are taken
+    // off the stack, and undoStepsDropped tells how many.
+    void SetUndoMemoryLimit(std::size_t bytes);
+    std::size_t UndoMemoryLimit() const { return m_undoMemoryLimit; }
 
     // ---- Adjustment and editing
     // Each of these re-runs the adjustment and returns true once the
@@ -203,6 +226,9 @@ signals:
     // means nothing for them.
     void pointsReplaced();
     void pathNameChanged(const QString& path);
+    // The oldest `count` undo steps went, to keep the history within its
+    // memory.
+    void undoStepsDropped(int count);
 
 private:
     friend class DocumentCommand;
@@ -239,7 +265,14 @@ private:
                    FitOutcome* prepared = nullptr);
     // Pushes a new command through RunChange; a cancelled one leaves the
     // stack.
-    bool PushChange(class QUndoCommand* command, FitOutcome* prepared = nullptr);
+    bool PushChange(DocumentCommand* command, FitOutcome* prepared = nullptr);
+    void KeepUndoHistoryInBounds();
+    // Before a save onto `path`: false when it is the file last opened or
+    // saved, someone has changed it since and the user does not want it
+    // overwritten (or cancelled the check).
+    bool MayOverwrite(const QString& path);
+    // Says why a save failed, once.
+    void ShowSaveFailure(const QString& path, const SaveFileResult& result, bool cancelled) const;
 
     ReportSink* m_reportSink = nullptr;
     std::function<void(bool)> m_waitCursor;
@@ -248,8 +281,10 @@ private:
     std::function<bool(OptionsSettings&)> m_runOptionsDialog;
     std::optional<std::uint32_t> m_generatorSeed;
     WorkRunner m_runWork;
+    std::function<bool(const QString&)> m_askOverwriteChanged;
     bool m_busy = false;
     bool m_cancelled = false;
+    QString m_workTitle;
     // Inside RunChange: an adjustment asked for and the signals held back
     // until the change shows.
     bool m_inChange = false;
@@ -274,5 +309,12 @@ private:
 
     QString m_pathName;
     bool m_modified = false;
+    // The file last opened or saved (absolute) and what it was then.
+    QString m_stampPath;
+    FileStamp m_stamp;
+    bool m_stampSaved = false;
+    // Up while TrimUndoStack rebuilds the stack.
+    bool m_replaying = false;
+    std::size_t m_undoMemoryLimit;
     QUndoStack* m_undoStack;
 };

@@ -1,5 +1,6 @@
 #include "shell/BackgroundWork.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -95,6 +96,11 @@ void BackgroundWork::Run(const QString& title, WorkProgress& progress, const std
     if (!done.load()) {
         auto* dialog = new WorkProgressDialog(title, progress, m_window);
         m_dialog = dialog;
+        if (m_window) {
+            for (QAction* action : m_window->findChildren<QAction*>())
+                if (action->property(kDuringWork).toBool())
+                    dialog->addAction(action);
+        }
         QTimer refresh;
         QObject::connect(&refresh, &QTimer::timeout, dialog, &WorkProgressDialog::Refresh);
         refresh.start(100);

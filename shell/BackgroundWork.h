@@ -47,9 +47,14 @@ private:
 // every click would be worse than the short wait. Work that takes longer
 // gets a modal progress dialog with Cancel, which also keeps the user from
 // starting something else meanwhile.
+//
+// The window's actions whose property kDuringWork is true (Save, Exit) keep
+// their shortcuts while the dialog is up: what they ask for waits for the
+// work instead of being lost behind the modal dialog.
 class BackgroundWork {
 public:
     static constexpr int kShowAfterMs = 500;
+    static constexpr const char* kDuringWork = "halvemorrinDuringWork";
 
     // `window` owns the dialog; `showAfterMs` is the wait before it shows.
     explicit BackgroundWork(QWidget* window, int showAfterMs = kShowAfterMs);

@@ -6,13 +6,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
 #include <QPrinter>
 #include <QUndoStack>
+
+#include <utility>
 
 #include "document/CHalvemorrinDoc.h"
 #include "document/PointListFile.h"
 #include "document/SaveFile.h"
 #include "shell/AppSettings.h"
+#include "shell/BackgroundWork.h"
 #include "shell/CMainFrame.h"
 #include "shell/CommandLine.h"
 #include "shell/OutputWnd.h"
@@ -38,6 +43,8 @@ CHalvemorrinApp::CHalvemorrinApp(std::unique_ptr<AppSettings> settings, ShellPro
     , m_recentFiles(std::make_unique<RecentFileList>(kRecentFileCount))
 {
     InitShellResources();
+    m_pendingTimer.setInterval(100);
+    connect(&m_pendingTimer, &QTimer::timeout, this, &CHalvemorrinApp::RunPendingRequests);
 }
 
 CHalvemorrinApp::~CHalvemorrinApp()
@@ -106,11 +113,29 @@ void CHalvemorrinApp::ConnectDocument()
     doc->SetOptionsDialog([this](OptionsSettings& settings) {
         return m_prompts.runOptionsDialog(m_frame.get(), settings);
     });
+    doc->SetOverwriteChangedFilePrompt(
+        [this](const QString& question) { return m_prompts.confirmOverwrite(m_frame.get(), question); });
+    connect(doc, &CHalvemorrinDoc::undoStepsDropped, this, [this](int count) {
+        const double megabytes = double(m_document->UndoMemoryLimit()) / (1 << 20);
+        const QString limit = QLocale().toString(megabytes, 'f', 0);
+        ShowStatus(count == 1
+                       ? tr("The oldest undo step was dropped to keep the undo history within %1 MB.").arg(limit)
+                       : tr("The oldest %1 undo steps were dropped to keep the undo history within %2 MB.")
+                             .arg(count)
+                             .arg(limit));
+    });
     connect(doc, &CHalvemorrinDoc::pathNameChanged, this, &CHalvemorrinApp::UpdateTitle);
     connect(doc, &CHalvemorrinDoc::modifiedChanged, this, &CHalvemorrinApp::UpdateTitle);
 
-    // The work of an operation has to end first (its dialog has Cancel).
-    m_frame->canClose = [this] { return !m_document->IsBusy() && SaveModified(); };
+    // The work of an operation ends first (its dialog has Cancel); the
+    // close follows it.
+    m_frame->canClose = [this] {
+        if (m_document->IsBusy()) {
+            QueueUntilWorkEnds(m_closePending, tr("close"));
+            return false;
+        }
+        return SaveModified();
+    };
     m_frame->fileDropped = [this](const QString& path) { OpenDocumentFile(path); };
 }
 
@@ -122,6 +147,10 @@ void CHalvemorrinApp::ConnectCommands()
     on(C::FileNew, [this] { OnFileNew(); });
     on(C::FileOpen, [this] { OnFileOpen(); });
     on(C::FileSave, [this] { OnFileSave(); });
+    // Ctrl+S and Exit also reach the window while long work runs, to wait
+    // for it.
+    for (const C id : {C::FileSave, C::AppExit})
+        m_frame->Action(id)->setProperty(BackgroundWork::kDuringWork, true);
     on(C::FileSaveAs, [this] { OnFileSaveAs(); });
     on(C::AppAbout, [this] { OnAbout(); });
     on(C::FileExportPlot, [this] { OnFileExportPlot(); });
@@ -269,14 +298,63 @@ void CHalvemorrinApp::OnOpenRecentFile(int index)
 
 bool CHalvemorrinApp::OnFileSave()
 {
+    if (m_document->IsBusy()) {
+        QueueUntilWorkEnds(m_savePending, tr("save"));
+        return false;
+    }
     const QString path = m_document->GetPathName();
     if (path.isEmpty())
         return OnFileSaveAs();
-    return m_document->OnSaveDocument(path);
+    return SaveDocument(path);
+}
+
+bool CHalvemorrinApp::SaveDocument(const QString& path)
+{
+    if (m_document->OnSaveDocument(path)) {
+        ShowStatus(tr("Saved %1.").arg(QFileInfo(path).fileName()));
+        return true;
+    }
+    if (m_document->WasCancelled())
+        ShowStatus(tr("Saving %1 was cancelled.").arg(QFileInfo(path).fileName()));
+    return false;
+}
+
+void CHalvemorrinApp::ShowStatus(const QString& text)
+{
+    if (m_frame)
+        m_frame->MessageArea()->setText(text);
+}
+
+void CHalvemorrinApp::QueueUntilWorkEnds(bool& pending, const QString& what)
+{
+    pending = true;
+    ShowStatus(tr("Will %1 when \"%2\" has finished.").arg(what, m_document->WorkTitle()));
+    m_pendingTimer.start();
+}
+
+void CHalvemorrinApp::RunPendingRequests()
+{
+    // Not from inside the work's wait, nor over a message the work ended
+    // with: the user answers that first.
+    if (m_document->IsBusy() || QApplication::activeModalWidget() != nullptr)
+        return;
+    m_pendingTimer.stop();
+    const bool save = std::exchange(m_savePending, false);
+    const bool close = std::exchange(m_closePending, false);
+    ShowStatus(tr("Ready"));
+    // A save that did not happen still leaves the close its save prompt.
+    if (save)
+        OnFileSave();
+    if (close && m_frame)
+        m_frame->close();
 }
 
 bool CHalvemorrinApp::OnFileSaveAs()
 {
+    if (m_document->IsBusy()) {
+        ShowStatus(tr("Save As waits for \"%1\": try again once it has finished.").arg(m_document->WorkTitle()));
+        return false;
+    }
     // An untitled document proposes a name, never a folder: Enter in the
     // dialog then saves instead of walking into the folder.
     const QString suggested = m_document->GetPathName().isEmpty()
@@ -285,7 +363,7 @@ bool CHalvemorrinApp::OnFileSaveAs()
     const QString path = ChooseFile(FileDialogKind::SavePoints, suggested);
     if (path.isEmpty())
         return false;
-    if (!m_document->OnSaveDocument(path))
+    if (!SaveDocument(path))
         return false;
     AddToRecentFiles(path);
     return true;

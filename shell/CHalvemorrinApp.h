@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -78,6 +79,11 @@ public:
     // save that did not happen.
     bool SaveModified();
 
+    // A close request or a Save that came while the document's work ran:
+    // carried out once the work (and any message it shows) has finished.
+    bool ClosePending() const { return m_closePending; }
+    bool SavePending() const { return m_savePending; }
+
 private:
     enum class OpenResult { Opened, Cancelled, Failed };
     OpenResult Open(const QString& path);
@@ -93,6 +99,12 @@ private:
     QString ChooseFile(FileDialogKind kind, const QString& suggested);
     // The document's name with another ending, in the dialogs' folder.
     QString SuggestedFile(const QString& ending) const;
+    // Saves to `path`, saying in the status bar when the user stopped it.
+    bool SaveDocument(const QString& path);
+    void ShowStatus(const QString& text);
+    // Remembers a request that must wait for the work, and says so.
+    void QueueUntilWorkEnds(bool& pending, const QString& what);
+    void RunPendingRequests();
 
     std::unique_ptr<AppSettings> m_settings;
     ShellPrompts m_prompts;
@@ -101,4 +113,8 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     // The import dialog's last choice, for the next import.
     PointListOptions m_importOptions;
+    bool m_closePending = false;
+    bool m_savePending = false;
+    // Looks whether the work has ended while a request waits.
+    QTimer m_pendingTimer;
 };

@@ -87,6 +87,12 @@ ShellPrompts ShellPrompts::Interactive()
             == QMessageBox::Yes;
     };
 
+    prompts.confirmOverwrite = [](QWidget* parent, const QString& question) {
+        return QMessageBox::warning(parent, QApplication::applicationName(), question,
+                                    QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel)
+            == QMessageBox::Save;
+    };
+
     prompts.runWork = [](QWidget* parent, const QString& title, WorkProgress& progress,
                          const std::function<void()>& work) {
         BackgroundWork(parent).Run(title, progress, work);

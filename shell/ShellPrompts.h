@@ -50,6 +50,9 @@ struct ShellPrompts {
         runImportDialog;
     // The print dialog on the printer; true for Print.
     std::function<bool(QWidget* parent, QPrinter& printer)> runPrintDialog;
+    // The question whether to overwrite a file that has changed on disk,
+    // with Save and Cancel (the default); true for Save.
+    std::function<bool(QWidget* parent, const QString& question)> confirmOverwrite;
     // A Yes/No question; true for Yes.
     std::function<bool(QWidget* parent, const QString& text)> confirm;
     // Runs the document's long work and returns when it has returned: on a

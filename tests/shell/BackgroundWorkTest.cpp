@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -115,6 +116,70 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"Escape", [](WorkProgressDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
         CancelCase{"CloseBox", [](WorkProgressDialog& d) { d.close(); }}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return info.param.name; });
+
+// After Cancel the dialog says it is cancelling until the work has stopped,
+// whatever the work reports meanwhile.
+TEST(BackgroundWork, CancellingStaysOnTheDialogWhileTheWorkGoesOn)
+{
+    WorkProgress progress;
+    progress.BeginStep("Reading points.txt...", 100);
+    progress.SetDone(10);
+    WorkProgressDialog dialog(QStringLiteral("Open"), progress);
+    dialog.show();
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(progress.Cancelled());
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Cancelling..."));
+    EXPECT_FALSE(dialog.CancelButton()->isEnabled());
+
+    // The work goes on a little before it hears of it.
+    progress.SetText("Fitting the circle to 10 points, iteration 2...");
+    progress.BeginStep("Fitting the circle to 10 points...", 0);
+    dialog.Refresh();
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Cancelling..."));
+    // The runner's own refresh timer gets its turn too.
+    QTest::qWait(150);
+    EXPECT_EQ(dialog.Label()->text(), QStringLiteral("Cancelling..."));
+}
+
+// The window's Save shortcut still reaches it while the modal dialog is up
+// (the window then remembers the request); its other shortcuts do not.
+TEST(BackgroundWork, MarkedShortcutsReachTheWindowDuringTheWork)
+{
+    QWidget window;
+    auto* save = new QAction(&window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->setProperty(BackgroundWork::kDuringWork, true);
+    window.addAction(save);
+    auto* other = new QAction(&window);
+    other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    window.addAction(other);
+    int saves = 0;
+    int others = 0;
+    QObject::connect(save, &QAction::triggered, [&] { ++saves; });
+    QObject::connect(other, &QAction::triggered, [&] { ++others; });
+    window.show();
+
+    BackgroundWork runner(&window, 20);
+    WorkProgress progress;
+    bool pressed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        WorkProgressDialog* dialog = runner.Dialog();
+        if (dialog == nullptr || !dialog->isVisible() || pressed)
+            return;
+        pressed = true;
+        // The dialog is the active window, as for the user.
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClick(dialog, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(dialog, Qt::Key_N, Qt::ControlModifier);
+        progress.Cancel();
+    });
+    poll.start(5);
+    runner.Run(QStringLiteral("Long"), progress, [&] { UntilCancelled(progress, std::chrono::seconds(3)); });
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(others, 0);
+}
 
 TEST(BackgroundWork, WorkOfUnknownLengthShowsAMovingBar)
 {

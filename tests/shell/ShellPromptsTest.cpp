@@ -17,7 +17,7 @@
 namespace {
 
 // How the user leaves the modal window.
-enum class Leave { Escape, Close, Yes, No };
+enum class Leave { Escape, Close, Yes, No, Save, Enter };
 
 void Act(QWidget* modal, Leave how)
 {
@@ -30,6 +30,19 @@ void Act(QWidget* modal, Leave how)
     case Leave::Close:
         modal->close();
         break;
+    case Leave::Enter: {
+        // Whatever the default button is.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(modal, &press);
+        break;
+    }
+    case Leave::Save: {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->button(QMessageBox::Save), nullptr);
+        box->button(QMessageBox::Save)->click();
+        break;
+    }
     case Leave::Yes:
     case Leave::No: {
         auto* box = qobject_cast<QMessageBox*>(modal);
@@ -103,6 +116,25 @@ TEST(InteractivePrompts, AYesNoQuestionLeftUnansweredIsNo)
     bool yes = false;
     WhileShown(Leave::Yes, [&] { yes = prompts.confirm(nullptr, QStringLiteral("Delete the toolbar?")); });
     EXPECT_TRUE(yes);
+}
+
+// Overwriting what someone else saved takes the Save button itself: Enter,
+// Escape and the close box keep their file.
+TEST(InteractivePrompts, AChangedFileIsOverwrittenOnlyBySave)
+{
+    const ShellPrompts prompts = ShellPrompts::Interactive();
+    const struct {
+        Leave how;
+        bool overwrite;
+    } cases[] = {{Leave::Escape, false}, {Leave::Close, false}, {Leave::Enter, false}, {Leave::Save, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.how));
+        bool overwrite = !c.overwrite;
+        WhileShown(c.how, [&] {
+            overwrite = prompts.confirmOverwrite(nullptr, QStringLiteral("The file has been changed on disk."));
+        });
+        EXPECT_EQ(overwrite, c.overwrite);
+    }
 }
 
 TEST(InteractivePrompts, DialogsLeftByEscapeOrClosingChangeNothing)

@@ -37,6 +37,8 @@ struct FakePrompts {
     // Every file dialog shown: its kind and what it proposed.
     std::vector<std::pair<FileDialogKind, QString>> fileDialogs;
     QStringList errors;
+    // Done while an error box is up: what the user sees meanwhile.
+    std::function<void()> duringError;
     QStringList messages;  // the information boxes
     std::optional<PointListOptions> importOptions;  // none: Cancel
     QStringList importShown;  // the file names the import dialog showed
@@ -53,6 +55,12 @@ struct FakePrompts {
     // next `cancelWork` pieces of work are cancelled by the user.
     int cancelWork = 0;
     QStringList workTitles;
+    // Done inside each piece of work, before it runs: what the user does
+    // meanwhile.
+    std::function<void()> duringWork;
+    // The changed-on-disk question: its texts and the answers (true: Save).
+    std::deque<bool> overwriteAnswers;
+    QStringList overwriteQuestions;
 
     template <typename T>
     static T Take(std::deque<T>& answers, const char* what, T fallback)
@@ -84,7 +92,11 @@ struct FakePrompts {
                 return Take(otherFiles, "file dialog", QString());
             }
         };
-        p.showError = [this](QWidget*, const QString& text) { errors << text; };
+        p.showError = [this](QWidget*, const QString& text) {
+            errors << text;
+            if (duringError)
+                duringError();
+        };
         p.showMessage = [this](QWidget*, const QString& text) { messages << text; };
         p.runImportDialog = [this](QWidget*, const QString& fileName, const std::string&, PointListOptions& options) {
             importShown << fileName;
@@ -127,9 +139,15 @@ struct FakePrompts {
             questions << text;
             return Take(confirmations, "confirm", false);
         };
+        p.confirmOverwrite = [this](QWidget*, const QString& question) {
+            overwriteQuestions << question;
+            return Take(overwriteAnswers, "overwrite", false);
+        };
         p.runWork = [this](QWidget*, const QString& title, WorkProgress& progress,
                            const std::function<void()>& work) {
             workTitles << title;
+            if (duringWork)
+                duringWork();
             if (cancelWork > 0) {
                 --cancelWork;
                 progress.Cancel();
