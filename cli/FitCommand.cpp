@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "cli/CommandLine.h"
-#include "cli/ConsoleText.h"
+#include "document/ConsoleText.h"
 #include "cli/Cores.h"
 #include "cli/InputRegistry.h"
 #include "cli/FitJson.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "cli/ConsoleText.h"
+#include "document/ConsoleText.h"
 #include "document/Adjustment.h"
 #include "document/PointsFile.h"
 #include "engine/BlockPool.h"

@@ -6,7 +6,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "document/ConsoleText.h"
 #include "shell/AppSettings.h"
 #include "shell/CHalvemorrinApp.h"
 #include "shell/CommandLine.h"
@@ -24,6 +27,21 @@ QStringList Arguments(int argc, char** argv)
 void Print(std::FILE* stream, const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// An error names what the user typed: it reaches the terminal quoted line by
+// line, so that an escape sequence or a bidirectional override in an
+// argument is shown rather than obeyed.
+void PrintError(const QString& text)
+{
+    const QList<QByteArray> lines = text.toLocal8Bit().split('\n');
+    std::string quoted;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            quoted += '\n';
+        quoted += ConsoleText(std::string_view(lines[i].constData(), std::size_t(lines[i].size())));
+    }
+    std::fputs(quoted.c_str(), stderr);
 }
 
 bool HasDisplay(const QStringList& arguments)
@@ -66,7 +84,7 @@ int main(int argc, char** argv)
 
     const CommandLineInfo commandLine = ParseCommandLine(QApplication::arguments());
     if (commandLine.action == CommandLineInfo::Action::Error) {
-        Print(stderr, commandLine.text);
+        PrintError(commandLine.text);
         return 2;
     }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ConsoleText.h"
+#include "document/ConsoleText.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/cli/StrictJson.h"
 

@@ -86,12 +86,17 @@ TEST(ProgramProcess, AMistakenCommandLineIsAUsageError)
     } cases[] = {
         {{QStringLiteral("a.txt"), QStringLiteral("b.txt")}, "halvemorrin: one points file at a time, not 2\n"},
         {{QStringLiteral("--frobnicate")}, "halvemorrin: Unknown option 'frobnicate'."},
+        // What could steer the terminal or reorder its text is shown, not
+        // obeyed: an escape sequence and a right-to-left override.
+        {{QStringLiteral("--\x1b[2Jx")}, "halvemorrin: Unknown option '\\x1B[2Jx'."},
+        {{QString::fromUtf8("--a\u202Eb")}, "halvemorrin: Unknown option 'a\\xE2\\x80\\xAEb'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
         const ProgramRun run = RunProgram(c.arguments, QStringLiteral("offscreen"));
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.contains(QLatin1String(c.errStart))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QChar(0x1b)) || run.err.contains(QChar(0x202e))) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("Try 'halvemorrin --help' for more information.")))
             << run.err.toStdString();
     }

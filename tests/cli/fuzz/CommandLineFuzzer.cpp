@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "cli/ConsoleText.h"
+#include "document/ConsoleText.h"
 #include "cli/FitJson.h"
 #include "engine/AdjustmentTests.h"
 #include "engine/FigureTable.h"

@@ -1,4 +1,4 @@
-#include "cli/ConsoleText.h"
+#include "document/ConsoleText.h"
 
 namespace {
 
