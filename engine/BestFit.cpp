@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iomanip>
 #include <limits>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -34,6 +32,12 @@ bool AllFinite(const Matrix& m)
 
 } // namespace
 
+BestFit::BestFit(std::ostream& report, const FigureInfo& figure)
+    : BestFit(report, figure.unknownCount)
+{
+    m_figure = &figure;
+}
+
 BestFit::BestFit(std::ostream& report, std::int32_t unknownCount)
     : report(report)
     , unknownCount(unknownCount)
@@ -41,6 +45,7 @@ BestFit::BestFit(std::ostream& report, std::int32_t unknownCount)
     , increment(unknownCount, 1)
     , formedUnknowns(unknownCount, 1)
     , unknownIsLength(std::size_t(unknownCount), true)
+    , m_writer(report, 1)
 {
 }
 
@@ -135,7 +140,7 @@ void BestFit::LastRow(std::size_t i, double* a, double& p)
 
 bool BestFit::Fail(FitData& result, FitStatus status, const std::string& line)
 {
-    report << line << std::endl;
+    m_writer.Failure(line);
     result.status = status;
     result.message = line;
     return false;
@@ -144,6 +149,7 @@ bool BestFit::Fail(FitData& result, FitStatus status, const std::string& line)
 bool BestFit::Solve(const FitData& request, FitData& result)
 {
     verbosity = request.verbosity;
+    m_writer.SetVerbosity(verbosity);
 
     if (request.points == nullptr || request.pointCount == 0)
         return Fail(result, FitStatus::NoPoints, "No solution. No input points.");
@@ -252,10 +258,10 @@ bool BestFit::Solve(const FitData& request, FitData& result)
         }
     }
     FinishAdjustment();
-    WriteStatistics(iterations);
+    ComputeStatistics(iterations);
     ComputePrecision();
-    WritePrecisionAndTests();
-    WriteUnknownList();
+    Record();
+    m_writer.Results(m_record);
     FillResult(result);
     FillPrecision(result);
     m_pool.reset();
@@ -322,8 +328,7 @@ void BestFit::FormNormalEquations()
 
 FitStatus BestFit::Iterate(std::int32_t& iterations)
 {
-    if (verbosity >= 2)
-        report << "Observations:    " << observations << std::endl;
+    m_writer.Observations(observations);
 
     SetProvisionals();
     if (!m_rejection.empty())
@@ -344,17 +349,13 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
                 ++halvings;
                 increment *= 0.5;
                 unknownVector -= increment;
-                if (verbosity >= 3)
-                    report << "Halved increment " << increment << std::endl;
+                m_writer.HalvedIncrement(increment);
                 continue;
             }
         }
         halvings = 0;
         previousObjective = m_objective;
-        if (verbosity >= 2) {
-            report << "Provisionals:    " << unknownVector << std::endl;
-            report << "l-matrix:        " << lMatrix << std::endl;
-        }
+        m_writer.Equations(unknownVector, lMatrix);
 
         // A non-number increment is never "greater than" the threshold, so
         // without these checks degenerate points would pass as converged.
@@ -373,15 +374,13 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
         } else {
             ublas::noalias(increment) = ublas::prod(normalInverse, m_normalRhs);
         }
-        if (verbosity >= 3)
-            report << "Iter. solution   " << increment << std::endl;
+        m_writer.Increment(increment);
         if (!AllFinite(increment))
             return FitStatus::NotFinite;
 
         ++iterations;
         unknownVector += increment;
-        if (verbosity >= 3)
-            report << "Iter adj unknowns" << unknownVector << std::endl;
+        m_writer.ImprovedUnknowns(unknownVector);
         if (!AllFinite(unknownVector))
             return FitStatus::NotFinite;
 
@@ -559,34 +558,17 @@ void BestFit::FinishAdjustment()
     }
     m_omega = omega;
 
-    // Residuals: v = A delta - l with A, l and delta of the last iteration.
-    if (verbosity >= 2)
-        report << "Residuals:       " << residualVector << std::endl;
-    if (verbosity >= 2)
-        report << "Adj. observations" << observations << std::endl;
-
-    const bool globalPasses = failures == 0;
-    if (verbosity >= 2)
-        report << "Global check:    " << m_globalCheck << std::endl;
-    if (verbosity >= 1)
-        report << "Global check of the adjustment     ***"
-               << (globalPasses ? "PASSES***" : "FAILS***") << std::endl;
-
     // w = (A^T * P) * v; should vanish when delta solves the normal equations.
     bool unknownsPass = true;
     for (std::size_t j = 0; j < u; ++j)
         if (!(std::fabs(w(j, 0)) <= 1e-9))
             unknownsPass = false;
-    m_globalCheckPassed = globalPasses;
+    m_globalCheckPassed = failures == 0;
     m_unknownsCheckPassed = unknownsPass;
-    if (verbosity >= 2 && !unknownsPass)
-        report << "aTPv             " << w << std::endl;
-    if (verbosity >= 1)
-        report << "Check of the evaluated unknowns    ***"
-               << (unknownsPass ? "PASSES***" : "FAILS***") << std::endl;
+    m_aTPv = w;
 }
 
-void BestFit::WriteStatistics(std::int32_t iterations)
+void BestFit::ComputeStatistics(std::int32_t iterations)
 {
     const std::int32_t degreesOfFreedom = pointCount - unknownCount;
     const double variance = m_omega / degreesOfFreedom;
@@ -594,49 +576,25 @@ void BestFit::WriteStatistics(std::int32_t iterations)
     m_iterations = iterations;
     m_variance = variance;
     m_stdDev = stdDev;
-
-    if (verbosity < 1)
-        return;
-    report.precision(6);
-    report.setf(std::ios::fixed, std::ios::floatfield);
-    report << "Number of observations             " << pointCount << std::endl;
-    report << "Number of unknowns                 " << unknownCount << std::endl;
-    report << "Degrees of freedom                 " << degreesOfFreedom << std::endl;
-    report << "Iterations until convergence       " << iterations << std::endl;
-    report << "Variance                           " << variance << std::endl;
-    report << "Std. dev. observation unit weight  " << stdDev << std::endl;
-    report << "***********************************" << std::endl;
-    PrintSolution(report);
 }
 
 void BestFit::FillPrecision(FitData& result)
 {
+    const AdjustmentRecord& r = m_record;
     const std::size_t u = std::size_t(unknownCount);
     for (std::size_t j = 0; j < u; ++j)
-        result.stdDevs[j] = m_stdDevs[j];
+        result.stdDevs[j] = r.stdDevs[j];
     for (std::size_t j = 0; j < u * u; ++j)
-        result.correlations[j] = m_correlations[j];
+        result.correlations[j] = r.correlations[j];
     if (result.wantResiduals && m_wantsPointStatistics) {
         result.redundancy = std::move(m_redundancy);
         result.standardizedResiduals = std::move(m_standardized);
     }
-    result.testsMade = makesTests ? 1 : 0;
-    if (makesTests) {
-        result.globalTest = m_globalTest;
-        result.outlierCritical = m_outlierCritical;
-        result.outliers = m_outliers;
-    }
-}
-
-void BestFit::LabelUnknowns(const FigureInfo& figure)
-{
-    unknownLabels.clear();
-    for (std::int32_t j = 0; j < figure.unknownCount; ++j) {
-        std::string label = figure.reportLabels[j];
-        if (label.compare(0, 5, "Adj. ") == 0)
-            label.erase(0, 5);
-        label.erase(label.find_last_not_of(' ') + 1);
-        unknownLabels.push_back(label);
+    result.testsMade = r.testsMade ? 1 : 0;
+    if (r.testsMade) {
+        result.globalTest = r.globalTest;
+        result.outlierCritical = r.outlierCritical;
+        result.outliers = r.outliers;
     }
 }
 
@@ -825,95 +783,59 @@ void BestFit::OutlierBlock(std::size_t begin, std::size_t end, double* sums)
     sums[3] = round.influence;
 }
 
-void BestFit::WritePrecisionAndTests()
+void BestFit::Record()
 {
-    if (!makesTests || verbosity < 1)
-        return;
+    AdjustmentRecord& r = m_record;
+    r.figure = m_figure;
+    r.verbosity = verbosity;
+    r.pointCount = pointCount;
+    r.unknownCount = unknownCount;
+    r.iterations = m_iterations;
+    r.degreesOfFreedom = pointCount - unknownCount;
+    r.variance = m_variance;
+    r.stdDev = m_stdDev;
+    r.unknowns = unknownVector;
+    r.globalCheckPassed = m_globalCheckPassed;
+    r.unknownsCheckPassed = m_unknownsCheckPassed;
+    r.aTPv = m_aTPv;
+    r.residuals = KeepsMatrices() ? &residualVector : nullptr;
+    r.adjusted = KeepsMatrices() ? &observations : nullptr;
+    r.globalCheck = KeepsMatrices() ? &m_globalCheck : nullptr;
     const std::size_t u = std::size_t(unknownCount);
-    const auto padded = [](std::string label) {
-        if (label.size() < 35)
-            label.resize(35, ' ');
-        return label;
-    };
-    report << "***********************************" << std::endl;
-    report << "Orthogonal distances: precision of the unknowns" << std::endl;
-    for (std::size_t j = 0; j < u; ++j) {
-        const std::string name = j < unknownLabels.size() ? unknownLabels[j] : "unknown " + std::to_string(j + 1);
-        report << padded("Std. dev. " + name) << m_stdDevs[j] << std::endl;
-    }
-    report << "Correlations of the unknowns" << std::endl;
-    for (std::size_t j = 0; j < u; ++j) {
-        std::ostringstream row;
-        row.precision(6);
-        row.setf(std::ios::fixed, std::ios::floatfield);
-        for (std::size_t k = 0; k < u; ++k)
-            row << std::setw(k == 0 ? 9 : 10) << m_correlations[j * u + k];
-        report << row.str() << std::endl;
-    }
-    if (verbosity >= 2) {
-        const std::size_t n = std::size_t(pointCount);
-        Vector redundancy(n), standardized(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            redundancy(i) = m_redundancy[i];
-            standardized(i) = m_standardized[i];
-        }
-        report << "Redundancy:      " << redundancy << std::endl;
-        report << "Standardized res." << standardized << std::endl;
-    }
-    report << "***********************************" << std::endl;
-    report << "Orthogonal distances: tests of the model" << std::endl;
-    report << "A priori std. dev. of a coordinate " << m_options.aprioriSigma << std::endl;
-    report << "Significance of the global test    " << m_options.alpha << std::endl;
-    report << "Global test statistic              " << m_globalTest.statistic << std::endl;
-    report << "Global test critical value         " << m_globalTest.critical << std::endl;
-    report << "Global test of the model           ***" << (m_globalTest.passed ? "PASSES***" : "FAILS***")
-           << std::endl;
-    report << "Significance of each outlier test  " << m_options.alphaOutlier << std::endl;
-    report << "Outlier test critical value        " << m_outlierCritical << std::endl;
-    std::size_t largest = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < std::size_t(pointCount); ++i) {
-        if (!std::isfinite(m_standardized[i]))
-            continue;
-        if (!any || std::fabs(m_standardized[i]) > std::fabs(m_standardized[largest]))
-            largest = i;
-        any = true;
-    }
-    if (any)
-        report << "Largest standardized residual      " << m_standardized[largest] << " (point " << largest + 1 << ")"
-               << std::endl;
-    report << "Outlier test of the points         ***" << (m_outliers.empty() ? "PASSES***" : "FAILS***")
-           << std::endl;
-    // In the order the search found them, each with its standardized
-    // residual once the points found before it were taken out.
-    for (std::size_t f = 0; f < m_foundOrder.size(); ++f)
-        report << padded("Outlier: point " + std::to_string(m_foundOrder[f] + 1)) << m_foundStatistic[f] << std::endl;
-}
-
-void BestFit::WriteUnknownList()
-{
-    if (verbosity != 0)
-        return;
-    for (std::size_t j = 0; j < unknownVector.size1(); ++j)
-        report << unknownVector(j, 0) << std::endl;
+    for (std::size_t j = 0; j < u; ++j)
+        r.stdDevs[j] = m_stdDevs[j];
+    for (std::size_t j = 0; j < u * u; ++j)
+        r.correlations[j] = m_correlations[j];
+    r.testsMade = makesTests;
+    r.aprioriSigma = m_options.aprioriSigma;
+    r.alpha = m_options.alpha;
+    r.alphaOutlier = m_options.alphaOutlier;
+    r.globalTest = m_globalTest;
+    r.outlierCritical = m_outlierCritical;
+    r.redundancy = m_wantsPointStatistics ? &m_redundancy : nullptr;
+    r.standardized = m_wantsPointStatistics ? &m_standardized : nullptr;
+    r.outliers = m_outliers;
+    r.foundOrder = m_foundOrder;
+    r.foundStatistic = m_foundStatistic;
 }
 
 void BestFit::FillResult(FitData& result)
 {
+    const AdjustmentRecord& r = m_record;
     const std::size_t n = std::size_t(pointCount);
-    result.pointCount = pointCount;
-    result.unknownCount = unknownCount;
-    result.verbosity = verbosity;
-    result.iterations = m_iterations;
-    result.degreesOfFreedom = pointCount - unknownCount;
-    result.variance = m_variance;
-    result.stdDev = m_stdDev;
-    result.globalCheckPassed = m_globalCheckPassed ? 1 : 0;
-    result.unknownsCheckPassed = m_unknownsCheckPassed ? 1 : 0;
+    result.pointCount = r.pointCount;
+    result.unknownCount = r.unknownCount;
+    result.verbosity = r.verbosity;
+    result.iterations = r.iterations;
+    result.degreesOfFreedom = r.degreesOfFreedom;
+    result.variance = r.variance;
+    result.stdDev = r.stdDev;
+    result.globalCheckPassed = r.globalCheckPassed ? 1 : 0;
+    result.unknownsCheckPassed = r.unknownsCheckPassed ? 1 : 0;
     result.status = FitStatus::Converged;
     result.message.clear();
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
-        result.solution[j] = unknownVector(j, 0);
+        result.solution[j] = r.unknowns(j, 0);
     if (m_direct) {
         // The passes wrote the adjusted points into the result already.
         if (result.wantResiduals)

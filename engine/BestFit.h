@@ -12,6 +12,8 @@
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
 #include "engine/MatrixAlgebra.h"
+#include "engine/report/AdjustmentRecord.h"
+#include "engine/report/ReportWriter.h"
 
 // The iterative least-squares driver shared by the figure models.
 //
@@ -88,6 +90,9 @@ public:
     static constexpr double kRoundingFactor = 16;
 
 protected:
+    // A model of `figure`, whose labels its solution is written with.
+    BestFit(std::ostream& report, const FigureInfo& figure);
+    // A model that belongs to no figure: its report has no solution lines.
     BestFit(std::ostream& report, std::int32_t unknownCount);
 
     // The limit below which the increment of unknown j counts as vanished:
@@ -124,9 +129,6 @@ protected:
     // the point's own x and y). A model with fewer than two unknowns must
     // override it.
     virtual void ObservationCorrection(std::int32_t i, double& cx, double& cy);
-
-    // Writes the model's labelled adjusted unknowns.
-    virtual void PrintSolution(std::ostream& stream) = 0;
 
     // Brings converged unknowns into canonical form. Does nothing by default.
     virtual void Normalise();
@@ -257,8 +259,7 @@ protected:
     // Set by a model whose adjustment is the rigorous one (the orthogonal
     // distances, weight 1, in units of length): Solve then also makes the
     // tests of the model (the global test, data snooping) and the report
-    // continues after the solution with the precision and the tests, each
-    // unknown's standard deviation labelled "Std. dev. " + unknownLabels[j].
+    // continues after the solution with the precision and the tests.
     //
     // The outlier test is Baarda's data snooping, one point at a time: the
     // point with the largest standardized residual beyond the critical value
@@ -287,12 +288,6 @@ protected:
     // The most halvings of one increment; then it is taken as it is.
     static constexpr int kMaxHalvings = 30;
 
-    // The names of the unknowns in the precision lines of the report.
-    std::vector<std::string> unknownLabels;
-    // Sets unknownLabels from the figure's solution labels, without their
-    // "Adj. " and padding ("circle radius").
-    void LabelUnknowns(const FigureInfo& figure);
-
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
     double minY = std::numeric_limits<double>::max();
@@ -310,7 +305,7 @@ private:
     void ExtentsBlock(std::size_t begin, std::size_t end, double* extents);
     void FormNormalEquations();
     void FinishAdjustment();
-    void WriteStatistics(std::int32_t iterations);
+    void ComputeStatistics(std::int32_t iterations);
     void ComputePrecision();
     void SearchOutliers();
     // What one round of the outlier search found among the points not yet
@@ -329,10 +324,16 @@ private:
     static constexpr std::size_t kOutlierSums = 4;
     // a' = T^T a when the equations are solved in a basis, else a.
     void ToSolveBasis(const double* a, double* reduced) const;
-    void WritePrecisionAndTests();
+    // Gathers what the adjustment found into m_record, for the report and
+    // the result.
+    void Record();
     void FillPrecision(FitData& result);
-    void WriteUnknownList();
     void FillResult(FitData& result);
+
+    const FigureInfo* m_figure = nullptr;
+    ReportWriter m_writer;
+    AdjustmentRecord m_record;
+    Matrix m_aTPv;           // u x 1: (A^T P) v
 
     std::string m_rejection;
     FitStatus m_startStatus = FitStatus::NoFigure;

@@ -88,6 +88,5 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
     void Normalise() override;
 };

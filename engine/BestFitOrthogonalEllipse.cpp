@@ -8,13 +8,12 @@
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalEllipse::BestFitOrthogonalEllipse(std::ostream& report)
-    : RowModel(report)
+    : RowModel(report, kFigures[Ellipse])
 {
     // The rotation is an angle; the centre and the semi-axes are lengths.
     unknownIsLength[4] = false;
     makesTests = true;
     halvesGrowingSteps = true;
-    LabelUnknowns(kFigures[Ellipse]);
 }
 
 void BestFitOrthogonalEllipse::SetProvisionals()
@@ -49,9 +48,4 @@ void BestFitOrthogonalEllipse::Normalise()
     unknownVector(4, 0) = r;
     if (BestFitEllipse::Collapsed(a, b, std::max(maxX - minX, maxY - minY)))
         RejectSolution(BestFitEllipse::kCollapseReason);
-}
-
-void BestFitOrthogonalEllipse::PrintSolution(std::ostream& stream)
-{
-    PrintFigureSolution(stream, kFigures[Ellipse], unknownVector);
 }

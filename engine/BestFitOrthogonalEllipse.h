@@ -68,6 +68,5 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
     void Normalise() override;
 };

@@ -71,7 +71,6 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
 
 private:
     // The centroid of the given points: the reference of the distances.

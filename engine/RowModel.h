@@ -58,12 +58,12 @@ struct EquationRow {
 //
 // RowModel implements FormEquations, Misclosure and ObservationCorrection
 // from these, so they cannot disagree with the passes; a model overrides
-// SetProvisionals, PrintSolution and, if it needs to, Normalise.
+// SetProvisionals and, if it needs to, Normalise.
 template <class Model, int U, class Frame>
 class RowModel : public BestFit {
 protected:
-    explicit RowModel(std::ostream& report)
-        : BestFit(report, U)
+    RowModel(std::ostream& report, const FigureInfo& figure)
+        : BestFit(report, figure)
     {
     }
 

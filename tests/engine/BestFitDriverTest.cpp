@@ -42,7 +42,6 @@ protected:
     // Runs between the last solve and the residuals: a change of l here
     // unbalances the normal equations by exactly that much.
     void Normalise() override { lMatrix(0, 0) += lNudge; }
-    void PrintSolution(std::ostream& stream) override { stream << "Solution" << std::endl; }
 
 public:
     double misclosure = 0;
