@@ -5,10 +5,8 @@
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalCircle::BestFitOrthogonalCircle(std::ostream& report)
-    : RowModel(report, kFigures[Circle])
+    : RowModel(report, kFigures[Circle], FitMethod::Orthogonal)
 {
-    makesTests = true;
-    halvesGrowingSteps = true;
 }
 
 void BestFitOrthogonalCircle::SetProvisionals()

@@ -8,12 +8,10 @@
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalEllipse::BestFitOrthogonalEllipse(std::ostream& report)
-    : RowModel(report, kFigures[Ellipse])
+    : RowModel(report, kFigures[Ellipse], FitMethod::Orthogonal)
 {
     // The rotation is an angle; the centre and the semi-axes are lengths.
     unknownIsLength[4] = false;
-    makesTests = true;
-    halvesGrowingSteps = true;
 }
 
 void BestFitOrthogonalEllipse::SetProvisionals()

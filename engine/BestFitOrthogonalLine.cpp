@@ -6,12 +6,10 @@
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalLine::BestFitOrthogonalLine(std::ostream& report)
-    : RowModel(report, kFigures[Line])
+    : RowModel(report, kFigures[Line], FitMethod::Orthogonal)
 {
     // The gradient is a ratio; only the intercept scales with the figure.
     unknownIsLength[0] = false;
-    makesTests = true;
-    halvesGrowingSteps = true;
 }
 
 void BestFitOrthogonalLine::SetProvisionals()

@@ -13,9 +13,9 @@ enum class FitMethod {
     Orthogonal,
 };
 
-struct FitOptions {
-    FitMethod method = FitMethod::Condition;
-
+// How a Solve works, whatever its method: what an engine object takes
+// after it has been made for its method (BestFit::SetOptions).
+struct SolveOptions {
     // A priori standard deviation of one coordinate, for the global test and
     // the standardized residuals.
     double aprioriSigma = 1;
@@ -31,4 +31,10 @@ struct FitOptions {
     // Asked between iterations; true stops the fit with FitStatus::Cancelled.
     // It may be called from the thread that runs the fit only.
     std::function<bool()> cancelled;
+};
+
+// Everything CreateBestFit takes: the method chooses the model, the rest
+// goes to its Solve.
+struct FitOptions : SolveOptions {
+    FitMethod method = FitMethod::Condition;
 };

@@ -62,8 +62,13 @@ struct EquationRow {
 template <class Model, int U, class Frame>
 class RowModel : public BestFit {
 protected:
-    RowModel(std::ostream& report, const FigureInfo& figure)
-        : BestFit(report, figure)
+    RowModel(std::ostream& report, const FigureInfo& figure, FitMethod method = FitMethod::Condition)
+        : BestFit(report, figure, method)
+    {
+    }
+    // A model that belongs to no figure.
+    explicit RowModel(std::ostream& report)
+        : BestFit(report, U)
     {
     }
 
@@ -121,8 +126,6 @@ protected:
             t += row.a[k] * increment(k, 0);
         model().Correction(formed, converged, std::size_t(i), x, y, row, t - row.l, cx, cy);
     }
-
-    bool HasRowKernel() const final { return true; }
 
     void BeginEquationsPass() final
     {

@@ -73,6 +73,26 @@ void ReportWriter::Failure(const std::string& line)
     m_stream << line << std::endl;
 }
 
+std::string ReportWriter::FailureLine(FitStatus status, const std::string& reason)
+{
+    switch (status) {
+    case FitStatus::Singular:
+        return "No solution. Cannot invert matrix.";
+    case FitStatus::NotConverged:
+        return "No solution. Does not converge.";
+    case FitStatus::NotFinite:
+        return "No solution. Degenerate input points (the adjustment produced values that are not finite).";
+    case FitStatus::Rejected:
+    case FitStatus::NoFigure:
+    case FitStatus::VerticalLine:
+        return "No solution. " + reason;
+    case FitStatus::Cancelled:
+        return "No solution. The adjustment was cancelled.";
+    default:
+        return "No solution. Internal error.";
+    }
+}
+
 void ReportWriter::Results(const AdjustmentRecord& record)
 {
     Checks(record);

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "engine/FitStatus.h"
 #include "engine/MatrixAlgebra.h"
 
 struct AdjustmentRecord;
@@ -36,6 +37,9 @@ public:
 
     // The failure line that ends the report ("No solution. ...").
     void Failure(const std::string& line);
+    // That line for an adjustment that ended in `status` (not Converged);
+    // `reason` is the model's, for a start or solution it rejected.
+    static std::string FailureLine(FitStatus status, const std::string& reason);
 
     // Everything after the iterations of a converged adjustment.
     void Results(const AdjustmentRecord& record);

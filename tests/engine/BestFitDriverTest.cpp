@@ -8,40 +8,58 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "engine/RowModel.h"
 #include "tests/engine/ReportTestSupport.h"
 
 namespace {
 
 // One unknown with a unit design row and unit weights: the increment is the
 // mean of l. l is 1 until the target iteration forms its equations, then 0,
-// so the run converges on exactly that iteration.
-class CountdownModel : public BestFit {
+// so the run converges on exactly that iteration: each of the iterations
+// before moves the unknown by 1, so the unknown the equations are formed at
+// counts them.
+struct CountdownFrame {
+    double formedAt = 0;
+};
+
+class CountdownModel : public RowModel<CountdownModel, 1, CountdownFrame> {
 public:
     CountdownModel(std::ostream& report, int convergingIteration)
-        : BestFit(report, 1)
+        : RowModel(report)
         , m_convergingIteration(convergingIteration)
     {
     }
 
-protected:
-    double Misclosure(double, double) override { return misclosure; }
-    void SetProvisionals() override { unknownVector(0, 0) = 0; }
-    void FormEquations() override
+    CountdownFrame MakeFrame(const Matrix& unknowns) const { return {unknowns(0, 0)}; }
+
+    void Row(const CountdownFrame& f, std::size_t i, double, double, Equation& row) const
     {
-        ++m_formed;
-        for (std::size_t i = 0; i < std::size_t(pointCount); ++i) {
-            designMatrix(i, 0) = scale * (1 + ramp * double(i));
-            weightMatrix(i, i) = 1;
-            lMatrix(i, 0) = m_formed < m_convergingIteration ? 1.0 : lastL[i % 3];
-        }
+        row.a[0] = scale * (1 + ramp * double(i));
+        row.p = 1;
+        row.l = f.formedAt + 1 < m_convergingIteration ? 1.0 : lastL[i % 3];
+        if (i == 0)
+            row.l += m_nudge;
+        row.lScale = 0;
     }
+
+    double MisclosureAt(const CountdownFrame&, double, double) const { return misclosure; }
+
     // The default correction reads two design columns; this model has one.
-    void ObservationCorrection(std::int32_t, double& cx, double& cy) override { cx = cy = 0; }
+    void Correction(const CountdownFrame&, const CountdownFrame&, std::size_t, double, double, const Equation&,
+                    double, double& cx, double& cy) const
+    {
+        cx = cy = 0;
+    }
+
+protected:
+    void SetProvisionals() override { unknownVector(0, 0) = 0; }
     // Runs between the last solve and the residuals: a change of l here
     // unbalances the normal equations by exactly that much.
-    void Normalise() override { lMatrix(0, 0) += lNudge; }
+    void Normalise() override { m_nudge = lNudge; }
 
 public:
     double misclosure = 0;
@@ -52,7 +70,7 @@ public:
 
 private:
     int m_convergingIteration;
-    int m_formed = 0;
+    double m_nudge = 0;
 };
 
 struct ModelRun {
@@ -279,6 +297,38 @@ TEST(BestFitDriver, OneBufferForPointsAndResult)
         EXPECT_EQ(buffer, separate.adjusted) << verbosity;
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(result.residuals[i], separate.Residual(i)) << verbosity;
+    }
+}
+
+// Whether an engine object takes options of type T.
+template <class T, class = void>
+struct TakesOptions : std::false_type {};
+template <class T>
+struct TakesOptions<T, std::void_t<decltype(std::declval<BestFit&>().SetOptions(std::declval<const T&>()))>>
+    : std::true_type {};
+
+// The method is the object's own: options that name one cannot be handed to
+// an object made already.
+static_assert(TakesOptions<SolveOptions>::value, "an engine takes how it solves");
+static_assert(!TakesOptions<FitOptions>::value, "an engine takes no method after it is made");
+
+TEST(CreateBestFit, MakesTheModelOfTheMethodAsked)
+{
+    for (const FitShape shape : {Line, Circle, Ellipse}) {
+        for (const FitMethod method : {FitMethod::Condition, FitMethod::Orthogonal}) {
+            std::ostringstream report;
+            FitOptions options;
+            options.method = method;
+            options.threads = 3;
+            options.aprioriSigma = 0.25;
+            const auto engine = CreateBestFit(shape, report, options);
+            ASSERT_NE(engine, nullptr);
+            EXPECT_EQ(engine->Method(), method);
+            EXPECT_EQ(engine->Options().threads, 3);
+            EXPECT_EQ(engine->Options().aprioriSigma, 0.25);
+        }
+        std::ostringstream report;
+        EXPECT_EQ(CreateBestFit(shape, report)->Method(), FitMethod::Condition);
     }
 }
 

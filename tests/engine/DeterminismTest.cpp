@@ -52,7 +52,7 @@ Outcome Fit(const std::vector<double>& points, int verbosity, int threads)
     Outcome out;
     std::ostringstream report;
     Eager<Model> engine(report);
-    FitOptions options;
+    SolveOptions options;
     options.threads = threads;
     engine.SetOptions(options);
     FitData request;
