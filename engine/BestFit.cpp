@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/FigureTable.h"
+#include "engine/FitObserver.h"
 #include "engine/solver/DataSnooping.h"
 #include "engine/solver/Precision.h"
 #include "engine/solver/StepControl.h"
@@ -265,7 +266,7 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
     iterations = 0;
     StepControl steps(policy.halvesGrowingSteps, kMaxHalvings);
     for (;;) {
-        if (m_options.cancelled && m_options.cancelled())
+        if (!Observe(iterations, steps.Halvings()))
             return FitStatus::Cancelled;
         FormNormalEquations();
         if (steps.Halve(iterations, m_equations.objective, m_equations.roundingScale2, std::size_t(pointCount))) {
@@ -303,6 +304,20 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
     if (!m_rejection.empty())
         return FitStatus::Rejected;
     return FitStatus::Converged;
+}
+
+bool BestFit::Observe(std::int32_t iterations, std::int32_t halvings)
+{
+    if (m_options.observer == nullptr)
+        return true;
+    IterationSummary summary;
+    summary.iteration = iterations;
+    summary.halvings = halvings;
+    summary.pointCount = pointCount;
+    summary.unknownCount = unknownCount;
+    summary.unknowns = &unknownVector.data()[0];
+    summary.objective = m_equations.objective;
+    return m_options.observer->OnIteration(summary) == FitObserver::Decision::Continue;
 }
 
 void BestFit::SolveInBasis(const Matrix& basis)

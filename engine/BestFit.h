@@ -78,7 +78,7 @@ public:
     // (apart from std::bad_alloc), and `result.status` is then SameX.
     bool Solve(const FitData& request, FitData& result);
 
-    // How the next Solve works (threads, cancelling, the tests' levels); the
+    // How the next Solve works (threads, the observer, the tests' levels); the
     // defaults give the classic adjustment. The method is the object's own:
     // a FitOptions, which names one, goes to CreateBestFit instead.
     void SetOptions(const SolveOptions& options) { m_options = options; }
@@ -273,6 +273,9 @@ private:
     void PreparePoints(const FitData& request, const FitData& result);
     void FindExtents();
     FitStatus Iterate(std::int32_t& iterations);
+    // Tells the observer, if any, where the iteration stands; false when
+    // it says stop.
+    bool Observe(std::int32_t iterations, std::int32_t halvings);
     // Runs `block` over every block of the points into `sums`.
     void RunPass(std::size_t stride, std::vector<double>& sums, const PassRunner::Block& block);
     void FormNormalEquations();

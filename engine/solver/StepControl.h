@@ -47,6 +47,9 @@ public:
     // equations.
     bool Halve(int iterations, double objective, double roundingScale2, std::size_t rows);
 
+    // The halvings since the last accepted equations.
+    int Halvings() const { return m_halvings; }
+
 private:
     bool m_halves;
     int m_maxHalvings;
