@@ -11,7 +11,7 @@
 #include "engine/FitData.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 #include "engine/parallel/PassRunner.h"
 #include "engine/report/AdjustmentRecord.h"
 #include "engine/report/ReportWriter.h"
@@ -43,7 +43,7 @@
 // driver calls.
 //
 // How a model supplies its rows. A model derives from RowModel<Model, U, Frame>
-// (engine/RowModel.h) and gives it, as plain inline members, a per-row
+// (engine/models/RowModel.h) and gives it, as plain inline members, a per-row
 // equation kernel: the design row, l and the weight of one point at given
 // unknowns, the global check's misclosure of one point, and optionally the
 // correction that makes the adjusted point. RowModel inlines them into the

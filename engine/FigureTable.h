@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/FitShape.h"
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 // Everything that differs between the three figures apart from their
 // equations, in one place: how many unknowns a figure has and what they are

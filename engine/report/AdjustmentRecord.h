@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/AdjustmentTests.h"
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 struct FigureInfo;
 

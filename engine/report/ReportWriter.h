@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/FitStatus.h"
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 struct AdjustmentRecord;
 

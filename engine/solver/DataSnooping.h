@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 #include "engine/parallel/PassRunner.h"
 
 // Baarda's data snooping, one point at a time: the point with the largest

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 // What the blocks of the two kinds of pass leave, added up in block order.
 //

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 // The precision of an adjustment from the inverse normal matrix Q of its
 // last iteration, in the basis its equations were solved in (`basis` null:

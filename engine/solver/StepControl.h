@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 // The iteration's step control: when an increment counts as vanished, and,
 // for a method whose conditions are not linear enough for every

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/FitObserver.h"
-#include "engine/RowModel.h"
+#include "engine/models/RowModel.h"
 #include "tests/engine/ReportTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
-#include "engine/RowModel.h"
+#include "engine/models/RowModel.h"
 
 // What the line's equations need of its unknowns.
 struct LineFrame {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
-#include "engine/RowModel.h"
+#include "engine/models/RowModel.h"
 
 // What the ellipse's equations need of its unknowns: sin t and cos t once
 // per pass, not per point.

@@ -1,10 +1,10 @@
-#include "engine/BestFitOrthogonalEllipse.h"
+#include "engine/models/BestFitOrthogonalEllipse.h"
 
 #include <algorithm>
 #include <ostream>
 #include <utility>
 
-#include "engine/BestFitEllipse.h"
+#include "engine/models/BestFitEllipse.h"
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalEllipse::BestFitOrthogonalEllipse(std::ostream& report)

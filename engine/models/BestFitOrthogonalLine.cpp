@@ -1,8 +1,8 @@
-#include "engine/BestFitOrthogonalLine.h"
+#include "engine/models/BestFitOrthogonalLine.h"
 
 #include <ostream>
 
-#include "engine/BestFitLine.h"
+#include "engine/models/BestFitLine.h"
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalLine::BestFitOrthogonalLine(std::ostream& report)

@@ -1,4 +1,4 @@
-#include "engine/BestFitOrthogonalCircle.h"
+#include "engine/models/BestFitOrthogonalCircle.h"
 
 #include <ostream>
 
