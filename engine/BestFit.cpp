@@ -69,11 +69,30 @@ void BestFit::PointStatistics(std::size_t i, const double* a, double p, double v
 {
     // r = 1 - p a' Q a with Q the inverse normal matrix the increment came
     // from, the same iteration as the row; in the basis the equations were
-    // solved in, where Q is well conditioned, when they were.
+    // solved in, where Q is well conditioned, when they were. The residual
+    // pass calls this for every point: ToSolveBasis and RedundancyNumber
+    // (Precision.h) written out on the members compile to fewer
+    // instructions than the calls.
     const std::size_t u = std::size_t(unknownCount);
     double row[5];
-    ToSolveBasis(m_solvesInBasis ? &m_basis : nullptr, u, a, row);
-    const double r = RedundancyNumber(normalInverse, u, row, p);
+    for (std::size_t k = 0; k < u; ++k) {
+        if (m_solvesInBasis) {
+            double t = 0;
+            for (std::size_t j = 0; j < u; ++j)
+                t += m_basis(j, k) * a[j];
+            row[k] = t;
+        } else {
+            row[k] = a[k];
+        }
+    }
+    double quadratic = 0;
+    for (std::size_t j = 0; j < u; ++j) {
+        double qa = 0;
+        for (std::size_t k = 0; k < u; ++k)
+            qa += normalInverse(j, k) * row[k];
+        quadratic += row[j] * qa;
+    }
+    const double r = 1 - p * quadratic;
     m_redundancy[i] = r;
     m_standardized[i] = StandardizedResidual(v, p, r, m_options.aprioriSigma);
     if (policy.makesTests)

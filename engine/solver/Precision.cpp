@@ -11,32 +11,6 @@ Matrix UnknownsCofactor(const Matrix& normalInverse, const Matrix* basis)
     return ublas::prod(half, ublas::trans(*basis));
 }
 
-void ToSolveBasis(const Matrix* basis, std::size_t u, const double* a, double* reduced)
-{
-    for (std::size_t k = 0; k < u; ++k) {
-        if (basis != nullptr) {
-            double t = 0;
-            for (std::size_t j = 0; j < u; ++j)
-                t += (*basis)(j, k) * a[j];
-            reduced[k] = t;
-        } else {
-            reduced[k] = a[k];
-        }
-    }
-}
-
-double RedundancyNumber(const Matrix& normalInverse, std::size_t u, const double* reduced, double p)
-{
-    double quadratic = 0;
-    for (std::size_t j = 0; j < u; ++j) {
-        double qa = 0;
-        for (std::size_t k = 0; k < u; ++k)
-            qa += normalInverse(j, k) * reduced[k];
-        quadratic += reduced[j] * qa;
-    }
-    return 1 - p * quadratic;
-}
-
 void UnknownPrecision(const Matrix& cofactors, double stdDev, double* stdDevs, double* correlations)
 {
     const std::size_t u = cofactors.size1();

@@ -12,11 +12,33 @@
 Matrix UnknownsCofactor(const Matrix& normalInverse, const Matrix* basis);
 
 // a' = B^T a, the first u elements of `a` in the solve basis (a itself
-// without one).
-void ToSolveBasis(const Matrix* basis, std::size_t u, const double* a, double* reduced);
+// without one). Inline, as the next: the passes call them for every point.
+inline void ToSolveBasis(const Matrix* basis, std::size_t u, const double* a, double* reduced)
+{
+    for (std::size_t k = 0; k < u; ++k) {
+        if (basis != nullptr) {
+            double t = 0;
+            for (std::size_t j = 0; j < u; ++j)
+                t += (*basis)(j, k) * a[j];
+            reduced[k] = t;
+        } else {
+            reduced[k] = a[k];
+        }
+    }
+}
 
 // 1 - p a' Q a for a row `reduced` already in the basis of Q.
-double RedundancyNumber(const Matrix& normalInverse, std::size_t u, const double* reduced, double p);
+inline double RedundancyNumber(const Matrix& normalInverse, std::size_t u, const double* reduced, double p)
+{
+    double quadratic = 0;
+    for (std::size_t j = 0; j < u; ++j) {
+        double qa = 0;
+        for (std::size_t k = 0; k < u; ++k)
+            qa += normalInverse(j, k) * reduced[k];
+        quadratic += reduced[j] * qa;
+    }
+    return 1 - p * quadratic;
+}
 
 // The unknowns' standard deviations stdDev * sqrt(C(j, j)) and their
 // correlations C(j, k) / sqrt(C(j, j) C(k, k)), u x u row by row, from the
