@@ -22,6 +22,7 @@
 #include "document/TestPoints.h"
 #include "document/UndoHistory.h"
 #include "engine/FigureTable.h"
+#include "engine/FitObserver.h"
 
 namespace {
 
@@ -531,10 +532,11 @@ FitOutcome CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity, Fi
     FitOptions options = std::move(settings);
     // The engine asks before every iteration.
     int iteration = 0;
-    options.cancelled = [&] {
+    FunctionObserver observer([&](const IterationSummary&) {
         progress.SetText(tr("%1, iteration %2...").arg(what).arg(++iteration).toStdString());
-        return progress.Cancelled();
-    };
+        return progress.Cancelled() ? FitObserver::Decision::Stop : FitObserver::Decision::Continue;
+    });
+    options.observer = &observer;
     return FitPoints(shape, verbosity, points, options);
 }
 

@@ -11,7 +11,12 @@
 #include "engine/FitData.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
+#include "engine/parallel/PassRunner.h"
+#include "engine/report/AdjustmentRecord.h"
+#include "engine/report/ReportWriter.h"
+#include "engine/solver/MethodPolicy.h"
+#include "engine/solver/NormalEquations.h"
 
 // The iterative least-squares driver shared by the figure models.
 //
@@ -20,38 +25,40 @@
 // their solution until the improvement vanishes (at most 50 iterations),
 // then computes residuals, adjusted observations, a global check, a check of
 // the evaluated unknowns and the variance of unit weight. Everything it has
-// to say goes, as text, into the report stream given on construction.
+// to say goes, as text, into the report stream given on construction,
+// through one ReportWriter (engine/report/).
 //
 // How the work is done. Each iteration forms N = A^T (P A) and t = A^T (P l)
-// in one pass over the points, in fixed blocks of kBlockRows rows: the sums
-// of each block start from zero and run over its rows in order, and the
-// blocks' sums are added to N and t in block order. The blocks may run on
-// several threads (FitOptions::threads); the fixed blocks and the fixed order
-// make the unknowns, residuals and report the same, bit for bit, whatever
-// the number of threads, and whatever the verbosity. A last pass recomputes
-// every row at the last iteration's unknowns for the residuals v = A delta - l,
-// adjusts the point, evaluates the global check and sums (A^T P) v and
-// v^T P v, again per block.
+// in one pass over the points, in fixed blocks (engine/parallel/PassRunner.h)
+// whose sums are added in block order (engine/solver/NormalEquations.h). The
+// blocks may run on several threads (SolveOptions::threads); the fixed
+// blocks and the fixed order make the unknowns, residuals and report the
+// same, bit for bit, whatever the number of threads, and whatever the
+// verbosity. A last pass recomputes every row at the last iteration's
+// unknowns for the residuals v = A delta - l, adjusts the point, evaluates
+// the global check and sums (A^T P) v and v^T P v, again per block. The
+// step control (engine/solver/StepControl.h), the precision
+// (engine/solver/Precision.h) and, for a method that makes tests, the data
+// snooping (engine/solver/DataSnooping.h) are parts of their own that the
+// driver calls.
 //
 // How a model supplies its rows. A model derives from RowModel<Model, U, Frame>
-// (engine/RowModel.h) and gives it, as plain inline members, a per-row
+// (engine/models/RowModel.h) and gives it, as plain inline members, a per-row
 // equation kernel: the design row, l and the weight of one point at given
 // unknowns, the global check's misclosure of one point, and optionally the
 // correction that makes the adjusted point. RowModel inlines them into the
 // block passes, so that a pass costs what a hand-written loop costs, and
 // implements FormEquations, Misclosure and ObservationCorrection from the
-// same kernel, so that the seven virtual operations keep their meaning. With
-// a kernel no n x u design matrix (nor the l-matrix or the weights) is held:
-// at verbosity 2 and more only the l-matrix is kept, for the report.
+// same kernel, so that the virtual operations keep their meaning. No n x u
+// design matrix (nor the l-matrix or the weights) is held: at verbosity 2
+// and more only the l-matrix is kept, for the report.
 //
-// A model that overrides FormEquations itself instead still works: the
-// driver then calls it every iteration and reads the stored designMatrix,
-// lMatrix and weightMatrix in the same blocks, on one thread.
+// The method is the model's own, fixed when it is made (CreateBestFit picks
+// the model from FitOptions::method): it sets the driver's MethodPolicy, and
+// SetOptions takes only what does not depend on it.
 //
 // An engine object serves exactly one Solve: the extents only ever widen, so
 // a second call would see the first one's.
-class BlockPool;
-
 struct FigureInfo;
 
 class BestFit {
@@ -71,23 +78,30 @@ public:
     // (apart from std::bad_alloc), and `result.status` is then SameX.
     bool Solve(const FitData& request, FitData& result);
 
-    // How the next Solve works (threads, cancelling); the defaults give the
-    // classic condition adjustment. The method is chosen by CreateBestFit.
-    void SetOptions(const FitOptions& options) { m_options = options; }
-    const FitOptions& Options() const { return m_options; }
+    // How the next Solve works (threads, the observer, the tests' levels); the
+    // defaults give the classic adjustment. The method is the object's own:
+    // a FitOptions, which names one, goes to CreateBestFit instead.
+    void SetOptions(const SolveOptions& options) { m_options = options; }
+    void SetOptions(const FitOptions& options) = delete;
+    const SolveOptions& Options() const { return m_options; }
+    FitMethod Method() const { return m_method; }
 
     // The iteration limit and the convergence threshold of the increment.
     static constexpr int kMaxIterations = 50;
     static constexpr double kConvergenceLimit = 1e-9;
 
     // The rows of one block of a pass over the points (see above).
-    static constexpr std::size_t kBlockRows = 512;
+    static constexpr std::size_t kBlockRows = PassRunner::kBlockRows;
 
     // How many times its rounding level an increment may be and still count
     // as vanished (see ConvergenceLimit).
     static constexpr double kRoundingFactor = 16;
 
 protected:
+    // A model of `figure` by `method`, whose labels its solution is written
+    // with.
+    BestFit(std::ostream& report, const FigureInfo& figure, FitMethod method);
+    // A model that belongs to no figure: its report has no solution lines.
     BestFit(std::ostream& report, std::int32_t unknownCount);
 
     // The limit below which the increment of unknown j counts as vanished:
@@ -116,17 +130,12 @@ protected:
     // For every point: row i of designMatrix, element i of lMatrix and the
     // weight P(i, i), at the current unknowns, sizing them first. The design
     // row holds the negated partial derivatives of l_i so that A * delta ~ l.
+    // The driver never needs them stored: its passes form the rows.
     virtual void FormEquations() = 0;
 
-    // The corrections to point i's coordinates. The default moves the point
-    // along the gradient of its condition (the first two unknowns are the
-    // centre, so A(i,0) and A(i,1) are also the derivatives with respect to
-    // the point's own x and y). A model with fewer than two unknowns must
-    // override it.
-    virtual void ObservationCorrection(std::int32_t i, double& cx, double& cy);
-
-    // Writes the model's labelled adjusted unknowns.
-    virtual void PrintSolution(std::ostream& stream) = 0;
+    // The corrections to point i's coordinates, as the residual pass makes
+    // them (during Solve).
+    virtual void ObservationCorrection(std::int32_t i, double& cx, double& cy) = 0;
 
     // Brings converged unknowns into canonical form. Does nothing by default.
     virtual void Normalise();
@@ -146,38 +155,28 @@ protected:
     void ExchangeUnknowns(std::size_t j, std::size_t k);
     void NegateUnknown(std::size_t j);
 
-    // ---- The block passes (RowModel overrides them with its kernel) -------
+    // ---- The block passes (RowModel implements them with its kernel) -----
 
-    // The sums one block of a pass leaves, at these offsets of its `sums`:
-    // the equations pass N (u x u, row-major), then t (u), then the sum of
-    // P(i, i) * lScale_i^2, then l' P l; the residual pass (A^T P) v (u), then v^T P v,
-    // then the number of points that fail the global check.
-    std::size_t EquationSumsSize() const { return std::size_t(unknownCount) * (unknownCount + 1) + 2; }
-    std::size_t ResidualSumsSize() const { return std::size_t(unknownCount) + 2; }
-
-    // True when the model forms its rows in the passes (RowModel); false
-    // makes the driver call FormEquations before every equations pass and
-    // read the stored matrices.
-    virtual bool HasRowKernel() const { return false; }
+    std::size_t EquationSumsSize() const { return ::EquationSumsSize(std::size_t(unknownCount)); }
+    std::size_t ResidualSumsSize() const { return ::ResidualSumsSize(std::size_t(unknownCount)); }
 
     // Before each pass, on the calling thread: a kernel computes here what
     // it needs once per pass (sines and squares of the unknowns, say).
-    virtual void BeginEquationsPass() {}
-    virtual void BeginResidualPass() {}
+    virtual void BeginEquationsPass() = 0;
+    virtual void BeginResidualPass() = 0;
 
-    // Rows [begin, end) of a pass. They may run on several threads at once,
-    // each on blocks of its own: they may write only the rows they are given
-    // (of lMatrix when kept, residualVector, observations, the global-check
-    // values) and `sums`, which come zeroed. The defaults read the stored
-    // matrices and call the virtual operations.
-    virtual void EquationsBlock(std::size_t begin, std::size_t end, double* sums);
-    virtual void ResidualBlock(std::size_t begin, std::size_t end, double* sums);
+    // Rows [begin, end) of a pass (the sums of NormalEquations.h). They may
+    // run on several threads at once, each on blocks of its own: they may
+    // write only the rows they are given (of lMatrix when kept,
+    // residualVector, observations, the global-check values) and `sums`,
+    // which come zeroed.
+    virtual void EquationsBlock(std::size_t begin, std::size_t end, double* sums) = 0;
+    virtual void ResidualBlock(std::size_t begin, std::size_t end, double* sums) = 0;
 
     // Row i of the last iteration: its design row (u elements) and weight,
     // as the residual pass formed them. The outlier search calls it on any
-    // thread, after the residual pass. The default reads the stored
-    // matrices.
-    virtual void LastRow(std::size_t i, double* a, double& p);
+    // thread, after the residual pass.
+    virtual void LastRow(std::size_t i, double* a, double& p) = 0;
 
     // A pass runs on several threads only when each gets this many blocks
     // or more: below that, waking them costs more than their share (a block
@@ -217,9 +216,9 @@ protected:
 
     Matrix unknownVector;   // u x 1: provisional, then improved values
     Matrix increment;       // u x 1: the last improvement
-    // The per-point matrices. With a row kernel only those the report
-    // prints are held, and only at the verbosities that print them; the
-    // design matrix and the weights never are.
+    // The per-point matrices: only those the report prints, and only at the
+    // verbosities that print them; the design matrix and the weights only
+    // when a caller asks FormEquations for them.
     Matrix observations;    // n x 2: given, then adjusted points
     Matrix designMatrix;    // n x u: A
     Matrix lMatrix;         // n x 1: l
@@ -254,44 +253,10 @@ protected:
     // ConvergenceLimit): all are unless the model says otherwise.
     std::vector<bool> unknownIsLength;
 
-    // Set by a model whose adjustment is the rigorous one (the orthogonal
-    // distances, weight 1, in units of length): Solve then also makes the
-    // tests of the model (the global test, data snooping) and the report
-    // continues after the solution with the precision and the tests, each
-    // unknown's standard deviation labelled "Std. dev. " + unknownLabels[j].
-    //
-    // The outlier test is Baarda's data snooping, one point at a time: the
-    // point with the largest standardized residual beyond the critical value
-    // is flagged, its observation's effect is taken out of the adjustment
-    // (exactly, for the linearised model: a rank-one downdate of the
-    // cofactor matrix and the matching change of the unknowns), and the
-    // others are tested again, until none exceeds it. A single gross error
-    // thus flags its own point, not the good points its residual spreads
-    // to. Each point found so costs one pass over the points. Once the
-    // points still beyond the value could not, all together, move any
-    // other's standardized residual by kJointOutlierInfluence (many points
-    // with few gross errors, or the chance ones among a million points),
-    // they are flagged at once as they stand; so are they after
-    // kMaxOutlierRounds.
-    bool makesTests = false;
-    static constexpr int kMaxOutlierRounds = 100;
-    static constexpr double kJointOutlierInfluence = 0.05;
-
-    // Set by a model whose conditions are not linear enough for every
-    // Gauss-Newton increment to be trusted (the orthogonal distances, on a
-    // short arc): an increment after which the weighted sum of squared
-    // misclosures grew is halved, and the equations formed again, until it
-    // no longer grows. The condition models never need it and keep
-    // their iteration exactly.
-    bool halvesGrowingSteps = false;
+    // What the model's method asks of the driver (see MethodPolicy.h).
+    const MethodPolicy policy;
     // The most halvings of one increment; then it is taken as it is.
     static constexpr int kMaxHalvings = 30;
-
-    // The names of the unknowns in the precision lines of the report.
-    std::vector<std::string> unknownLabels;
-    // Sets unknownLabels from the figure's solution labels, without their
-    // "Adj. " and padding ("circle radius").
-    void LabelUnknowns(const FigureInfo& figure);
 
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
@@ -299,45 +264,41 @@ protected:
     double maxY = -std::numeric_limits<double>::max();
 
 private:
+    BestFit(std::ostream& report, std::int32_t unknownCount, const FigureInfo* figure, FitMethod method);
+
     // Writes the "No solution." line to the report and records the failure
     // in the result; returns false.
     bool Fail(FitData& result, FitStatus status, const std::string& line);
+    // Sizes what the passes of this Solve read and write.
+    void PreparePoints(const FitData& request, const FitData& result);
+    void FindExtents();
     FitStatus Iterate(std::int32_t& iterations);
-    // Runs `block` over every block of the points, on the pool when it is
-    // worth it, into `sums` (blocks x stride, zeroed first).
-    void RunPass(std::size_t stride, std::vector<double>& sums, bool parallel,
-                 void (BestFit::*block)(std::size_t, std::size_t, double*));
-    void ExtentsBlock(std::size_t begin, std::size_t end, double* extents);
+    // Tells the observer, if any, where the iteration stands; false when
+    // it says stop.
+    bool Observe(std::int32_t iterations, std::int32_t halvings);
+    // Runs `block` over every block of the points into `sums`.
+    void RunPass(std::size_t stride, std::vector<double>& sums, const PassRunner::Block& block);
     void FormNormalEquations();
+    // Solves the normal equations for the increment; the failure, if any.
+    bool SolveIncrement(FitStatus& failure);
     void FinishAdjustment();
-    void WriteStatistics(std::int32_t iterations);
+    void ComputeStatistics(std::int32_t iterations);
     void ComputePrecision();
-    void SearchOutliers();
-    // What one round of the outlier search found among the points not yet
-    // flagged: the one with the largest |w| beyond the critical value, how
-    // many are beyond it, and how far they could move the others' w.
-    struct OutlierRound {
-        std::size_t worst = 0;
-        double statistic = 0;
-        std::size_t count = 0;
-        double influence = 0;
-    };
-    void CountCandidate(OutlierRound& round, std::size_t i, double w, double r) const;
-    // One block of an outlier search round, with the effect of the points
-    // flagged so far removed (see SearchOutliers); kOutlierSums sums.
-    void OutlierBlock(std::size_t begin, std::size_t end, double* sums);
-    static constexpr std::size_t kOutlierSums = 4;
-    // a' = T^T a when the equations are solved in a basis, else a.
-    void ToSolveBasis(const double* a, double* reduced) const;
-    void WritePrecisionAndTests();
+    // Gathers what the adjustment found into m_record, for the report and
+    // the result.
+    void Record();
     void FillPrecision(FitData& result);
-    void WriteUnknownList();
     void FillResult(FitData& result);
+
+    const FigureInfo* m_figure = nullptr;
+    const FitMethod m_method;
+    ReportWriter m_writer;
+    AdjustmentRecord m_record;
+    PassRunner m_passes;
 
     std::string m_rejection;
     FitStatus m_startStatus = FitStatus::NoFigure;
-    FitOptions m_options;
-    std::unique_ptr<BlockPool> m_pool;
+    SolveOptions m_options;
     std::vector<double> m_blockSums;
 
     Vector m_globalCheck;    // n, when KeepsMatrices()
@@ -349,47 +310,23 @@ private:
     double* m_adjustedPoints = nullptr;
     double* m_residualValues = nullptr;
     std::unique_ptr<double[]> m_residualArray;
-    Matrix m_normalRhs;      // u x 1: t of the last iteration
-    double m_roundingScale2 = 0;  // S^2 of the last iteration
-    double m_objective = 0;       // l^T P l of the last equations pass
-    double m_omega = 0;           // v^T P v
+    NormalEquations m_equations;  // of the last iteration
+    ResidualSums m_residualSums;
 
     // The precision: the cofactor matrix of the unknowns in the order (and
     // with the signs) Normalise left them, and per point, when wanted, the
     // redundancy number and the standardized residual, written by the
-    // residual pass.
+    // residual pass; with the tests also v sqrt(p) of every point.
     Matrix m_cofactors;
     bool m_wantsPointStatistics = false;
     std::vector<double> m_redundancy;
     std::vector<double> m_standardized;
-    // With the tests: v sqrt(p) of every point, and the state of the
-    // outlier search (the points flagged so far, and the cofactor matrix
-    // and the change of the unknowns with their observations removed, in
-    // the solve basis).
     std::vector<double> m_weightedResiduals;
-    std::vector<std::uint8_t> m_flagged;
-    Matrix m_searchCofactor;
-    std::vector<double> m_searchShift;
-    // The last round's flagging of every candidate at once: m_flagged 2 and
-    // its w, written by the pass for its own rows.
-    bool m_marking = false;
-    std::vector<double> m_markingStatistic;
-    // The flagged points in the order the search found them, with their
-    // standardized residual at the time.
-    std::vector<std::int32_t> m_foundOrder;
-    std::vector<double> m_foundStatistic;
-    double m_stdDevs[5] = {0, 0, 0, 0, 0};
-    double m_correlations[25] = {};
-    GlobalTest m_globalTest;
-    double m_outlierCritical = 0;
-    std::vector<std::int32_t> m_outliers;
 
-    // Kept from the checks and the statistics for FillResult.
+    // Kept from the checks and the statistics for the record.
     std::int32_t m_iterations = 0;
     double m_variance = 0;
     double m_stdDev = 0;
-    bool m_globalCheckPassed = false;
-    bool m_unknownsCheckPassed = false;
 };
 
 // Makes the engine for `shape` writing into `report`, which must outlive it:

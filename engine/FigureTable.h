@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/FitShape.h"
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 // Everything that differs between the three figures apart from their
 // equations, in one place: how many unknowns a figure has and what they are
@@ -40,7 +40,7 @@ struct FigureInfo {
     const char* key;
     // u: the number of unknowns, in the order of the solution.
     std::int32_t unknownCount;
-    // PrintSolution's labels, 35 characters each: the value follows the
+    // The report's solution labels, 35 characters each: the value follows the
     // last blank directly.
     const char* reportLabels[kMaxUnknowns];
     // The solution grid's row labels and the JSON's "unknown_names".
@@ -76,7 +76,7 @@ const FigureInfo* FindFigure(FitShape shape);
 std::optional<FitShape> FigureFromKey(std::string_view key);
 
 // Sets the stream to six fixed decimals and writes one labelled line per
-// unknown of `figure`, from `unknowns` (u x 1): the models' PrintSolution.
+// unknown of `figure`, from `unknowns` (u x 1): the report's solution.
 void PrintFigureSolution(std::ostream& stream, const FigureInfo& figure, const Matrix& unknowns);
 
 // The ellipse's full and quarter turn. They are deliberately the 11-decimal

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+class FitObserver;
 
 // How the adjustment is made: the method, the a priori precision and the
 // significance levels of the tests, and how the work may be shared and
@@ -13,9 +13,9 @@ enum class FitMethod {
     Orthogonal,
 };
 
-struct FitOptions {
-    FitMethod method = FitMethod::Condition;
-
+// How a Solve works, whatever its method: what an engine object takes
+// after it has been made for its method (BestFit::SetOptions).
+struct SolveOptions {
     // A priori standard deviation of one coordinate, for the global test and
     // the standardized residuals.
     double aprioriSigma = 1;
@@ -28,7 +28,13 @@ struct FitOptions {
     // results are the same, bit for bit, whatever the number.
     int threads = 0;
 
-    // Asked between iterations; true stops the fit with FitStatus::Cancelled.
-    // It may be called from the thread that runs the fit only.
-    std::function<bool()> cancelled;
+    // Told of the iterations and asked, before each, whether to go on
+    // (engine/FitObserver.h); null for none. It must outlive the Solve.
+    FitObserver* observer = nullptr;
+};
+
+// Everything CreateBestFit takes: the method chooses the model, the rest
+// goes to its Solve.
+struct FitOptions : SolveOptions {
+    FitMethod method = FitMethod::Condition;
 };

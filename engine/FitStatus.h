@@ -12,7 +12,7 @@ enum class FitStatus {
     NotFinite,     // the adjustment produced values that are not finite
     Rejected,      // the model refused its converged unknowns (a collapsing ellipse)
     SameX,         // the line's points all share one x
-    Cancelled,     // stopped on the caller's request (FitOptions::cancelled)
+    Cancelled,     // stopped on the caller's request (FitObserver::Decision::Stop)
     NoFigure,      // the points determine no such figure (the orthogonal method's
                    // start: points on a line for a circle or an ellipse, no
                    // ellipse through them, no single best line)

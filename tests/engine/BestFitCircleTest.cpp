@@ -1,4 +1,4 @@
-#include "engine/BestFitCircle.h"
+#include "engine/models/BestFitCircle.h"
 
 #include <gtest/gtest.h>
 

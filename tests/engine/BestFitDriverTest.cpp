@@ -4,45 +4,64 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "engine/FitObserver.h"
+#include "engine/models/RowModel.h"
 #include "tests/engine/ReportTestSupport.h"
 
 namespace {
 
 // One unknown with a unit design row and unit weights: the increment is the
 // mean of l. l is 1 until the target iteration forms its equations, then 0,
-// so the run converges on exactly that iteration.
-class CountdownModel : public BestFit {
+// so the run converges on exactly that iteration: each of the iterations
+// before moves the unknown by 1, so the unknown the equations are formed at
+// counts them.
+struct CountdownFrame {
+    double formedAt = 0;
+};
+
+class CountdownModel : public RowModel<CountdownModel, 1, CountdownFrame> {
 public:
     CountdownModel(std::ostream& report, int convergingIteration)
-        : BestFit(report, 1)
+        : RowModel(report)
         , m_convergingIteration(convergingIteration)
     {
     }
 
-protected:
-    double Misclosure(double, double) override { return misclosure; }
-    void SetProvisionals() override { unknownVector(0, 0) = 0; }
-    void FormEquations() override
+    CountdownFrame MakeFrame(const Matrix& unknowns) const { return {unknowns(0, 0)}; }
+
+    void Row(const CountdownFrame& f, std::size_t i, double, double, Equation& row) const
     {
-        ++m_formed;
-        for (std::size_t i = 0; i < std::size_t(pointCount); ++i) {
-            designMatrix(i, 0) = scale * (1 + ramp * double(i));
-            weightMatrix(i, i) = 1;
-            lMatrix(i, 0) = m_formed < m_convergingIteration ? 1.0 : lastL[i % 3];
-        }
+        row.a[0] = scale * (1 + ramp * double(i));
+        row.p = 1;
+        row.l = f.formedAt + 1 < m_convergingIteration ? 1.0 : lastL[i % 3];
+        if (i == 0)
+            row.l += m_nudge;
+        row.lScale = 0;
     }
+
+    double MisclosureAt(const CountdownFrame&, double, double) const { return misclosure; }
+
     // The default correction reads two design columns; this model has one.
-    void ObservationCorrection(std::int32_t, double& cx, double& cy) override { cx = cy = 0; }
+    void Correction(const CountdownFrame&, const CountdownFrame&, std::size_t, double, double, const Equation&,
+                    double, double& cx, double& cy) const
+    {
+        cx = cy = 0;
+    }
+
+protected:
+    void SetProvisionals() override { unknownVector(0, 0) = 0; }
     // Runs between the last solve and the residuals: a change of l here
     // unbalances the normal equations by exactly that much.
-    void Normalise() override { lMatrix(0, 0) += lNudge; }
-    void PrintSolution(std::ostream& stream) override { stream << "Solution" << std::endl; }
+    void Normalise() override { m_nudge = lNudge; }
 
 public:
     double misclosure = 0;
@@ -53,7 +72,7 @@ public:
 
 private:
     int m_convergingIteration;
-    int m_formed = 0;
+    double m_nudge = 0;
 };
 
 struct ModelRun {
@@ -283,6 +302,38 @@ TEST(BestFitDriver, OneBufferForPointsAndResult)
     }
 }
 
+// Whether an engine object takes options of type T.
+template <class T, class = void>
+struct TakesOptions : std::false_type {};
+template <class T>
+struct TakesOptions<T, std::void_t<decltype(std::declval<BestFit&>().SetOptions(std::declval<const T&>()))>>
+    : std::true_type {};
+
+// The method is the object's own: options that name one cannot be handed to
+// an object made already.
+static_assert(TakesOptions<SolveOptions>::value, "an engine takes how it solves");
+static_assert(!TakesOptions<FitOptions>::value, "an engine takes no method after it is made");
+
+TEST(CreateBestFit, MakesTheModelOfTheMethodAsked)
+{
+    for (const FitShape shape : {Line, Circle, Ellipse}) {
+        for (const FitMethod method : {FitMethod::Condition, FitMethod::Orthogonal}) {
+            std::ostringstream report;
+            FitOptions options;
+            options.method = method;
+            options.threads = 3;
+            options.aprioriSigma = 0.25;
+            const auto engine = CreateBestFit(shape, report, options);
+            ASSERT_NE(engine, nullptr);
+            EXPECT_EQ(engine->Method(), method);
+            EXPECT_EQ(engine->Options().threads, 3);
+            EXPECT_EQ(engine->Options().aprioriSigma, 0.25);
+        }
+        std::ostringstream report;
+        EXPECT_EQ(CreateBestFit(shape, report)->Method(), FitMethod::Condition);
+    }
+}
+
 TEST(CreateBestFit, MakesTheThreeModelsAndNothingElse)
 {
     std::ostringstream report;
@@ -381,26 +432,83 @@ TEST(BestFitDriver, FailureLeavesTheStatisticsAsPrepared)
 
 } // namespace
 
-TEST(BestFitDriver, CancellingStopsBetweenIterations)
+TEST(BestFitDriver, AnObserverSeesEveryIterationAndMayStopIt)
 {
-    // The descending line takes two iterations; a request to stop that
-    // arrives before the second leaves no solution.
-    std::vector<double> points = {0, 1, 1, -1, 2, -3, 3, -5, 4, -7};
-    std::ostringstream report;
+    // The descending line y = 1 - 2 x starts from the line through the
+    // corners of its extents, y = 2 x - 7, whose misclosures 8 - 4 x give
+    // l' P l = 64 + 16 + 0 + 16 + 64 = 160; being linear, the first
+    // iteration lands on the line itself and the second confirms it.
+    const std::vector<double> points = {0, 1, 1, -1, 2, -3, 3, -5, 4, -7};
+    struct Seen {
+        std::int32_t iteration;
+        double m, c, objective;
+    };
+    for (const int stopAt : {0, 1, 2, 99}) {
+        SCOPED_TRACE(stopAt);
+        std::vector<Seen> seen;
+        FunctionObserver observer([&](const IterationSummary& s) {
+            EXPECT_EQ(s.pointCount, 5);
+            EXPECT_EQ(s.unknownCount, 2);
+            EXPECT_EQ(s.halvings, 0);
+            seen.push_back({s.iteration, s.unknowns[0], s.unknowns[1], s.objective});
+            return int(seen.size()) == stopAt ? FitObserver::Decision::Stop : FitObserver::Decision::Continue;
+        });
+        FitOptions options;
+        options.observer = &observer;
+        const FitRun run = RunFit(Line, points, 1, options);
+        const std::size_t calls = stopAt == 99 ? 2 : std::size_t(stopAt);
+        ASSERT_EQ(seen.size(), stopAt == 0 ? 2u : calls);
+        if (stopAt == 0 || stopAt == 99) {
+            ASSERT_TRUE(run.solved);
+            EXPECT_EQ(run.result.iterations, 2);
+        } else {
+            EXPECT_FALSE(run.solved);
+            EXPECT_EQ(run.result.status, FitStatus::Cancelled);
+            EXPECT_EQ(run.lines, std::vector<std::string>{"No solution. The adjustment was cancelled."});
+            EXPECT_EQ(run.result.pointCount, 0);
+        }
+        EXPECT_EQ(seen[0].iteration, 0);
+        EXPECT_EQ(seen[0].m, 2);
+        EXPECT_EQ(seen[0].c, -7);
+        EXPECT_EQ(seen[0].objective, 0);
+        if (seen.size() > 1) {
+            EXPECT_EQ(seen[1].iteration, 1);
+            EXPECT_NEAR(seen[1].m, -2, 1e-12);
+            EXPECT_NEAR(seen[1].c, 1, 1e-12);
+            EXPECT_NEAR(seen[1].objective, 160, 1e-9);
+        }
+    }
+}
+
+TEST(BestFitDriver, AnObserverIsToldOfHalvedIncrements)
+{
+    // The arc on which the orthogonal ellipse's increments overshoot (see
+    // the golden reports): the report's "Halved increment" lines and the
+    // observer's count of halvings tell the same story.
+    const std::vector<double> points = {
+        7.822,  14.583, -3.896, 8.953,  2.499,  14.517, -4.394, 6.855,  -4.180, 6.374,  0.746,  14.246,
+        -1.254, 13.125, -0.284, 13.500, -2.293, 11.378, -0.558, 13.495, 11.857, 11.146, -4.611, 4.585,
+        4.299,  14.560, 6.190,  14.445, -3.595, 9.756,  0.958,  13.902, 4.541,  14.941, 12.017, 11.161,
+        0.502,  13.859, 0.649,  14.314, -2.673, 11.007, 10.693, 12.737, -0.230, 13.081, 13.696, 9.353,
+        -2.370, 10.740, 7.326,  14.431};
+    int halved = 0;
+    int calls = 0;
+    FunctionObserver observer([&](const IterationSummary& s) {
+        ++calls;
+        if (s.halvings > 0)
+            ++halved;
+        return FitObserver::Decision::Continue;
+    });
     FitOptions options;
-    int asked = 0;
-    options.cancelled = [&asked]() { return ++asked == 2; };
-    auto engine = CreateBestFit(Line, report, options);
-    ASSERT_NE(engine, nullptr);
-    FitData request;
-    request.pointCount = 5;
-    request.points = points.data();
-    FitData result;
-    EXPECT_FALSE(engine->Solve(request, result));
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(result.status, FitStatus::Cancelled);
-    EXPECT_EQ(report.str(), "No solution. The adjustment was cancelled.\n");
-    EXPECT_EQ(result.pointCount, 0);
+    options.method = FitMethod::Orthogonal;
+    options.observer = &observer;
+    const FitRun run = RunFit(Ellipse, points, 3, options);
+    ASSERT_TRUE(run.solved);
+    const auto lines = std::count_if(run.lines.begin(), run.lines.end(),
+                                     [](const std::string& line) { return line.rfind("Halved increment ", 0) == 0; });
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(halved, lines);
+    EXPECT_EQ(calls, run.result.iterations + int(lines));
 }
 
 TEST(BestFitDriver, CancellingAfterTheFirstIterationStopsEveryFigureAndMethod)

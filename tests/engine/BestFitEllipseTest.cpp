@@ -1,4 +1,4 @@
-#include "engine/BestFitEllipse.h"
+#include "engine/models/BestFitEllipse.h"
 
 #include <gtest/gtest.h>
 

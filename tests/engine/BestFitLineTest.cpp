@@ -1,4 +1,4 @@
-#include "engine/BestFitLine.h"
+#include "engine/models/BestFitLine.h"
 
 #include <gtest/gtest.h>
 

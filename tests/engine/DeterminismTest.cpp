@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/BestFitCircle.h"
-#include "engine/BestFitEllipse.h"
-#include "engine/BestFitLine.h"
-#include "engine/BestFitOrthogonalCircle.h"
-#include "engine/BestFitOrthogonalEllipse.h"
-#include "engine/BestFitOrthogonalLine.h"
+#include "engine/models/BestFitCircle.h"
+#include "engine/models/BestFitEllipse.h"
+#include "engine/models/BestFitLine.h"
+#include "engine/models/BestFitOrthogonalCircle.h"
+#include "engine/models/BestFitOrthogonalEllipse.h"
+#include "engine/models/BestFitOrthogonalLine.h"
 #include "engine/BlockPool.h"
 #include "tests/engine/ReportTestSupport.h"
 
@@ -52,7 +52,7 @@ Outcome Fit(const std::vector<double>& points, int verbosity, int threads)
     Outcome out;
     std::ostringstream report;
     Eager<Model> engine(report);
-    FitOptions options;
+    SolveOptions options;
     options.threads = threads;
     engine.SetOptions(options);
     FitData request;

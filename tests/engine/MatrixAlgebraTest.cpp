@@ -1,4 +1,4 @@
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/BestFitLine.h"
+#include "engine/models/BestFitLine.h"
 #include "tests/engine/ReportTestSupport.h"
 
 namespace {

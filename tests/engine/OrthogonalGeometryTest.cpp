@@ -1,4 +1,4 @@
-#include "engine/OrthogonalGeometry.h"
+#include "engine/models/OrthogonalGeometry.h"
 
 #include <gtest/gtest.h>
 

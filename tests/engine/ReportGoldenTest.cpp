@@ -46,20 +46,82 @@ std::vector<double> PerturbedEllipse()
     return points;
 }
 
+// The line 0.5 x + 3 at x = 0..11, every point off by a few hundredths in
+// a fixed pattern, and points 4 and 9 (from 1) moved across it by many
+// times that: two points for the data snooping to find, one after the other.
+std::vector<double> LineWithTwoOutliers()
+{
+    std::vector<double> points;
+    for (int k = 0; k < 12; ++k) {
+        double y = 0.5 * k + 3 + 0.01 * ((k * 7) % 5 - 2);
+        if (k == 3)
+            y += 0.25;
+        if (k == 8)
+            y -= 0.15;
+        points.push_back(k);
+        points.push_back(y);
+    }
+    return points;
+}
+
+// The circle (1, -2), r = 10, at every 30 degrees, off radially by a few
+// hundredths in a fixed pattern, and point 5 (from 1) 0.2 further out.
+std::vector<double> CircleWithOneOutlier()
+{
+    std::vector<double> points;
+    for (int k = 0; k < 12; ++k) {
+        const double phi = k * 30 * kPi / 180;
+        double r = 10 + 0.01 * ((k * 3) % 5 - 2);
+        if (k == 4)
+            r += 0.2;
+        points.push_back(1 + r * std::cos(phi));
+        points.push_back(-2 + r * std::sin(phi));
+    }
+    return points;
+}
+
+// A noisy arc of a nearly circular ellipse, on which plain Gauss-Newton
+// increments overshoot: the orthogonal method halves some of them.
+std::vector<double> OvershootingEllipseArc()
+{
+    return {7.822,  14.583, -3.896, 8.953,  2.499,  14.517, -4.394, 6.855,  -4.180, 6.374,  0.746,  14.246,
+            -1.254, 13.125, -0.284, 13.500, -2.293, 11.378, -0.558, 13.495, 11.857, 11.146, -4.611, 4.585,
+            4.299,  14.560, 6.190,  14.445, -3.595, 9.756,  0.958,  13.902, 4.541,  14.941, 12.017, 11.161,
+            0.502,  13.859, 0.649,  14.314, -2.673, 11.007, 10.693, 12.737, -0.230, 13.081, 13.696, 9.353,
+            -2.370, 10.740, 7.326,  14.431};
+}
+
+FitOptions Orthogonal(double sigma)
+{
+    FitOptions options;
+    options.method = FitMethod::Orthogonal;
+    options.aprioriSigma = sigma;
+    return options;
+}
+
 struct Dataset {
     const char* name;
     FitShape figure;
     std::vector<double> points;
+    FitOptions options;
+    bool solves;
 };
 
-// One small set per figure, each taking more than one iteration so that
-// every part of the report has something to say.
+// One small set per figure and method, each taking more than one iteration
+// so that every part of the report has something to say, and per method one
+// set that has no solution.
 const std::vector<Dataset>& Datasets()
 {
     static const std::vector<Dataset> datasets = {
-        {"line", Line, {0, 0, 1, 0, 2, 3}},
-        {"circle", Circle, {2, 0, 0, 2, -2, 0, 0, -2, 1.5, 1.5}},
-        {"ellipse", Ellipse, PerturbedEllipse()},
+        {"line", Line, {0, 0, 1, 0, 2, 3}, FitOptions(), true},
+        {"circle", Circle, {2, 0, 0, 2, -2, 0, 0, -2, 1.5, 1.5}, FitOptions(), true},
+        {"ellipse", Ellipse, PerturbedEllipse(), FitOptions(), true},
+        // A point on the provisional centre has an infinite weight.
+        {"nosolution-circle", Circle, {2, 0, 0, 2, -2, 0, 0, -2, 0, 0}, FitOptions(), false},
+        {"orthogonal-line", Line, LineWithTwoOutliers(), Orthogonal(0.01), true},
+        {"orthogonal-circle", Circle, CircleWithOneOutlier(), Orthogonal(0.01), true},
+        {"orthogonal-ellipse", Ellipse, OvershootingEllipseArc(), Orthogonal(0.05), true},
+        {"orthogonal-nosolution-circle", Circle, {0, 0, 1, 2, 2, 4, 3, 6, 4, 8}, Orthogonal(1), false},
     };
     return datasets;
 }
@@ -91,7 +153,7 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
     return "the line ends differ";
 }
 
-TEST(ReportGolden, EveryFigureAtEveryVerbosity)
+TEST(ReportGolden, EveryFigureAndMethodAtEveryVerbosity)
 {
     const bool update = std::getenv("HALVEMORRIN_UPDATE_GOLDEN") != nullptr;
     for (const Dataset& dataset : Datasets()) {
@@ -99,14 +161,14 @@ TEST(ReportGolden, EveryFigureAtEveryVerbosity)
             const std::string file = std::string(dataset.name) + "-v" + std::to_string(verbosity) + ".txt";
             SCOPED_TRACE(file);
             std::ostringstream report;
-            auto engine = CreateBestFit(dataset.figure, report);
+            auto engine = CreateBestFit(dataset.figure, report, dataset.options);
             std::vector<double> points = dataset.points;
             FitData request;
             request.pointCount = std::int32_t(points.size() / 2);
             request.points = points.data();
             request.verbosity = verbosity;
             FitData result;
-            ASSERT_TRUE(engine->Solve(request, result));
+            ASSERT_EQ(engine->Solve(request, result), dataset.solves);
 
             const std::string path = kGoldenFolder + "/" + file;
             if (update) {

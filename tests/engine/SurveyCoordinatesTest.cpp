@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/BestFitCircle.h"
-#include "engine/BestFitEllipse.h"
-#include "engine/BestFitLine.h"
+#include "engine/models/BestFitCircle.h"
+#include "engine/models/BestFitEllipse.h"
+#include "engine/models/BestFitLine.h"
 #include "tests/engine/ReportTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
-#include "engine/RowModel.h"
+#include "engine/models/RowModel.h"
 
 // What the line's equations need of its unknowns.
 struct LineFrame {
@@ -56,5 +56,4 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
 };

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
-#include "engine/RowModel.h"
+#include "engine/models/RowModel.h"
 
 // What the ellipse's equations need of its unknowns: sin t and cos t once
 // per pass, not per point.
@@ -88,6 +88,5 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
     void Normalise() override;
 };

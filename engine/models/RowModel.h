@@ -58,10 +58,15 @@ struct EquationRow {
 //
 // RowModel implements FormEquations, Misclosure and ObservationCorrection
 // from these, so they cannot disagree with the passes; a model overrides
-// SetProvisionals, PrintSolution and, if it needs to, Normalise.
+// SetProvisionals and, if it needs to, Normalise.
 template <class Model, int U, class Frame>
 class RowModel : public BestFit {
 protected:
+    RowModel(std::ostream& report, const FigureInfo& figure, FitMethod method = FitMethod::Condition)
+        : BestFit(report, figure, method)
+    {
+    }
+    // A model that belongs to no figure.
     explicit RowModel(std::ostream& report)
         : BestFit(report, U)
     {
@@ -121,8 +126,6 @@ protected:
             t += row.a[k] * increment(k, 0);
         model().Correction(formed, converged, std::size_t(i), x, y, row, t - row.l, cx, cy);
     }
-
-    bool HasRowKernel() const final { return true; }
 
     void BeginEquationsPass() final
     {

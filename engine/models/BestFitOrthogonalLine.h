@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
-#include "engine/OrthogonalGeometry.h"
-#include "engine/RowModel.h"
+#include "engine/models/OrthogonalGeometry.h"
+#include "engine/models/RowModel.h"
 
 // What the orthogonal line's rows need of its unknowns: the gradient and the
 // line's offset at the points' centroid (x0, y0), formed once per pass.
@@ -71,7 +71,6 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
 
 private:
     // The centroid of the given points: the reference of the distances.

@@ -1,4 +1,4 @@
-#include "engine/BestFitLine.h"
+#include "engine/models/BestFitLine.h"
 
 #include <cmath>
 #include <limits>
@@ -15,7 +15,7 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 } // namespace
 
 BestFitLine::BestFitLine(std::ostream& report)
-    : RowModel(report)
+    : RowModel(report, kFigures[Line])
 {
     // The gradient is a ratio; only the intercept scales with the figure.
     unknownIsLength[0] = false;
@@ -55,9 +55,4 @@ Matrix BestFitLine::InterceptAt(double x0)
     basis(1, 0) = -x0;
     basis(1, 1) = 1;
     return basis;
-}
-
-void BestFitLine::PrintSolution(std::ostream& stream)
-{
-    PrintFigureSolution(stream, kFigures[Line], unknownVector);
 }

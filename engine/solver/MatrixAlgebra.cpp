@@ -1,4 +1,4 @@
-#include "engine/MatrixAlgebra.h"
+#include "engine/solver/MatrixAlgebra.h"
 
 #include <boost/numeric/ublas/lu.hpp>
 

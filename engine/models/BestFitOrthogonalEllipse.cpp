@@ -1,20 +1,17 @@
-#include "engine/BestFitOrthogonalEllipse.h"
+#include "engine/models/BestFitOrthogonalEllipse.h"
 
 #include <algorithm>
 #include <ostream>
 #include <utility>
 
-#include "engine/BestFitEllipse.h"
+#include "engine/models/BestFitEllipse.h"
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalEllipse::BestFitOrthogonalEllipse(std::ostream& report)
-    : RowModel(report)
+    : RowModel(report, kFigures[Ellipse], FitMethod::Orthogonal)
 {
     // The rotation is an angle; the centre and the semi-axes are lengths.
     unknownIsLength[4] = false;
-    makesTests = true;
-    halvesGrowingSteps = true;
-    LabelUnknowns(kFigures[Ellipse]);
 }
 
 void BestFitOrthogonalEllipse::SetProvisionals()
@@ -49,9 +46,4 @@ void BestFitOrthogonalEllipse::Normalise()
     unknownVector(4, 0) = r;
     if (BestFitEllipse::Collapsed(a, b, std::max(maxX - minX, maxY - minY)))
         RejectSolution(BestFitEllipse::kCollapseReason);
-}
-
-void BestFitOrthogonalEllipse::PrintSolution(std::ostream& stream)
-{
-    PrintFigureSolution(stream, kFigures[Ellipse], unknownVector);
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
-#include "engine/OrthogonalGeometry.h"
-#include "engine/RowModel.h"
+#include "engine/models/OrthogonalGeometry.h"
+#include "engine/models/RowModel.h"
 
 struct OrthogonalEllipseFrame {
     double unknowns[5] = {0, 0, 0, 0, 0};  // xc, yc, a, b, t
@@ -68,6 +68,5 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
     void Normalise() override;
 };

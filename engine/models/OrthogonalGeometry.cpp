@@ -1,4 +1,4 @@
-#include "engine/OrthogonalGeometry.h"
+#include "engine/models/OrthogonalGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -316,14 +316,19 @@ void CircleDistance(const double* unknowns, double x, double y, DistanceRow& row
 
 // --- ellipse ---------------------------------------------------------------------
 
-StartValues DirectEllipse(const double* points, std::size_t count)
-{
-    if (count == 0)
-        return NoStart(FitStatus::NoPoints, "No input points.");
-    const ReducedPoints r = Reduce(points, count);
-    if (!(r.scale > 0))
-        return NoStart(FitStatus::NoFigure, kCoincide);
+namespace {
 
+// The direct fit's scatter reduced to the quadratic coefficients: the
+// linear ones are (D, E, F) = t (A, B, C), and m is the reduced scatter
+// matrix whose a' m a the fit minimises.
+struct EllipseScatter {
+    Mat3 t;
+    Mat3 m;
+};
+
+// False when the points lie on a straight line.
+bool ReduceEllipseScatter(const double* points, std::size_t count, const ReducedPoints& r, EllipseScatter& out)
+{
     // Scatter matrices of the quadratic part D1 = (x^2, xy, y^2) and the
     // linear part D2 = (x, y, 1): S1 = D1'D1, S2 = D1'D2, S3 = D2'D2.
     Mat3 s1 = {}, s2 = {}, s3 = {};
@@ -345,20 +350,20 @@ StartValues DirectEllipse(const double* points, std::size_t count)
     moments.xx = s3[0][0];
     moments.yy = s3[1][1];
     moments.xy = s3[0][1];
-    const std::string onALine = "The points lie on a straight line: they determine no ellipse.";
     Mat3 s3inv;
     if (Collinear(moments) || !InvertSymmetric3(s3, s3inv))
-        return NoStart(FitStatus::NoFigure, onALine);
+        return false;
 
     // The linear coefficients as a function of the quadratic ones,
     // (D, E, F) = T (A, B, C) with T = -S3^-1 S2', and the reduced scatter
     // matrix M = S1 + S2 T, positive semi-definite as a Schur complement.
-    Mat3 t = {};
+    out = EllipseScatter{};
+    Mat3& t = out.t;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             for (int k = 0; k < 3; ++k)
                 t[i][j] -= s3inv[i][k] * s2[j][k];
-    Mat3 m;
+    Mat3& m = out.m;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             m[i][j] = s1[i][j];
@@ -374,7 +379,13 @@ StartValues DirectEllipse(const double* points, std::size_t count)
             m[i][j] = m[j][i] = 0.5 * (m[i][j] + m[j][i]);
         m[i][i] += 1e-13 * trace;
     }
+    return true;
+}
 
+// The conic's coefficients, quadratic (A, B, C) and linear (D, E, F), of
+// the ellipse that minimises the reduced scatter; false when there is none.
+bool ConstrainedConic(const EllipseScatter& scatter, double* quadratic, double* linear)
+{
     // Minimise a' M a subject to a' C a = 1 with C the constraint
     // 4AC - B^2. With M = L L' and a = L'^-1 b this is the symmetric
     // eigenproblem of K = L^-1 C L'^-1; C has one positive eigenvalue, so K
@@ -382,12 +393,12 @@ StartValues DirectEllipse(const double* points, std::size_t count)
     Mat3 lower = {};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j <= i; ++j) {
-            double sum = m[i][j];
+            double sum = scatter.m[i][j];
             for (int k = 0; k < j; ++k)
                 sum -= lower[i][k] * lower[j][k];
             if (i == j) {
                 if (!(sum > 0))
-                    return NoStart(FitStatus::NoFigure, "The points determine no ellipse.");
+                    return false;
                 lower[i][i] = std::sqrt(sum);
             } else {
                 lower[i][j] = sum / lower[j][j];
@@ -419,15 +430,35 @@ StartValues DirectEllipse(const double* points, std::size_t count)
         if (values[i] > values[best])
             best = i;
     if (!(values[best] > 0))
-        return NoStart(FitStatus::NoFigure, "The points determine no ellipse.");
-    double quadratic[3] = {0, 0, 0};  // a = L'^-1 b
+        return false;
+    // a = L'^-1 b
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             quadratic[i] += inv[j][i] * vectors[j][best];
-    double linear[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            linear[i] += t[i][j] * quadratic[j];
+            linear[i] += scatter.t[i][j] * quadratic[j];
+    return true;
+}
+
+} // namespace
+
+StartValues DirectEllipse(const double* points, std::size_t count)
+{
+    if (count == 0)
+        return NoStart(FitStatus::NoPoints, "No input points.");
+    const ReducedPoints r = Reduce(points, count);
+    if (!(r.scale > 0))
+        return NoStart(FitStatus::NoFigure, kCoincide);
+
+    EllipseScatter scatter;
+    if (!ReduceEllipseScatter(points, count, r, scatter))
+        return NoStart(FitStatus::NoFigure, "The points lie on a straight line: they determine no ellipse.");
+    const std::string noEllipse = "The points determine no ellipse.";
+    double quadratic[3] = {0, 0, 0};
+    double linear[3] = {0, 0, 0};
+    if (!ConstrainedConic(scatter, quadratic, linear))
+        return NoStart(FitStatus::NoFigure, noEllipse);
 
     // The conic A x^2 + B xy + C y^2 + D x + E y + F = 0 as centre, axes and
     // rotation; A + C > 0 after a change of sign, so that the ellipse is
@@ -438,7 +469,6 @@ StartValues DirectEllipse(const double* points, std::size_t count)
         ca = -ca, cb = -cb, cc = -cc, cd = -cd, ce = -ce, cf = -cf;
     }
     const double det = 4 * ca * cc - cb * cb;
-    const std::string noEllipse = "The points determine no ellipse.";
     if (!(det > 0))
         return NoStart(FitStatus::NoFigure, noEllipse);
     const double xc = (cb * ce - 2 * cc * cd) / det;

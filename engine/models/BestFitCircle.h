@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/FigureTable.h"
-#include "engine/RowModel.h"
+#include "engine/models/RowModel.h"
 
 // What the circle's equations need of its unknowns.
 struct CircleFrame {
@@ -45,5 +45,4 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
 };

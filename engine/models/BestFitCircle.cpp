@@ -1,11 +1,11 @@
-#include "engine/BestFitCircle.h"
+#include "engine/models/BestFitCircle.h"
 
 #include <ostream>
 
 #include "engine/FigureTable.h"
 
 BestFitCircle::BestFitCircle(std::ostream& report)
-    : RowModel(report)
+    : RowModel(report, kFigures[Circle])
 {
 }
 
@@ -16,9 +16,4 @@ void BestFitCircle::SetProvisionals()
     unknownVector(0, 0) = (minX + maxX) * 0.5;
     unknownVector(1, 0) = (minY + maxY) * 0.5;
     unknownVector(2, 0) = 0.5 * (h > w ? h : w);
-}
-
-void BestFitCircle::PrintSolution(std::ostream& stream)
-{
-    PrintFigureSolution(stream, kFigures[Circle], unknownVector);
 }

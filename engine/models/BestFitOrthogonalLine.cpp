@@ -1,18 +1,15 @@
-#include "engine/BestFitOrthogonalLine.h"
+#include "engine/models/BestFitOrthogonalLine.h"
 
 #include <ostream>
 
-#include "engine/BestFitLine.h"
+#include "engine/models/BestFitLine.h"
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalLine::BestFitOrthogonalLine(std::ostream& report)
-    : RowModel(report)
+    : RowModel(report, kFigures[Line], FitMethod::Orthogonal)
 {
     // The gradient is a ratio; only the intercept scales with the figure.
     unknownIsLength[0] = false;
-    makesTests = true;
-    halvesGrowingSteps = true;
-    LabelUnknowns(kFigures[Line]);
 }
 
 void BestFitOrthogonalLine::SetProvisionals()
@@ -34,9 +31,4 @@ void BestFitOrthogonalLine::SetProvisionals()
     // solved for the gradient and the intercept at the centroid instead,
     // where they are well conditioned whatever the coordinates.
     SolveInBasis(BestFitLine::InterceptAt(m_x0));
-}
-
-void BestFitOrthogonalLine::PrintSolution(std::ostream& stream)
-{
-    PrintFigureSolution(stream, kFigures[Line], unknownVector);
 }

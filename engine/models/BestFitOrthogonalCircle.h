@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
-#include "engine/OrthogonalGeometry.h"
-#include "engine/RowModel.h"
+#include "engine/models/OrthogonalGeometry.h"
+#include "engine/models/RowModel.h"
 
 struct OrthogonalCircleFrame {
     double unknowns[3] = {0, 0, 0};  // centre x, centre y, radius
@@ -58,6 +58,5 @@ public:
 
 protected:
     void SetProvisionals() override;
-    void PrintSolution(std::ostream& stream) override;
     void Normalise() override;
 };

@@ -1,4 +1,4 @@
-#include "engine/BestFitEllipse.h"
+#include "engine/models/BestFitEllipse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/FigureTable.h"
 
 BestFitEllipse::BestFitEllipse(std::ostream& report)
-    : RowModel(report)
+    : RowModel(report, kFigures[Ellipse])
 {
     // The rotation is an angle; the centre and the semi-axes are lengths.
     unknownIsLength[4] = false;
@@ -56,9 +56,4 @@ void BestFitEllipse::Normalise()
     unknownVector(4, 0) = r;
     if (Collapsed(a, b, std::max(maxX - minX, maxY - minY)))
         RejectSolution(kCollapseReason);
-}
-
-void BestFitEllipse::PrintSolution(std::ostream& stream)
-{
-    PrintFigureSolution(stream, kFigures[Ellipse], unknownVector);
 }

@@ -1,15 +1,12 @@
-#include "engine/BestFitOrthogonalCircle.h"
+#include "engine/models/BestFitOrthogonalCircle.h"
 
 #include <ostream>
 
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalCircle::BestFitOrthogonalCircle(std::ostream& report)
-    : RowModel(report)
+    : RowModel(report, kFigures[Circle], FitMethod::Orthogonal)
 {
-    makesTests = true;
-    halvesGrowingSteps = true;
-    LabelUnknowns(kFigures[Circle]);
 }
 
 void BestFitOrthogonalCircle::SetProvisionals()
@@ -30,9 +27,4 @@ void BestFitOrthogonalCircle::Normalise()
     if (unknownVector(2, 0) <= 0)
         RejectSolution("The circle degenerates (its radius shrinks to zero or below): "
                        "these points do not determine a circle.");
-}
-
-void BestFitOrthogonalCircle::PrintSolution(std::ostream& stream)
-{
-    PrintFigureSolution(stream, kFigures[Circle], unknownVector);
 }

@@ -1,0 +1,199 @@
+#include "engine/report/ReportWriter.h"
+
+#include <cmath>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include "engine/FigureTable.h"
+#include "engine/report/AdjustmentRecord.h"
+
+namespace {
+
+const char* Verdict(bool passes) { return passes ? "PASSES***" : "FAILS***"; }
+
+// A label of the precision block, padded so that values line up with the
+// statistics above them.
+std::string Padded(std::string label)
+{
+    if (label.size() < 35)
+        label.resize(35, ' ');
+    return label;
+}
+
+// The name of unknown j in the precision lines: the figure's solution
+// label without its "Adj. " and padding ("circle radius").
+std::string UnknownName(const FigureInfo* figure, std::size_t j)
+{
+    if (figure == nullptr || j >= std::size_t(figure->unknownCount))
+        return "unknown " + std::to_string(j + 1);
+    std::string label = figure->reportLabels[j];
+    if (label.compare(0, 5, "Adj. ") == 0)
+        label.erase(0, 5);
+    label.erase(label.find_last_not_of(' ') + 1);
+    return label;
+}
+
+} // namespace
+
+void ReportWriter::Observations(const Matrix& observations)
+{
+    if (m_verbosity >= 2)
+        m_stream << "Observations:    " << observations << std::endl;
+}
+
+void ReportWriter::Equations(const Matrix& provisionals, const Matrix& lMatrix)
+{
+    if (m_verbosity < 2)
+        return;
+    m_stream << "Provisionals:    " << provisionals << std::endl;
+    m_stream << "l-matrix:        " << lMatrix << std::endl;
+}
+
+void ReportWriter::HalvedIncrement(const Matrix& increment)
+{
+    if (m_verbosity >= 3)
+        m_stream << "Halved increment " << increment << std::endl;
+}
+
+void ReportWriter::Increment(const Matrix& increment)
+{
+    if (m_verbosity >= 3)
+        m_stream << "Iter. solution   " << increment << std::endl;
+}
+
+void ReportWriter::ImprovedUnknowns(const Matrix& unknowns)
+{
+    if (m_verbosity >= 3)
+        m_stream << "Iter adj unknowns" << unknowns << std::endl;
+}
+
+void ReportWriter::Failure(const std::string& line)
+{
+    m_stream << line << std::endl;
+}
+
+std::string ReportWriter::FailureLine(FitStatus status, const std::string& reason)
+{
+    switch (status) {
+    case FitStatus::Singular:
+        return "No solution. Cannot invert matrix.";
+    case FitStatus::NotConverged:
+        return "No solution. Does not converge.";
+    case FitStatus::NotFinite:
+        return "No solution. Degenerate input points (the adjustment produced values that are not finite).";
+    case FitStatus::Rejected:
+    case FitStatus::NoFigure:
+    case FitStatus::VerticalLine:
+        return "No solution. " + reason;
+    case FitStatus::Cancelled:
+        return "No solution. The adjustment was cancelled.";
+    default:
+        return "No solution. Internal error.";
+    }
+}
+
+void ReportWriter::Results(const AdjustmentRecord& record)
+{
+    Checks(record);
+    Statistics(record);
+    PrecisionAndTests(record);
+    if (m_verbosity == 0)
+        for (std::size_t j = 0; j < record.unknowns.size1(); ++j)
+            m_stream << record.unknowns(j, 0) << std::endl;
+}
+
+void ReportWriter::Checks(const AdjustmentRecord& record)
+{
+    if (m_verbosity >= 2) {
+        m_stream << "Residuals:       " << *record.residuals << std::endl;
+        m_stream << "Adj. observations" << *record.adjusted << std::endl;
+        m_stream << "Global check:    " << *record.globalCheck << std::endl;
+    }
+    if (m_verbosity >= 1)
+        m_stream << "Global check of the adjustment     ***" << Verdict(record.globalCheckPassed) << std::endl;
+    if (m_verbosity >= 2 && !record.unknownsCheckPassed)
+        m_stream << "aTPv             " << record.aTPv << std::endl;
+    if (m_verbosity >= 1)
+        m_stream << "Check of the evaluated unknowns    ***" << Verdict(record.unknownsCheckPassed) << std::endl;
+}
+
+void ReportWriter::Statistics(const AdjustmentRecord& record)
+{
+    if (m_verbosity < 1)
+        return;
+    m_stream.precision(6);
+    m_stream.setf(std::ios::fixed, std::ios::floatfield);
+    m_stream << "Number of observations             " << record.pointCount << std::endl;
+    m_stream << "Number of unknowns                 " << record.unknownCount << std::endl;
+    m_stream << "Degrees of freedom                 " << record.degreesOfFreedom << std::endl;
+    m_stream << "Iterations until convergence       " << record.iterations << std::endl;
+    m_stream << "Variance                           " << record.variance << std::endl;
+    m_stream << "Std. dev. observation unit weight  " << record.stdDev << std::endl;
+    m_stream << "***********************************" << std::endl;
+    if (record.figure != nullptr)
+        PrintFigureSolution(m_stream, *record.figure, record.unknowns);
+}
+
+void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
+{
+    if (!record.testsMade || m_verbosity < 1)
+        return;
+    const std::size_t u = std::size_t(record.unknownCount);
+    m_stream << "***********************************" << std::endl;
+    m_stream << "Orthogonal distances: precision of the unknowns" << std::endl;
+    for (std::size_t j = 0; j < u; ++j)
+        m_stream << Padded("Std. dev. " + UnknownName(record.figure, j)) << record.stdDevs[j] << std::endl;
+    m_stream << "Correlations of the unknowns" << std::endl;
+    for (std::size_t j = 0; j < u; ++j) {
+        std::ostringstream row;
+        row.precision(6);
+        row.setf(std::ios::fixed, std::ios::floatfield);
+        for (std::size_t k = 0; k < u; ++k)
+            row << std::setw(k == 0 ? 9 : 10) << record.correlations[j * u + k];
+        m_stream << row.str() << std::endl;
+    }
+    if (m_verbosity >= 2) {
+        const std::size_t n = std::size_t(record.pointCount);
+        Vector redundancy(n), standardized(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            redundancy(i) = (*record.redundancy)[i];
+            standardized(i) = (*record.standardized)[i];
+        }
+        m_stream << "Redundancy:      " << redundancy << std::endl;
+        m_stream << "Standardized res." << standardized << std::endl;
+    }
+    Tests(record);
+}
+
+void ReportWriter::Tests(const AdjustmentRecord& record)
+{
+    m_stream << "***********************************" << std::endl;
+    m_stream << "Orthogonal distances: tests of the model" << std::endl;
+    m_stream << "A priori std. dev. of a coordinate " << record.aprioriSigma << std::endl;
+    m_stream << "Significance of the global test    " << record.alpha << std::endl;
+    m_stream << "Global test statistic              " << record.globalTest.statistic << std::endl;
+    m_stream << "Global test critical value         " << record.globalTest.critical << std::endl;
+    m_stream << "Global test of the model           ***" << Verdict(record.globalTest.passed) << std::endl;
+    m_stream << "Significance of each outlier test  " << record.alphaOutlier << std::endl;
+    m_stream << "Outlier test critical value        " << record.outlierCritical << std::endl;
+    const std::vector<double>& standardized = *record.standardized;
+    std::size_t largest = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < std::size_t(record.pointCount); ++i) {
+        if (!std::isfinite(standardized[i]))
+            continue;
+        if (!any || std::fabs(standardized[i]) > std::fabs(standardized[largest]))
+            largest = i;
+        any = true;
+    }
+    if (any)
+        m_stream << "Largest standardized residual      " << standardized[largest] << " (point " << largest + 1
+                 << ")" << std::endl;
+    m_stream << "Outlier test of the points         ***" << Verdict(record.outliers.empty()) << std::endl;
+    // In the order the search found them, each with its standardized
+    // residual once the points found before it were taken out.
+    for (std::size_t f = 0; f < record.foundOrder.size(); ++f)
+        m_stream << Padded("Outlier: point " + std::to_string(record.foundOrder[f] + 1)) << record.foundStatistic[f]
+                 << std::endl;
+}
