@@ -548,7 +548,10 @@ TEST(BestFitDriver, CancellingAfterTheFirstIterationStopsEveryFigureAndMethod)
         ASSERT_GE(whole.result.iterations, 2);
 
         int asked = 0;
-        options.cancelled = [&asked]() { return ++asked > 1; };
+        FunctionObserver stopper([&asked](const IterationSummary&) {
+            return ++asked > 1 ? FitObserver::Decision::Stop : FitObserver::Decision::Continue;
+        });
+        options.observer = &stopper;
         const FitRun run = RunFit(c.shape, *c.points, 1, options);
         EXPECT_FALSE(run.solved);
         EXPECT_EQ(run.result.status, FitStatus::Cancelled);
