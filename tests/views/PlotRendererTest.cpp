@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,22 +15,46 @@
 
 namespace {
 
-const QRect kClient(0, 0, 400, 300);
 constexpr double kPi = 3.14159265358979323846;
 
+// The client rectangle whose data area is `data`: the coordinate rules are
+// checked on the data area, the frame around it is drawn outside.
+QRect Around(const QRect& data)
+{
+    const QRect big(0, 0, 1000, 1000);
+    const QRect inner = PlotRenderer::DataArea(big);
+    return data.adjusted(big.left() - inner.left(), big.top() - inner.top(), big.right() - inner.right(),
+                         big.bottom() - inner.bottom());
+}
+
+const QRect kData(0, 0, 400, 300);
+const QRect kClient = Around(kData);
+
 bool IsWhite(QRgb p) { return p == qRgb(255, 255, 255); }
-bool IsGrey(QRgb p) { return p == qRgb(230, 230, 230); }
+// The grid, and the lines x = 0 and y = 0: tinted, unlike the figure.
+bool IsGrid(QRgb p) { return p == qRgb(226, 229, 236); }
+bool IsZeroLine(QRgb p) { return p == qRgb(125, 135, 160); }
 bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }
 bool IsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; }
-// The black figure, antialiased over white or grey.
-bool IsInk(QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) < 200; }
-
-QImage Render(const PlotRenderer& plot, const QRect& client = kClient, QColor base = Qt::white)
+// The black figure, antialiased over white or the grid.
+bool IsInk(QRgb p)
 {
-    QImage image(kClient.size(), QImage::Format_RGB32);
+    const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+    const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+    return high < 200 && high - low <= 10;
+}
+
+// The data area of the picture (the image is kData), the legend left out
+// unless asked for: its samples of the marks are not the marks.
+QImage Render(const PlotRenderer& plot, const QRect& client = kClient, QColor base = Qt::white,
+              bool legend = false)
+{
+    QImage image(kData.size(), QImage::Format_RGB32);
     image.fill(base);
     QPainter painter(&image);
     plot.Paint(painter, client);
+    if (!legend)
+        painter.fillRect(plot.LegendArea(client), Qt::white);
     return image;
 }
 
@@ -59,25 +84,57 @@ PlotRenderer Fitted(FitShape figure, const std::vector<double>& parameters,
     return plot;
 }
 
-TEST(PlotRendererPicture, FreshPlotShowsOnlyTheGreyCentreLines)
+TEST(PlotRendererPicture, FreshPlotShowsTheTrueAxesOverTheGrid)
 {
+    // Extent -1 ... 1 at 150 pixels a unit: the world origin is the centre.
     PlotRenderer plot;
     plot.Reset(kClient);
     const QImage image = Render(plot);
+    int grid = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x) {
-            const bool onLine = x == 200 || y == 150;
-            ASSERT_TRUE(onLine ? IsGrey(image.pixel(x, y)) : IsWhite(image.pixel(x, y)))
-                << "pixel " << x << ", " << y;
+            const QRgb p = image.pixel(x, y);
+            if (x == 200 || y == 150) {
+                ASSERT_TRUE(IsZeroLine(p)) << "pixel " << x << ", " << y;
+                continue;
+            }
+            ASSERT_TRUE(IsWhite(p) || IsGrid(p)) << "pixel " << x << ", " << y;
+            grid += IsGrid(p) ? 1 : 0;
         }
+    EXPECT_GT(grid, 400) << "a grid line or more each way";
 }
 
-TEST(PlotRendererPicture, DrawsOnlyTheCentreLinesWithoutInputPoints)
+TEST(PlotRendererPicture, DrawsTheLinesOfZeroWhereTheyAreNotTheCentre)
+{
+    struct Case {
+        std::vector<double> points;
+        bool zeroInView;
+    };
+    for (const Case& c : {Case{{-1, -1, 9, 3}, true}, Case{{3, 3, 5, 7}, false}}) {
+        PlotRenderer plot;
+        plot.SetData(Line, c.points, c.points, {0.4, -0.6}, kClient);
+        const QImage image = Render(plot);
+        const QPoint origin = plot.WorldToClient(0, 0);
+        if (!c.zeroInView) {
+            EXPECT_EQ(Count(image, IsZeroLine), 0);
+            continue;
+        }
+        ASSERT_NE(origin.x(), 200);
+        ASSERT_NE(origin.y(), 150);
+        for (int y = 0; y < 300; y += 7)
+            EXPECT_TRUE(IsZeroLine(image.pixel(origin.x(), y)) || !IsWhite(image.pixel(origin.x(), y))) << y;
+        EXPECT_TRUE(IsZeroLine(image.pixel(origin.x(), 3)));
+        EXPECT_TRUE(IsZeroLine(image.pixel(3, origin.y())));
+        EXPECT_FALSE(IsZeroLine(image.pixel(200, 3)));
+    }
+}
+
+TEST(PlotRendererPicture, DrawsOnlyTheFrameWithoutInputPoints)
 {
     PlotRenderer plot;
     plot.SetData(Line, {}, {1, 2, 3, 4}, {1, 0}, kClient);
     const QImage image = Render(plot);
-    EXPECT_EQ(Count(image, [](QRgb p) { return !IsWhite(p) && !IsGrey(p); }), 0);
+    EXPECT_EQ(Count(image, [](QRgb p) { return !IsWhite(p) && !IsGrid(p) && !IsZeroLine(p); }), 0);
 }
 
 TEST(PlotRendererPicture, FailedAdjustmentKeepsTheUnitSquareInView)
@@ -124,7 +181,7 @@ TEST(PlotRendererExtent, FitsTheLimitingDimensionAndCentres)
               QPoint(200, 150));
 
     // A tall extent is limited by the width instead.
-    plot.SetData(Circle, {0, 0, 1, 20}, {0, 0, 1, 20}, {1, 1, 1}, QRect(0, 0, 300, 300));
+    plot.SetData(Circle, {0, 0, 1, 20}, {0, 0, 1, 20}, {1, 1, 1}, Around(QRect(0, 0, 300, 300)));
     EXPECT_DOUBLE_EQ(plot.Scale(), 300.0 / (plot.YMax() - plot.YMin()));
 }
 
@@ -166,7 +223,7 @@ TEST(PlotRendererExtent, ResizeKeepsTheExtentAndRecentres)
     PlotRenderer plot;
     plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0}, kClient);
     const double xMin = plot.XMin();
-    plot.Resize(QRect(0, 0, 200, 300));
+    plot.Resize(Around(QRect(0, 0, 200, 300)));
     EXPECT_EQ(plot.XMin(), xMin);
     EXPECT_DOUBLE_EQ(plot.Scale(), 200.0 / 10.5);
     EXPECT_EQ(plot.WorldToClient(5, 5), QPoint(100, 150));
@@ -239,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlotRendererClientToWorldAfterData, CentreGivesTheCentreOfTheExtent)
 {
     PlotRenderer plot;
-    plot.SetData(Circle, {3, 7, 10, 9}, {3, 7, 10, 9}, {1, 1, 1}, QRect(0, 0, 259, 245));
+    plot.SetData(Circle, {3, 7, 10, 9}, {3, 7, 10, 9}, {1, 1, 1}, Around(QRect(0, 0, 259, 245)));
     const QPointF world = plot.ClientToWorld(QPoint(129, 122));
     EXPECT_DOUBLE_EQ(world.x(), (plot.XMin() + plot.XMax()) / 2);
     EXPECT_DOUBLE_EQ(world.y(), (plot.YMin() + plot.YMax()) / 2);
@@ -416,9 +473,9 @@ TEST(PlotRendererPicture, StaysInsideTheClientRectangle)
             if (!inner.contains(x, y)) {
                 ASSERT_EQ(image.pixel(x, y), QColor(Qt::green).rgb()) << x << ", " << y;
             }
-    // The centre lines follow the rectangle: (2 + 398) / 2 and (2 + 298) / 2.
-    EXPECT_TRUE(IsGrey(image.pixel(200, 3)));
-    EXPECT_TRUE(IsGrey(image.pixel(3, 150)));
+    // The frame follows the rectangle.
+    const QRect data = PlotRenderer::DataArea(inner);
+    EXPECT_EQ(image.pixel(data.left() - 1, data.center().y()), qRgb(90, 95, 115));
 }
 
 TEST(PlotRendererPicture, DrawsAHugeCircleAsItsVisibleArc)
