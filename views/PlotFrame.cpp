@@ -18,7 +18,7 @@ namespace {
 constexpr int kTickLength = 5;
 // Between a tick's end and its label, and between neighbouring labels.
 constexpr double kLabelGap = 2.0;
-constexpr double kLabelSpacing = 12.0;
+constexpr double kLabelSpacing = 8.0;
 constexpr int kLegendInset = 6;
 constexpr int kLegendPadding = 6;
 constexpr int kSwatchWidth = 20;
@@ -60,20 +60,29 @@ std::vector<PlotRenderer::TickLabel> LayOutLabels(const AxisTicks& ticks, const 
 }
 
 // The ticks of [low, high] drawn along `length` pixels whose labels fit:
-// the most there is room for, down to one.
+// the most there is room for, down to one; two labels or more where any
+// step gives them, since one label alone gives no scale.
 AxisTicks FittingTicks(double low, double high, double length,
                        const std::function<std::vector<PlotRenderer::TickLabel>(const AxisTicks&)>& layOut,
                        std::vector<PlotRenderer::TickLabel>& labels)
 {
     const int most = std::clamp(int(length / 40.0) + 1, 2, 60);
-    AxisTicks ticks;
+    AxisTicks single;
+    std::vector<PlotRenderer::TickLabel> singleLabels;
     for (int wanted = most; wanted >= 1; --wanted) {
-        ticks = NiceTicks(low, high, wanted);
+        const AxisTicks ticks = NiceTicks(low, high, wanted);
+        if (ticks.count == 0)
+            break;
         labels = layOut(ticks);
-        if (!labels.empty() || ticks.count == 0)
+        if (labels.size() >= 2)
             return ticks;
+        if (labels.size() == 1 && singleLabels.empty()) {
+            single = ticks;
+            singleLabels = labels;
+        }
     }
-    return ticks;
+    labels = std::move(singleLabels);
+    return single;
 }
 
 void DrawSwatch(QPainter& painter, LegendMark mark, const QPointF& centre)
