@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -19,6 +19,8 @@ using namespace plotdrawing;
 namespace {
 
 constexpr std::size_t kPerThread = 1 << 16;
+// The residual vectors drawn at most.
+constexpr std::size_t kMostVectors = 1 << 12;
 
 // Runs mark(first, last) over [0, count) on as many threads as the count
 // warrants.
@@ -35,16 +37,6 @@ void ShareOut(std::size_t count, const Mark& mark)
     mark(0, std::min(count, share));
     for (std::thread& thread : pool)
         thread.join();
-}
-
-// A point's residual vector in pixels, packed so that a longer vector is a
-// larger number: the float length's bits above, the point's index + 1
-// below. Zero is no point.
-std::uint64_t Pack(float squaredLength, std::size_t i)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &squaredLength, sizeof bits);
-    return (std::uint64_t(bits) << 32) | std::uint64_t(std::uint32_t(i + 1));
 }
 
 } // namespace
@@ -141,103 +133,58 @@ void PlotRenderer::DrawObserved(QPainter& painter, const QRect& clip) const
     const std::vector<double>& from = *m_provisional;
     const std::vector<double>& to = *m_adjusted;
     const double factor = ResidualScale();
-    if (!(factor > 0.0) || from.size() != to.size() || from.size() % 2 != 0) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kRed);
-        DrawMarks(painter, from, clip);
-        return;
-    }
+    if (factor > 0.0 && from.size() == to.size() && from.size() % 2 == 0)
+        DrawVectors(painter, clip, factor);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kRed);
+    DrawMarks(painter, from, clip);
+}
 
-    // Each pixel keeps its longest vector: the dots look alike, and the
-    // longest residual is the one a surveyor looks for.
+void PlotRenderer::DrawVectors(QPainter& painter, const QRect& clip, double factor) const
+{
+    const std::vector<double>& from = *m_provisional;
+    const std::vector<double>& to = *m_adjusted;
+    const std::size_t count = from.size() / 2;
+    // A million vectors are a green smear: an even sample of them, one a
+    // pixel, shows the same pattern at a fraction of the time, and the same
+    // one on every paint.
+    const std::size_t stride = std::max<std::size_t>(1, (count + kMostVectors - 1) / kMostVectors);
     const QRect reach = clip.adjusted(-2, -2, 2, 2);
     const int width = reach.width();
-    const std::size_t pixels = std::size_t(width) * std::size_t(reach.height());
+    std::vector<std::uint8_t> drawn(std::size_t(width) * std::size_t(reach.height()));
     const int cx = (m_dataRect.left + m_dataRect.right) / 2 + PanX();
     const int cy = (m_dataRect.top + m_dataRect.bottom) / 2 + PanY();
     const double scale = ViewScale();
-    const double anchorX = AnchorX();
-    const double anchorY = AnchorY();
     const double stretch = scale * factor;
-    const std::size_t count = from.size() / 2;
-    const auto packedAt = [&](std::size_t i, std::size_t& pixel, std::uint64_t& packed) {
+    // Cut to a little more than the view, so that a huge factor still draws
+    // a line a painter can take.
+    const QRectF box(reach.adjusted(-4, -4, 4, 4));
+    std::vector<QLine> lines;
+    for (std::size_t i = 0; i < count; i += stride) {
         const double x = from[2 * i];
         const double y = from[2 * i + 1];
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return false;
-        const QPoint at(cx + Truncate((x - anchorX) * scale), cy + Truncate((anchorY - y) * scale));
-        if (!reach.contains(at))
-            return false;
-        pixel = std::size_t(at.y() - reach.top()) * std::size_t(width) + std::size_t(at.x() - reach.left());
         const double dx = (to[2 * i] - x) * stretch;
-        const double dy = (to[2 * i + 1] - y) * stretch;
-        const double squared = dx * dx + dy * dy;
-        // Shorter than half a pixel, or not a number: a dot alone.
-        packed = Pack(squared >= 0.25 && std::isfinite(squared) ? float(std::min(squared, 1e30)) : 0.0f, i);
-        return true;
-    };
-
-    std::vector<std::uint64_t> longest;
-    std::unique_ptr<std::atomic<std::uint64_t>[]> shared;
-    if (count < kPerThread) {
-        longest.assign(pixels, 0);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::size_t pixel = 0;
-            std::uint64_t packed = 0;
-            if (packedAt(i, pixel, packed) && packed > longest[pixel])
-                longest[pixel] = packed;
-        }
-    } else {
-        shared.reset(new std::atomic<std::uint64_t>[pixels]);
-        for (std::size_t p = 0; p < pixels; ++p)
-            shared[p].store(0, std::memory_order_relaxed);
-        ShareOut(count, [&](std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) {
-                std::size_t pixel = 0;
-                std::uint64_t packed = 0;
-                if (!packedAt(i, pixel, packed))
-                    continue;
-                // The maximum is the same whichever thread gets there first.
-                std::uint64_t seen = shared[pixel].load(std::memory_order_relaxed);
-                while (packed > seen && !shared[pixel].compare_exchange_weak(seen, packed, std::memory_order_relaxed)) {
-                }
-            }
-        });
+        const double dy = (y - to[2 * i + 1]) * stretch;
+        // Shorter than half a pixel, or not a number: the dot alone.
+        if (!(dx * dx + dy * dy >= 0.25) || !std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(x) ||
+            !std::isfinite(y))
+            continue;
+        const QPoint at(cx + Truncate((x - AnchorX()) * scale), cy + Truncate((AnchorY() - y) * scale));
+        if (!reach.contains(at))
+            continue;
+        std::uint8_t& seen = drawn[std::size_t(at.y() - reach.top()) * std::size_t(width) + std::size_t(at.x() - reach.left())];
+        if (seen != 0)
+            continue;
+        seen = 1;
+        // From the dot's centre.
+        QPointF start(at.x() + 1.0, at.y() + 1.0);
+        QPointF end(start.x() + dx, start.y() + dy);
+        if (ClipSegment(start, end, box))
+            lines.emplace_back(Truncate(start.x()), Truncate(start.y()), Truncate(end.x()), Truncate(end.y()));
     }
-    const auto at = [&](std::size_t p) {
-        return shared ? shared[p].load(std::memory_order_relaxed) : longest[p];
-    };
-
-    // The vectors under the dots, from each dot's centre.
-    const QRectF box(reach.adjusted(-4, -4, 4, 4));
-    std::vector<QLineF> lines;
+    if (lines.empty())
+        return;
     painter.setPen(QPen(kResidual, 1));
     painter.setBrush(Qt::NoBrush);
-    for (std::size_t p = 0; p < pixels; ++p) {
-        const std::uint64_t packed = at(p);
-        if ((packed >> 32) == 0)
-            continue;
-        const std::size_t i = std::size_t(std::uint32_t(packed)) - 1;
-        QPointF start(reach.left() + int(p % std::size_t(width)) + 1.0, reach.top() + int(p / std::size_t(width)) + 1.0);
-        QPointF end(start.x() + (to[2 * i] - from[2 * i]) * stretch, start.y() - (to[2 * i + 1] - from[2 * i + 1]) * stretch);
-        if (ClipSegment(start, end, box))
-            lines.emplace_back(start, end);
-    }
-    if (!lines.empty())
-        painter.drawLines(lines.data(), int(lines.size()));
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kRed);
-    std::vector<QRect> rects;
-    for (std::size_t p = 0; p < pixels; ++p) {
-        if (at(p) == 0)
-            continue;
-        const int x = reach.left() + int(p % std::size_t(width));
-        const int y = reach.top() + int(p / std::size_t(width));
-        // The same 4 x 4 square without its corners as DrawMarks draws.
-        rects.emplace_back(x - 1, y, 4, 2);
-        rects.emplace_back(x, y - 1, 2, 4);
-    }
-    if (!rects.empty())
-        painter.drawRects(rects.data(), int(rects.size()));
+    painter.drawLines(lines.data(), int(lines.size()));
 }

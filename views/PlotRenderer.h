@@ -167,6 +167,7 @@ private:
     void DrawFigure(QPainter& painter) const;
     // The provisional points with their residual vectors.
     void DrawObserved(QPainter& painter, const QRect& clip) const;
+    void DrawVectors(QPainter& painter, const QRect& clip, double factor) const;
     // The ticks of both axes on `client` and the labels that fit.
     struct FrameLayout {
         AxisTicks x;
