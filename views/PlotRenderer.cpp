@@ -1,5 +1,7 @@
 #include "views/PlotRenderer.h"
 
+#include "views/PlotDrawing.h"
+
 #include <QPainter>
 #include <QTransform>
 
@@ -11,62 +13,29 @@
 #include <memory>
 #include <thread>
 
-namespace {
+using namespace plotdrawing;
 
-const QColor kGrey(230, 230, 230);
-const QColor kRed(255, 0, 0);
-const QColor kBlack(0, 0, 0);
-const QColor kBlue(0, 0, 255);
-// The points chosen in the grid: a colour none of the others has.
-const QColor kHighlight(255, 140, 0);
-constexpr int kHighlightRadius = 6;
-// The outlier test's flagged points: a colour no other mark uses, large
-// enough to find among a thousand dots.
-const QColor kFlagged(255, 0, 255);
-constexpr int kFlaggedRadius = 6;
+namespace {
 
 // How far the view may zoom out from and into the fitted scale.
 constexpr double kMinZoom = 1e-3;
 constexpr double kMaxZoom = 1e9;
 
-// Truncation toward zero into an int, saturating far outside any screen so
-// that a wild value can never overflow the conversion.
-int Truncate(double value)
+// The longest finite distance from a point to its adjusted position, or 0
+// when the two do not pair up.
+double LongestResidual(const std::vector<double>& provisional, const std::vector<double>& adjusted)
 {
-    constexpr double kLimit = 1 << 30;
-    if (std::isnan(value))
-        return 0;
-    return int(std::clamp(value, -kLimit, kLimit));
-}
-
-// Cuts the segment a-b to `box` (Liang-Barsky); false when nothing is left.
-bool ClipSegment(QPointF& a, QPointF& b, const QRectF& box)
-{
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(),
-                         box.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
+    if (provisional.size() != adjusted.size() || provisional.size() % 2 != 0)
+        return 0.0;
+    double longest = 0.0;
+    for (std::size_t i = 0; i < provisional.size(); i += 2) {
+        const double dx = adjusted[i] - provisional[i];
+        const double dy = adjusted[i + 1] - provisional[i + 1];
+        const double squared = dx * dx + dy * dy;
+        if (squared > longest && std::isfinite(squared))
+            longest = squared;
     }
-    const QPointF start = a;
-    a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
-    b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
-    return true;
+    return std::sqrt(longest);
 }
 
 } // namespace
@@ -79,7 +48,7 @@ PlotRenderer::PlotRenderer()
 
 void PlotRenderer::Reset(const QRect& client)
 {
-    m_clientRect = PlotRect::From(client);
+    SetClient(client);
     m_xMin = m_yMin = -1.0;
     m_xMax = m_yMax = 1.0;
     ApplyScaleRule();
@@ -133,6 +102,7 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
     };
     widen(*m_provisional, m_xMin, m_xMax, m_yMin, m_yMax);
     widen(*m_adjusted, m_xMin, m_xMax, m_yMin, m_yMax);
+    m_maxResidual = LongestResidual(*m_provisional, *m_adjusted);
 
     auto addMargin = [](double& low, double& high) {
         if (low > high) {
@@ -160,13 +130,13 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
         m_yMax = y + 0.5;
     }
 
-    m_clientRect = PlotRect::From(client);
+    SetClient(client);
     ApplyScaleRule();
 }
 
 void PlotRenderer::Resize(const QRect& client)
 {
-    m_clientRect = PlotRect::From(client);
+    SetClient(client);
     ApplyScaleRule();
 }
 
@@ -174,8 +144,8 @@ void PlotRenderer::ApplyScaleRule()
 {
     const double dataW = m_xMax - m_xMin;
     const double dataH = m_yMax - m_yMin;
-    const double clientW = m_clientRect.Width();
-    const double clientH = m_clientRect.Height();
+    const double clientW = m_dataRect.Width();
+    const double clientH = m_dataRect.Height();
     if (dataH / dataW > clientH / clientW)
         m_scale = clientH / dataH;
     else
@@ -184,8 +154,8 @@ void PlotRenderer::ApplyScaleRule()
 
 QPointF PlotRenderer::Map(double x, double y) const
 {
-    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
-    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    const int cx = (m_dataRect.left + m_dataRect.right) / 2;
+    const int cy = (m_dataRect.top + m_dataRect.bottom) / 2;
     const double scale = ViewScale();
     return QPointF(cx + PanX() + (x - AnchorX()) * scale, cy + PanY() + (AnchorY() - y) * scale);
 }
@@ -193,16 +163,16 @@ QPointF PlotRenderer::Map(double x, double y) const
 QPointF PlotRenderer::MapTruncated(double x, double y) const
 {
     const QPointF exact = Map(x, y);
-    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
-    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    const int cx = (m_dataRect.left + m_dataRect.right) / 2;
+    const int cy = (m_dataRect.top + m_dataRect.bottom) / 2;
     return QPointF(cx + PanX() + std::trunc(exact.x() - cx - PanX()),
                    cy + PanY() + std::trunc(exact.y() - cy - PanY()));
 }
 
 QPoint PlotRenderer::WorldToClient(double x, double y) const
 {
-    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
-    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    const int cx = (m_dataRect.left + m_dataRect.right) / 2;
+    const int cy = (m_dataRect.top + m_dataRect.bottom) / 2;
     const double scale = ViewScale();
     return QPoint(cx + PanX() + Truncate((x - AnchorX()) * scale),
                   cy + PanY() + Truncate((AnchorY() - y) * scale));
@@ -210,8 +180,8 @@ QPoint PlotRenderer::WorldToClient(double x, double y) const
 
 QPointF PlotRenderer::ClientToWorld(const QPoint& position) const
 {
-    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
-    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    const int cx = (m_dataRect.left + m_dataRect.right) / 2;
+    const int cy = (m_dataRect.top + m_dataRect.bottom) / 2;
     const double x = AnchorX();
     const double y = AnchorY();
     const double scale = ViewScale();
@@ -270,8 +240,8 @@ void PlotRenderer::ZoomAt(const QPoint& position, double factor)
     if (!(newScale > 0.0) || !std::isfinite(newScale))
         return;
     const QPointF fixed = ClientToWorld(position);
-    const int cx = (m_clientRect.left + m_clientRect.right) / 2;
-    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+    const int cx = (m_dataRect.left + m_dataRect.right) / 2;
+    const int cy = (m_dataRect.top + m_dataRect.bottom) / 2;
     m_viewX = fixed.x() - double(position.x() - cx) / newScale;
     m_viewY = fixed.y() + double(position.y() - cy) / newScale;
     m_viewScale = newScale;
@@ -314,6 +284,52 @@ void PlotRenderer::SetFlagged(std::vector<std::size_t> points)
     m_flagged = std::move(points);
 }
 
+void PlotRenderer::SetClient(const QRect& client)
+{
+    m_clientRect = PlotRect::From(client);
+    m_dataRect = PlotRect::From(DataArea(client));
+}
+
+QRect PlotRenderer::DataArea(const QRect& client)
+{
+    // Room for the tick marks, one row of labels and the axis title left
+    // of and below the data; a little at the top and the right, where
+    // labels of the last ticks may reach. An area too small for that
+    // keeps all of it for the data.
+    constexpr int kLeft = 44;
+    constexpr int kTop = 10;
+    constexpr int kRight = 14;
+    constexpr int kBottom = 40;
+    if (client.width() < 4 * (kLeft + kRight) || client.height() < 3 * (kTop + kBottom))
+        return client;
+    return client.adjusted(kLeft, kTop, -kRight, -kBottom);
+}
+
+void PlotRenderer::SetResidualScale(double factor)
+{
+    m_residualScale = factor;
+}
+
+double PlotRenderer::ResidualScale() const
+{
+    if (m_residualScale > 0.0 && std::isfinite(m_residualScale))
+        return m_residualScale;
+    if (m_residualScale == 0.0 || !(m_maxResidual > 0.0))
+        return 0.0;
+    // About a tenth of the fitted view for the longest vector, rounded
+    // down to 1, 2 or 5 times a power of ten so that the legend reads
+    // plainly; never shrunk.
+    const double view = std::min(m_dataRect.Width(), m_dataRect.Height()) / m_scale;
+    const double wanted = 0.1 * view / m_maxResidual;
+    if (!(wanted > 1.0) || !std::isfinite(wanted))
+        return 1.0;
+    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    for (const double mantissa : {5.0, 2.0, 1.0})
+        if (mantissa * power <= wanted)
+            return mantissa * power;
+    return power;
+}
+
 void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
 {
     painter.save();
@@ -321,122 +337,26 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(client, Qt::white);
 
-    // They mark the centre of the extent, not the world axes.
-    const PlotRect area = PlotRect::From(client);
-    const int centreX = (area.left + area.right) / 2;
-    const int centreY = (area.top + area.bottom) / 2;
-    painter.setPen(QPen(kGrey, 1));
-    painter.drawLine(centreX, area.top, centreX, area.bottom - 1);
-    painter.drawLine(area.left, centreY, area.right - 1, centreY);
+    const QRect data = DataArea(client);
+    const FrameLayout layout = LayOutFrame(client);
+    DrawGrid(painter, data, layout);
 
+    painter.save();
+    painter.setClipRect(data, Qt::IntersectClip);
     if (m_hasPoints) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kRed);
-        DrawMarks(painter, *m_provisional, client);
+        DrawObserved(painter, data);
         DrawFigure(painter);
         painter.setPen(Qt::NoPen);
         painter.setBrush(kBlue);
-        DrawMarks(painter, *m_adjusted, client);
-        DrawFlagged(painter, client);
-        DrawHighlights(painter, client);
+        DrawMarks(painter, *m_adjusted, data);
+        DrawFlagged(painter, data);
+        DrawHighlights(painter, data);
     }
     painter.restore();
-}
 
-void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& points,
-                             const QRect& clip) const
-{
-    // An incomplete pair means the sequence is not what it claims to be.
-    if (points.empty() || points.size() % 2 != 0)
-        return;
-
-    // A dot is about 4 pixels across around its point. Dots that land on
-    // the same pixel are drawn once: with a million points most of them do.
-    const QRect reach = clip.adjusted(-2, -2, 2, 2);
-    const int width = reach.width();
-    const std::size_t pixels = std::size_t(width) * std::size_t(reach.height());
-    std::vector<QRect> rects;
-    constexpr std::size_t kBatch = 8192;
-    rects.reserve(kBatch);
-    const auto dot = [&](int x, int y) {
-        // A 4 x 4 square without its corners.
-        rects.emplace_back(x - 1, y, 4, 2);
-        rects.emplace_back(x, y - 1, 2, 4);
-        if (rects.size() >= kBatch) {
-            painter.drawRects(rects.data(), int(rects.size()));
-            rects.clear();
-        }
-    };
-
-    // WorldToClient's arithmetic with its parts worked out once.
-    const int cx = (m_clientRect.left + m_clientRect.right) / 2 + PanX();
-    const int cy = (m_clientRect.top + m_clientRect.bottom) / 2 + PanY();
-    const double scale = ViewScale();
-    const double anchorX = AnchorX();
-    const double anchorY = AnchorY();
-    const std::size_t count = points.size() / 2;
-    // The pixel a point lands on, or none.
-    const auto pixelOf = [&](std::size_t i, std::size_t& pixel) {
-        const double x = points[2 * i];
-        const double y = points[2 * i + 1];
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return false;
-        const QPoint at(cx + Truncate((x - anchorX) * scale), cy + Truncate((anchorY - y) * scale));
-        if (!reach.contains(at))
-            return false;
-        pixel = std::size_t(at.y() - reach.top()) * std::size_t(width) + std::size_t(at.x() - reach.left());
-        return true;
-    };
-    const auto pixelAt = [&](std::size_t pixel) {
-        return QPoint(reach.left() + int(pixel % std::size_t(width)), reach.top() + int(pixel / std::size_t(width)));
-    };
-
-    constexpr std::size_t kPerThread = 1 << 16;
-    if (count < kPerThread) {
-        std::vector<std::uint8_t> drawn(pixels);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::size_t pixel = 0;
-            if (!pixelOf(i, pixel) || drawn[pixel] != 0)
-                continue;
-            drawn[pixel] = 1;
-            const QPoint at = pixelAt(pixel);
-            dot(at.x(), at.y());
-        }
-    } else {
-        // All dots of a kind look alike, so many points are shared out
-        // among threads that only find the pixels they land on; the dots
-        // are drawn after, pixel by pixel.
-        const std::unique_ptr<std::atomic<std::uint8_t>[]> landed(new std::atomic<std::uint8_t>[pixels]);
-        for (std::size_t p = 0; p < pixels; ++p)
-            landed[p].store(0, std::memory_order_relaxed);
-        const auto mark = [&](std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) {
-                std::size_t pixel = 0;
-                // Most points land where others did: reading first keeps
-                // the threads from fighting over those pixels' cache lines.
-                if (pixelOf(i, pixel) && landed[pixel].load(std::memory_order_relaxed) == 0)
-                    landed[pixel].store(1, std::memory_order_relaxed);
-            }
-        };
-        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                                          (count + kPerThread - 1) / kPerThread);
-        const std::size_t share = (count + threads - 1) / threads;
-        std::vector<std::thread> pool;
-        pool.reserve(threads - 1);
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back(mark, std::min(count, t * share), std::min(count, (t + 1) * share));
-        mark(0, std::min(count, share));
-        for (std::thread& thread : pool)
-            thread.join();
-        for (std::size_t p = 0; p < pixels; ++p) {
-            if (landed[p].load(std::memory_order_relaxed) == 0)
-                continue;
-            const QPoint at = pixelAt(p);
-            dot(at.x(), at.y());
-        }
-    }
-    if (!rects.empty())
-        painter.drawRects(rects.data(), int(rects.size()));
+    DrawAxes(painter, client, layout);
+    DrawLegend(painter, client);
+    painter.restore();
 }
 
 bool PlotRenderer::MarkedPointAt(std::size_t i, const QRect& reach, QPoint& at) const
@@ -531,14 +451,14 @@ void PlotRenderer::DrawFigure(QPainter& painter) const
             // larger than the client area, so a nearly vertical line keeps
             // its ends within reach of integer pixels.
             // Zoomed or panned, the part in view is what matters.
-            const double x0 = m_fitted ? m_xMin : ClientToWorld(QPoint(m_clientRect.left, 0)).x();
-            const double x1 = m_fitted ? m_xMax : ClientToWorld(QPoint(m_clientRect.right, 0)).x();
+            const double x0 = m_fitted ? m_xMin : ClientToWorld(QPoint(m_dataRect.left, 0)).x();
+            const double x1 = m_fitted ? m_xMax : ClientToWorld(QPoint(m_dataRect.right, 0)).x();
             QPointF a = Map(x0, p[0] * x0 + p[1]);
             QPointF b = Map(x1, p[0] * x1 + p[1]);
-            const QRectF box(m_clientRect.left - 4096.0, m_clientRect.top - 4096.0,
-                             m_clientRect.Width() + 8192.0, m_clientRect.Height() + 8192.0);
-            const int cx = (m_clientRect.left + m_clientRect.right) / 2;
-            const int cy = (m_clientRect.top + m_clientRect.bottom) / 2;
+            const QRectF box(m_dataRect.left - 4096.0, m_dataRect.top - 4096.0,
+                             m_dataRect.Width() + 8192.0, m_dataRect.Height() + 8192.0);
+            const int cx = (m_dataRect.left + m_dataRect.right) / 2;
+            const int cy = (m_dataRect.top + m_dataRect.bottom) / 2;
             if (ClipSegment(a, b, box))
                 painter.drawLine(QPoint(cx + Truncate(a.x() - cx), cy + Truncate(a.y() - cy)),
                                  QPoint(cx + Truncate(b.x() - cx), cy + Truncate(b.y() - cy)));

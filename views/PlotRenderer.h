@@ -3,10 +3,13 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
+#include <QString>
 
 #include <vector>
 
 #include "engine/FitShape.h"
+#include "views/PlotAxes.h"
 #include "views/SharedValues.h"
 
 class QPainter;
@@ -29,12 +32,18 @@ struct PlotRect {
 };
 
 // The picture of the plot without a widget: the provisional points in red,
-// the fitted figure in black and the adjusted points in blue over two grey
-// centre lines, on one scale for both axes so that circles stay round. The
-// plot window draws it on screen; the command-line front end into an image.
+// each with its residual vector in green (exaggerated), the fitted figure in
+// black and the adjusted points in blue, on one scale for both axes so that
+// circles stay round. A frame around the data carries ticks at round world
+// values with their labels, the axis titles and a light grid; the lines
+// x = 0 and y = 0 are drawn darker where they are in view, and a legend in
+// the corner that hides the least names what is drawn. The plot window
+// draws it on screen; the export, the print and the command-line front end
+// into files.
 //
 // World y grows upward, client y downward; the centre of the world extent
-// lands on the centre of the client rectangle.
+// lands on the centre of the data area (the client rectangle less the
+// frame's margins, see DataArea).
 class PlotRenderer {
 public:
     PlotRenderer();
@@ -99,6 +108,40 @@ public:
     // Draws the whole picture into `client`, which is also the clip.
     void Paint(QPainter& painter, const QRect& client) const;
 
+    // The part of `client` the data is drawn in and the coordinate rules
+    // map to: all of it when it is too small for a frame.
+    static QRect DataArea(const QRect& client);
+
+    // ---- Residual vectors
+    // Each is drawn from a provisional point toward its adjusted position,
+    // `factor` times as long; 0 draws none, and kAutomaticResidualScale
+    // (the default, also any other value that is not a positive number)
+    // makes the longest about a tenth of the fitted view. Kept through new
+    // data. Vectors shorter than half a pixel are left out.
+    static constexpr double kAutomaticResidualScale = -1.0;
+    void SetResidualScale(double factor);
+    // The factor the vectors are drawn with: 0 when there are none.
+    double ResidualScale() const;
+
+    // ---- The frame
+    struct TickLabel {
+        QRectF rect;
+        QString text;
+        double value = 0.0;
+        // A label of the y axis, written upward.
+        bool vertical = false;
+    };
+    // The tick labels drawn on `client`: every one whole inside it, none
+    // overlapping another, as many as fit at round steps.
+    std::vector<TickLabel> TickLabels(const QRect& client) const;
+    // The texts of the legend, one an entry, in order; empty without
+    // anything to name.
+    std::vector<QString> LegendTexts() const;
+    // Where the legend goes on `client`: a corner of the data area, the one
+    // that hides the fewest points and the least of the figure. Empty when
+    // there is no legend or no room for it.
+    QRect LegendArea(const QRect& client) const;
+
     FitShape Figure() const { return m_figure; }
     const std::vector<double>& Provisional() const { return *m_provisional; }
     const std::vector<double>& Adjusted() const { return *m_adjusted; }
@@ -108,10 +151,12 @@ public:
     double XMax() const { return m_xMax; }
     double YMax() const { return m_yMax; }
     const PlotRect& ClientRect() const { return m_clientRect; }
+    const PlotRect& DataRect() const { return m_dataRect; }
     double Scale() const { return m_scale; }
     bool HasPoints() const { return m_hasPoints; }
 
 private:
+    void SetClient(const QRect& client);
     void ApplyScaleRule();
     // Client position as doubles, before truncation.
     QPointF Map(double x, double y) const;
@@ -120,6 +165,28 @@ private:
     QPointF MapTruncated(double x, double y) const;
     void DrawMarks(QPainter& painter, const std::vector<double>& points, const QRect& clip) const;
     void DrawFigure(QPainter& painter) const;
+    // The provisional points with their residual vectors.
+    void DrawObserved(QPainter& painter, const QRect& clip) const;
+    void DrawVectors(QPainter& painter, const QRect& clip, double factor) const;
+    // The ticks of both axes on `client` and the labels that fit.
+    struct FrameLayout {
+        AxisTicks x;
+        AxisTicks y;
+        std::vector<TickLabel> labels;
+    };
+    FrameLayout LayOutFrame(const QRect& client) const;
+    // The client position of tick `value` along x, or along y.
+    int TickX(double value) const;
+    int TickY(double value) const;
+    void DrawGrid(QPainter& painter, const QRect& data, const FrameLayout& layout) const;
+    void DrawAxes(QPainter& painter, const QRect& client, const FrameLayout& layout) const;
+    void DrawLegend(QPainter& painter, const QRect& client) const;
+    // How many points and how much of the figure lie in `area`, from a
+    // sample of them.
+    int Coverage(const QRectF& area) const;
+    bool HasFigure() const;
+    // Flagged or highlighted indexes that name a point.
+    bool AnyPointIn(const std::vector<std::size_t>& indexes) const;
     void DrawHighlights(QPainter& painter, const QRect& clip) const;
     // The client position of given point i, when it is a point with finite
     // coordinates that lands within reach.
@@ -143,6 +210,9 @@ private:
     double m_xMax = 1.0;
     double m_yMax = 1.0;
     PlotRect m_clientRect;
+    PlotRect m_dataRect;
+    double m_residualScale = kAutomaticResidualScale;
+    double m_maxResidual = 0.0;
     double m_scale = 1.0;
     bool m_hasPoints = false;
 

@@ -96,6 +96,12 @@ void PlotWnd::SetFlagged(std::vector<std::size_t> points)
     update();
 }
 
+void PlotWnd::SetResidualScale(double factor)
+{
+    m_renderer.SetResidualScale(factor);
+    update();
+}
+
 void PlotWnd::mousePressEvent(QMouseEvent* event)
 {
     const Qt::MouseButton button = event->button();

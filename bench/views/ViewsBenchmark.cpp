@@ -168,14 +168,16 @@ void BM_PointsGridSelectAll(benchmark::State& state)
 }
 
 // One paint of the provisional and the adjusted points and the ellipse
-// into an 800 x 600 image.
-void BM_PlotPaint(benchmark::State& state)
+// into an 800 x 600 image, with the frame, the legend and the residual
+// vectors at their automatic factor (BM_PlotPaint), or without the vectors.
+void PaintPlot(benchmark::State& state, double residualScale)
 {
     const std::int64_t n = state.range(0);
     const PointSet points = EllipsePoints(int(n));
     const QRect client(0, 0, 800, 600);
     PlotRenderer plot;
     plot.SetData(Ellipse, points.provisional, points.adjusted, {0, 100, 50, 25, 0.3}, client);
+    plot.SetResidualScale(residualScale);
     QImage image(client.size(), QImage::Format_RGB32);
     double peak = 0;
     for (auto _ : state) {
@@ -193,6 +195,16 @@ void BM_PlotPaint(benchmark::State& state)
     ReportPerPoint(state, n, peak);
 }
 
+void BM_PlotPaint(benchmark::State& state)
+{
+    PaintPlot(state, PlotRenderer::kAutomaticResidualScale);
+}
+
+void BM_PlotPaintWithoutResiduals(benchmark::State& state)
+{
+    PaintPlot(state, 0.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_PointsGridSetData)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -200,3 +212,4 @@ BENCHMARK(BM_PointsGridSort)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(b
 BENCHMARK(BM_PointsGridCopy)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PointsGridSelectAll)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlotPaint)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlotPaintWithoutResiduals)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();

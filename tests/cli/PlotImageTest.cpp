@@ -5,12 +5,14 @@
 #include <cstdio>
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,34 @@ bool IsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; }
 bool IsWhite(QRgb p) { return p == qRgb(255, 255, 255); }
 bool IsInk(QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) < 160; }
 
-int Count(const QImage& image, const std::function<bool(QRgb)>& test)
+// Text needs a Qt application; the command makes its own only when there
+// is none, so the test's own lives only while the test looks at fonts.
+class GuiScope {
+public:
+    GuiScope()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_application = std::make_unique<QGuiApplication>(s_argc, s_argv);
+    }
+
+private:
+    static inline char s_name[] = "cli_tests";
+    static inline char* s_argv[] = {s_name, nullptr};
+    static inline int s_argc = 1;
+    std::unique_ptr<QGuiApplication> m_application;
+};
+
+bool IsGrid(QRgb p) { return p == qRgb(226, 229, 236); }
+
+int Count(const QImage& image, const std::function<bool(QRgb)>& test, const QRect& without = QRect())
 {
+    if (!without.isEmpty()) {
+        QImage rest = image.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&rest);
+        painter.fillRect(without, Qt::white);
+        painter.end();
+        return Count(rest, test);
+    }
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -92,9 +120,13 @@ TEST(PlotImage, PngShowsTheFitAsThePlotWindowDoes)
     ExpectDots(image, data.points, fit);
     EXPECT_GT(Count(image, IsInk), 500);  // the circle
     EXPECT_TRUE(IsWhite(image.pixel(0, 0)));
-    EXPECT_EQ(image.pixel(400, 0), qRgb(230, 230, 230));  // the centre lines
 
-    // Pixel for pixel what the plot's renderer paints.
+    // Pixel for pixel what the plot's renderer paints, with its frame.
+    const GuiScope gui;
+    const PlotRenderer plot = Layout(data.points, fit);
+    EXPECT_GT(Count(image, IsGrid), 2000);
+    EXPECT_FALSE(plot.TickLabels(kImage).empty());
+    EXPECT_FALSE(plot.LegendArea(kImage).isEmpty());
     QImage expected(kImage.size(), QImage::Format_RGB32);
     expected.fill(Qt::white);
     QPainter painter(&expected);
@@ -143,6 +175,7 @@ TEST(PlotImage, SvgOfEightHundredBySixHundredPixels)
     EXPECT_NE(svg.find("<svg width=\"800\" height=\"600\"\n viewBox=\"0 0 800 600\""), std::string::npos);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
 
+    const GuiScope gui;
     QSvgRenderer renderer(QByteArray::fromStdString(svg));
     ASSERT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.defaultSize(), QSize(800, 600));
@@ -155,6 +188,14 @@ TEST(PlotImage, SvgOfEightHundredBySixHundredPixels)
     const FitOutcome fit = FitPoints(Circle, 1, data.points);
     ExpectDots(image, data.points, fit);
     EXPECT_GT(Count(image, IsInk), 500);
+    // The tick labels and the legend are text of the file.
+    const PlotRenderer plot = Layout(data.points, fit);
+    const std::vector<PlotRenderer::TickLabel> labels = plot.TickLabels(kImage);
+    ASSERT_GE(labels.size(), 6u);
+    for (const PlotRenderer::TickLabel& label : labels)
+        EXPECT_NE(svg.find(">" + label.text.toStdString() + "<"), std::string::npos) << label.text.toStdString();
+    EXPECT_NE(svg.find(">Observed points<"), std::string::npos);
+    EXPECT_NE(svg.find(">Fitted circle<"), std::string::npos);
 }
 
 // The page streams of a PDF, inflated.
@@ -216,7 +257,12 @@ TEST(PlotImage, WithoutSolutionOnlyThePointsShow)
     ExpectDots(image, points, FitPoints(Line, 1, points));
     EXPECT_EQ(Count(image, IsBlue), 0);
     EXPECT_EQ(Count(image, IsInk), 0);
-    EXPECT_EQ(Count(image, IsRed), 4 * 12);  // four whole dots of 12 pixels
+    // Four whole dots of 12 pixels, besides the legend's.
+    const GuiScope gui;
+    const QRect legend = Layout(points, FitPoints(Line, 1, points)).LegendArea(kImage);
+    ASSERT_FALSE(legend.isEmpty());
+    EXPECT_EQ(Count(image, IsRed, legend), 4 * 12);
+    EXPECT_EQ(Count(image.copy(legend), IsRed), 12);
 }
 
 TEST(PlotImage, AnUnwritablePlotIsAnErrorAndLeavesNoFile)

@@ -216,7 +216,7 @@ TEST_F(FormFixture, UpdatesBeforeTheFirstInitialUpdateChangeNothing)
     EXPECT_FALSE(view.Plot()->Renderer().HasPoints());
 }
 
-TEST_F(FormFixture, StartsWithLineEmptyGridsAndOnlyTheCentreLines)
+TEST_F(FormFixture, StartsWithLineEmptyGridsAndOnlyTheAxes)
 {
     doc.m_shape = Ellipse;
     view.OnInitialUpdate();
@@ -243,19 +243,20 @@ TEST_F(FormFixture, StartsWithLineEmptyGridsAndOnlyTheCentreLines)
     EXPECT_FALSE(plot.HasPoints());
     EXPECT_EQ(plot.XMin(), -1.0);
     EXPECT_EQ(plot.XMax(), 1.0);
-    // Nothing but white and the grey centre lines inside the plot's frame.
+    // Nothing but white, the grid and the lines x = 0 and y = 0 inside the
+    // frame of axes.
     const QImage image = view.Plot()->grab().toImage();
-    const QRect inside = view.Plot()->contentsRect();
-    int grey = 0;
+    const QRect inside = PlotRenderer::DataArea(view.Plot()->contentsRect());
+    int zero = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            if (pixel == qRgb(230, 230, 230))
-                ++grey;
-            else
+            if (pixel == qRgb(125, 135, 160))
+                ++zero;
+            else if (pixel != qRgb(226, 229, 236))
                 ASSERT_EQ(pixel, qRgb(255, 255, 255)) << "at " << x << ", " << y;
         }
-    EXPECT_GT(grey, inside.width() + inside.height() - 4);
+    EXPECT_GT(zero, inside.width() + inside.height() - 4);
     // The placeholders made room for the grids and are gone.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(view.Form()->findChildren<QFrame*>("pointsGrid"),

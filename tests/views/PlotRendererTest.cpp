@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,22 +15,46 @@
 
 namespace {
 
-const QRect kClient(0, 0, 400, 300);
 constexpr double kPi = 3.14159265358979323846;
 
+// The client rectangle whose data area is `data`: the coordinate rules are
+// checked on the data area, the frame around it is drawn outside.
+QRect Around(const QRect& data)
+{
+    const QRect big(0, 0, 1000, 1000);
+    const QRect inner = PlotRenderer::DataArea(big);
+    return data.adjusted(big.left() - inner.left(), big.top() - inner.top(), big.right() - inner.right(),
+                         big.bottom() - inner.bottom());
+}
+
+const QRect kData(0, 0, 400, 300);
+const QRect kClient = Around(kData);
+
 bool IsWhite(QRgb p) { return p == qRgb(255, 255, 255); }
-bool IsGrey(QRgb p) { return p == qRgb(230, 230, 230); }
+// The grid, and the lines x = 0 and y = 0: tinted, unlike the figure.
+bool IsGrid(QRgb p) { return p == qRgb(226, 229, 236); }
+bool IsZeroLine(QRgb p) { return p == qRgb(125, 135, 160); }
 bool IsRed(QRgb p) { return qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80; }
 bool IsBlue(QRgb p) { return qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80; }
-// The black figure, antialiased over white or grey.
-bool IsInk(QRgb p) { return qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) < 200; }
-
-QImage Render(const PlotRenderer& plot, const QRect& client = kClient, QColor base = Qt::white)
+// The black figure, antialiased over white or the grid.
+bool IsInk(QRgb p)
 {
-    QImage image(kClient.size(), QImage::Format_RGB32);
+    const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+    const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+    return high < 200 && high - low <= 10;
+}
+
+// The data area of the picture (the image is kData), the legend left out
+// unless asked for: its samples of the marks are not the marks.
+QImage Render(const PlotRenderer& plot, const QRect& client = kClient, QColor base = Qt::white,
+              bool legend = false)
+{
+    QImage image(kData.size(), QImage::Format_RGB32);
     image.fill(base);
     QPainter painter(&image);
     plot.Paint(painter, client);
+    if (!legend)
+        painter.fillRect(plot.LegendArea(client), Qt::white);
     return image;
 }
 
@@ -59,25 +84,57 @@ PlotRenderer Fitted(FitShape figure, const std::vector<double>& parameters,
     return plot;
 }
 
-TEST(PlotRendererPicture, FreshPlotShowsOnlyTheGreyCentreLines)
+TEST(PlotRendererPicture, FreshPlotShowsTheTrueAxesOverTheGrid)
 {
+    // Extent -1 ... 1 at 150 pixels a unit: the world origin is the centre.
     PlotRenderer plot;
     plot.Reset(kClient);
     const QImage image = Render(plot);
+    int grid = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x) {
-            const bool onLine = x == 200 || y == 150;
-            ASSERT_TRUE(onLine ? IsGrey(image.pixel(x, y)) : IsWhite(image.pixel(x, y)))
-                << "pixel " << x << ", " << y;
+            const QRgb p = image.pixel(x, y);
+            if (x == 200 || y == 150) {
+                ASSERT_TRUE(IsZeroLine(p)) << "pixel " << x << ", " << y;
+                continue;
+            }
+            ASSERT_TRUE(IsWhite(p) || IsGrid(p)) << "pixel " << x << ", " << y;
+            grid += IsGrid(p) ? 1 : 0;
         }
+    EXPECT_GT(grid, 400) << "a grid line or more each way";
 }
 
-TEST(PlotRendererPicture, DrawsOnlyTheCentreLinesWithoutInputPoints)
+TEST(PlotRendererPicture, DrawsTheLinesOfZeroWhereTheyAreNotTheCentre)
+{
+    struct Case {
+        std::vector<double> points;
+        bool zeroInView;
+    };
+    for (const Case& c : {Case{{-1, -1, 9, 3}, true}, Case{{3, 3, 5, 7}, false}}) {
+        PlotRenderer plot;
+        plot.SetData(Line, c.points, c.points, {0.4, -0.6}, kClient);
+        const QImage image = Render(plot);
+        const QPoint origin = plot.WorldToClient(0, 0);
+        if (!c.zeroInView) {
+            EXPECT_EQ(Count(image, IsZeroLine), 0);
+            continue;
+        }
+        ASSERT_NE(origin.x(), 200);
+        ASSERT_NE(origin.y(), 150);
+        for (int y = 0; y < 300; y += 7)
+            EXPECT_TRUE(IsZeroLine(image.pixel(origin.x(), y)) || !IsWhite(image.pixel(origin.x(), y))) << y;
+        EXPECT_TRUE(IsZeroLine(image.pixel(origin.x(), 3)));
+        EXPECT_TRUE(IsZeroLine(image.pixel(3, origin.y())));
+        EXPECT_FALSE(IsZeroLine(image.pixel(200, 3)));
+    }
+}
+
+TEST(PlotRendererPicture, DrawsOnlyTheFrameWithoutInputPoints)
 {
     PlotRenderer plot;
     plot.SetData(Line, {}, {1, 2, 3, 4}, {1, 0}, kClient);
     const QImage image = Render(plot);
-    EXPECT_EQ(Count(image, [](QRgb p) { return !IsWhite(p) && !IsGrey(p); }), 0);
+    EXPECT_EQ(Count(image, [](QRgb p) { return !IsWhite(p) && !IsGrid(p) && !IsZeroLine(p); }), 0);
 }
 
 TEST(PlotRendererPicture, FailedAdjustmentKeepsTheUnitSquareInView)
@@ -124,7 +181,7 @@ TEST(PlotRendererExtent, FitsTheLimitingDimensionAndCentres)
               QPoint(200, 150));
 
     // A tall extent is limited by the width instead.
-    plot.SetData(Circle, {0, 0, 1, 20}, {0, 0, 1, 20}, {1, 1, 1}, QRect(0, 0, 300, 300));
+    plot.SetData(Circle, {0, 0, 1, 20}, {0, 0, 1, 20}, {1, 1, 1}, Around(QRect(0, 0, 300, 300)));
     EXPECT_DOUBLE_EQ(plot.Scale(), 300.0 / (plot.YMax() - plot.YMin()));
 }
 
@@ -166,7 +223,7 @@ TEST(PlotRendererExtent, ResizeKeepsTheExtentAndRecentres)
     PlotRenderer plot;
     plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0}, kClient);
     const double xMin = plot.XMin();
-    plot.Resize(QRect(0, 0, 200, 300));
+    plot.Resize(Around(QRect(0, 0, 200, 300)));
     EXPECT_EQ(plot.XMin(), xMin);
     EXPECT_DOUBLE_EQ(plot.Scale(), 200.0 / 10.5);
     EXPECT_EQ(plot.WorldToClient(5, 5), QPoint(100, 150));
@@ -239,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlotRendererClientToWorldAfterData, CentreGivesTheCentreOfTheExtent)
 {
     PlotRenderer plot;
-    plot.SetData(Circle, {3, 7, 10, 9}, {3, 7, 10, 9}, {1, 1, 1}, QRect(0, 0, 259, 245));
+    plot.SetData(Circle, {3, 7, 10, 9}, {3, 7, 10, 9}, {1, 1, 1}, Around(QRect(0, 0, 259, 245)));
     const QPointF world = plot.ClientToWorld(QPoint(129, 122));
     EXPECT_DOUBLE_EQ(world.x(), (plot.XMin() + plot.XMax()) / 2);
     EXPECT_DOUBLE_EQ(world.y(), (plot.YMin() + plot.YMax()) / 2);
@@ -416,9 +473,9 @@ TEST(PlotRendererPicture, StaysInsideTheClientRectangle)
             if (!inner.contains(x, y)) {
                 ASSERT_EQ(image.pixel(x, y), QColor(Qt::green).rgb()) << x << ", " << y;
             }
-    // The centre lines follow the rectangle: (2 + 398) / 2 and (2 + 298) / 2.
-    EXPECT_TRUE(IsGrey(image.pixel(200, 3)));
-    EXPECT_TRUE(IsGrey(image.pixel(3, 150)));
+    // The frame follows the rectangle.
+    const QRect data = PlotRenderer::DataArea(inner);
+    EXPECT_EQ(image.pixel(data.left() - 1, data.center().y()), qRgb(90, 95, 115));
 }
 
 TEST(PlotRendererPicture, DrawsAHugeCircleAsItsVisibleArc)
@@ -573,6 +630,153 @@ TEST(PlotRendererView, MarksTheFlaggedPointsUntilNewData)
     plot.SetData(Line, points, points, {0.5, 1}, kClient);
     EXPECT_TRUE(plot.Flagged().empty());
     EXPECT_EQ(Count(Render(plot), isMagenta), 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- The frame, the legend and the residual vectors
+
+// A tank of radius 12.5 at survey coordinates, its points 3 mm off.
+std::vector<double> TankPoints(double offset)
+{
+    std::vector<double> points;
+    for (int k = 0; k < 24; ++k) {
+        const double phi = k * kPi / 12;
+        const double r = 12.5 + offset * ((k % 3) - 1);
+        points.insert(points.end(), {412345.678 + r * std::cos(phi), 5712345.01 + r * std::sin(phi)});
+    }
+    return points;
+}
+
+TEST(PlotRendererFrame, TickLabelsFitWithoutOverlapAtTypicalSizes)
+{
+    const std::vector<double> observed = TankPoints(0.003);
+    const std::vector<double> adjusted = TankPoints(0.0);
+    for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(1024, 768), QSize(1600, 1000), QSize(300, 700)}) {
+        for (const double zoom : {1.0, 37.0}) {
+            const QRect client(QPoint(0, 0), size);
+            PlotRenderer plot;
+            plot.SetData(Circle, observed, adjusted, {412345.678, 5712345.01, 12.5}, client);
+            if (zoom != 1.0)
+                plot.ZoomAt(QPoint(size.width() / 3, size.height() / 3), zoom);
+            const std::vector<PlotRenderer::TickLabel> labels = plot.TickLabels(client);
+            int xCount = 0;
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                const PlotRenderer::TickLabel& label = labels[i];
+                xCount += label.vertical ? 0 : 1;
+                EXPECT_TRUE(QRectF(client).contains(label.rect)) << size.width() << " " << label.text.toStdString();
+                // Every digit printed: the label reads back as its value.
+                EXPECT_NEAR(label.text.toDouble(), label.value, 1e-9 * std::fabs(label.value));
+                EXPECT_GE(label.text.size(), 6) << "survey coordinates in full";
+                for (std::size_t k = i + 1; k < labels.size(); ++k)
+                    EXPECT_FALSE(label.rect.intersects(labels[k].rect))
+                        << size.width() << "x" << size.height() << ": " << label.text.toStdString() << " and "
+                        << labels[k].text.toStdString();
+            }
+            EXPECT_GE(xCount, 2) << size.width();
+            EXPECT_GE(int(labels.size()) - xCount, 2) << size.width() << "x" << size.height() << " zoom " << zoom;
+        }
+    }
+}
+
+TEST(PlotRendererFrame, DrawsTheTickLabelsBesideTheirTicks)
+{
+    PlotRenderer plot;
+    const QRect client(0, 0, 640, 480);
+    plot.SetData(Line, {0, 0, 10, 10}, {0, 0, 10, 10}, {1, 0}, client);
+    QImage image(client.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    plot.Paint(painter, client);
+    painter.end();
+    const auto isText = [](QRgb p) { return qBlue(p) > qRed(p) + 3 && qRed(p) < 180; };
+    const std::vector<PlotRenderer::TickLabel> labels = plot.TickLabels(client);
+    ASSERT_FALSE(labels.empty());
+    for (const PlotRenderer::TickLabel& label : labels) {
+        EXPECT_GT(Count(image.copy(label.rect.toAlignedRect()), isText), 3) << label.text.toStdString();
+        // The tick is where a point of that value is drawn.
+        const QPoint at = plot.WorldToClient(label.value, label.value);
+        const double along = label.vertical ? label.rect.center().y() : label.rect.center().x();
+        EXPECT_NEAR(along, label.vertical ? at.y() + 0.5 : at.x() + 0.5, 1.0) << label.text.toStdString();
+    }
+    // The axis titles.
+    const QRect data = PlotRenderer::DataArea(client);
+    EXPECT_GT(Count(image.copy(QRect(data.left(), data.bottom() + 22, data.width(), 479 - data.bottom() - 22)), isText), 5);
+    EXPECT_GT(Count(image.copy(QRect(0, data.top(), 14, data.height())), isText), 5);
+}
+
+TEST(PlotRendererLegend, NamesWhatIsDrawnInACornerThatHidesTheLeast)
+{
+    const QRect client(0, 0, 640, 480);
+    PlotRenderer plot;
+    // Points crowd the upper right: the legend goes elsewhere.
+    std::vector<double> points;
+    for (int i = 0; i < 50; ++i)
+        points.insert(points.end(), {8 + 0.04 * i, 8 + 0.03 * (i % 7)});
+    points.insert(points.end(), {0, 0, 1, 0.2});
+    std::vector<double> adjusted = points;
+    adjusted[1] += 0.01;
+    plot.SetData(Line, points, adjusted, {0.9, 0.1}, client);
+    plot.SetFlagged({3});
+    plot.SetHighlighted({4, 5});
+    const std::vector<QString> texts = plot.LegendTexts();
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0], "Observed points");
+    EXPECT_EQ(texts[2], "Fitted line");
+    EXPECT_TRUE(texts[3].startsWith(QStringLiteral("Residuals \u00d7 ")));
+    const QRect legend = plot.LegendArea(client);
+    const QRect data = PlotRenderer::DataArea(client);
+    EXPECT_TRUE(data.contains(legend));
+    for (std::size_t i = 0; i < 50; ++i)
+        EXPECT_FALSE(legend.contains(plot.WorldToClient(points[2 * i], points[2 * i + 1])));
+
+    // Only what is there: no figure, nothing flagged or chosen.
+    PlotRenderer bare;
+    bare.SetData(Line, {1, 2, 3, 4}, {}, {}, client);
+    EXPECT_EQ(bare.LegendTexts(), std::vector<QString>{"Observed points"});
+    PlotRenderer none;
+    none.Reset(client);
+    EXPECT_TRUE(none.LegendTexts().empty());
+    EXPECT_TRUE(none.LegendArea(client).isEmpty());
+}
+
+TEST(PlotRendererResiduals, DrawsEachVectorExaggeratedTowardItsAdjustedPoint)
+{
+    const auto isGreen = [](QRgb p) { return qGreen(p) > 120 && qRed(p) < 60 && qBlue(p) < 60; };
+    // Residuals of 0.01 along y and 0.02 along x on a view some 10 wide.
+    const std::vector<double> observed = {0, 0, 10, 10, 5, 2};
+    const std::vector<double> adjusted = {0, 0.01, 10, 10, 5.02, 2};
+    PlotRenderer plot;
+    plot.SetData(Line, observed, adjusted, {1, 0}, kClient);
+    // A tenth of the smaller side of the fitted view over the longest
+    // residual, rounded down to 1, 2 or 5 times a power of ten.
+    const double view = 300.0 / plot.Scale();
+    const double wanted = 0.1 * view / 0.02;
+    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    const double expected = wanted >= 5 * power ? 5 * power : wanted >= 2 * power ? 2 * power : power;
+    EXPECT_DOUBLE_EQ(plot.ResidualScale(), expected);
+
+    plot.SetResidualScale(250);
+    EXPECT_EQ(plot.ResidualScale(), 250.0);
+    const QImage image = Render(plot);
+    // The vector of the third point ends 5 world units right of it.
+    const QPoint start = plot.WorldToClient(5, 2);
+    const QPoint end = plot.WorldToClient(5 + 0.02 * 250, 2);
+    EXPECT_TRUE(Near(image, end - QPoint(2, -1), 1, isGreen));
+    EXPECT_FALSE(Near(image, end + QPoint(4, 1), 2, isGreen));
+    EXPECT_TRUE(Near(image, QPoint((start.x() + end.x()) / 2, start.y() + 1), 1, isGreen));
+    // The first one points up.
+    const QPoint first = plot.WorldToClient(0, 0.01 * 250);
+    EXPECT_TRUE(Near(image, first + QPoint(1, 2), 1, isGreen));
+
+    // Vectors shorter than half a pixel are not drawn, nor with factor 0.
+    plot.SetResidualScale(1);
+    EXPECT_EQ(Count(Render(plot), isGreen), 0);
+    plot.SetResidualScale(0);
+    EXPECT_EQ(Count(Render(plot), isGreen), 0);
+    EXPECT_EQ(plot.LegendTexts().size(), 3u);
 }
 
 } // namespace

@@ -25,9 +25,10 @@ protected:
         plot.Reset();
     }
 
+    // The centre of the data area, inside the frame of axes.
     QPoint ClientCentre() const
     {
-        const QRect r = plot.contentsRect();
+        const QRect r = PlotRenderer::DataArea(plot.contentsRect());
         return QPoint((r.left() + r.left() + r.width()) / 2, (r.top() + r.top() + r.height()) / 2);
     }
 
@@ -124,7 +125,8 @@ TEST_F(PlotWndTest, PaintsThePictureInsideItsFrame)
     const QRgb pixel = image.pixel(at);
     EXPECT_GT(qRed(pixel), 200);
     EXPECT_LT(qGreen(pixel), 80);
-    EXPECT_EQ(image.pixel(ClientCentre() + QPoint(0, 10)), qRgb(230, 230, 230));
+    // The line x = 0, where the world's origin is.
+    EXPECT_EQ(image.pixel(plot.Renderer().WorldToClient(0, -0.5)), qRgb(125, 135, 160));
 }
 
 void Wheel(PlotWnd& plot, const QPoint& at, int eighths)
