@@ -13,6 +13,17 @@ if(HALVEMORRIN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer: line tables are enough for its stacks and keep the build
+# short. Qt itself is not instrumented; tests/tsan.supp names what of it
+# must be passed over.
+if(HALVEMORRIN_SANITIZE_THREAD)
+    if(HALVEMORRIN_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+    endif()
+    add_compile_options(-fsanitize=thread -g1)
+    add_link_options(-fsanitize=thread)
+endif()
+
 # libFuzzer targets: everything instrumented for coverage and checked by the
 # sanitizers; only the fuzzer executables link the fuzzer's main.
 if(HALVEMORRIN_BUILD_FUZZERS)
