@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -75,7 +76,8 @@ TEST_P(BackgroundWorkCancel, ShowsTheDialogAndPassesCancelOn)
     WorkProgress progress;
     QString shownText;
     int shownValue = -1;
-    bool workEnded = false;
+    // Set by the work's thread, read by the dialog's timer on this one.
+    std::atomic<bool> workEnded{false};
     bool dialogOutlivedCancel = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
