@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "document/IntegerText.h"
+#include "engine/parallel/ThreadPool.h"
 
 namespace {
 
@@ -523,91 +524,11 @@ std::size_t PointLinesAmongFirst(const Chunk& chunk, std::int64_t lines)
     return points;
 }
 
-// Runs the chunks of a block on a few threads that live as long as the
-// reader. The calling thread takes chunks too.
-class WorkerPool {
-public:
-    explicit WorkerPool(int threads)
-    {
-        for (int i = 1; i < threads; ++i)
-            m_threads.emplace_back([this] { Work(); });
-    }
-    ~WorkerPool()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
-
-    // task(i) for every i in [0, count); returns when all are done and no
-    // worker holds the task any more.
-    void Run(std::size_t count, const std::function<void(std::size_t)>& task)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_task = &task;
-            m_count = count;
-            m_next.store(0);
-            ++m_generation;
-        }
-        m_wake.notify_all();
-        TakeTasks(task, count);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_busy == 0 && m_next.load() >= m_count; });
-        m_task = nullptr;
-    }
-
-private:
-    void TakeTasks(const std::function<void(std::size_t)>& task, std::size_t count)
-    {
-        for (std::size_t i = m_next.fetch_add(1); i < count; i = m_next.fetch_add(1))
-            task(i);
-    }
-
-    void Work()
-    {
-        std::uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [&] { return m_stop || (m_task != nullptr && m_generation != seen); });
-            if (m_stop)
-                return;
-            seen = m_generation;
-            const std::function<void(std::size_t)>& task = *m_task;
-            const std::size_t count = m_count;
-            ++m_busy;
-            lock.unlock();
-            TakeTasks(task, count);
-            lock.lock();
-            --m_busy;
-            m_done.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_done;
-    const std::function<void(std::size_t)>* m_task = nullptr;
-    std::size_t m_count = 0;
-    std::atomic<std::size_t> m_next{0};
-    std::uint64_t m_generation = 0;
-    int m_busy = 0;
-    bool m_stop = false;
-    std::vector<std::thread> m_threads;
-};
-
 int ThreadsFor(const PointsReadOptions& options)
 {
     if (options.threads > 0)
         return std::min(options.threads, 256);
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : int(std::min(cores, 256u));
+    return std::min(ThreadPool::Shared().DefaultThreads(), 256);
 }
 
 // The first line holds CRs that end no line, and the text reads as a points
@@ -650,7 +571,6 @@ struct PointsReader::State {
     std::vector<double> points;
     std::uint64_t sizeHint = 0;
     std::vector<Chunk> chunks;
-    std::unique_ptr<WorkerPool> pool;
 
     void Reject(std::int64_t line, std::string_view text, std::string reason)
     {
@@ -766,8 +686,6 @@ void PointsReader::State::CheckRegion(std::string_view region)
     if (used == 1) {
         CheckLines(chunks[0], keepFirst, maxLine, points);
     } else {
-        if (!pool)
-            pool = std::make_unique<WorkerPool>(int(std::min<std::size_t>(std::size_t(threads), used)));
         // Only the first chunk knows which of its lines are counted; the
         // others collect all and are cut below once their place is known.
         const std::int64_t keepRest = keepFirst > 0 ? kAllLines : 0;
@@ -781,7 +699,7 @@ void PointsReader::State::CheckRegion(std::string_view region)
             Chunk& chunk = chunks[i];
             CheckLines(chunk, i == 0 ? keepFirst : keepRest, maxLine, i == 0 ? points : chunk.points);
         };
-        pool->Run(used, task);
+        ParallelFor(used, threads, task);
     }
 
     std::int64_t before = first;

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <thread>
+
+#include "engine/parallel/ThreadPool.h"
 
 namespace {
 
@@ -418,16 +419,9 @@ void PlotRenderer::DrawMarks(QPainter& painter, const std::vector<double>& point
                     landed[pixel].store(1, std::memory_order_relaxed);
             }
         };
-        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                                          (count + kPerThread - 1) / kPerThread);
-        const std::size_t share = (count + threads - 1) / threads;
-        std::vector<std::thread> pool;
-        pool.reserve(threads - 1);
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back(mark, std::min(count, t * share), std::min(count, (t + 1) * share));
-        mark(0, std::min(count, share));
-        for (std::thread& thread : pool)
-            thread.join();
+        ParallelFor((count + kPerThread - 1) / kPerThread, 0, [&](std::size_t share) {
+            mark(share * kPerThread, std::min(count, (share + 1) * kPerThread));
+        });
         for (std::size_t p = 0; p < pixels; ++p) {
             if (landed[p].load(std::memory_order_relaxed) == 0)
                 continue;
