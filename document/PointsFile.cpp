@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "document/PointsLine.h"
+#include "engine/parallel/ThreadPool.h"
 
 using namespace points_file;
 
@@ -151,6 +153,60 @@ PointsRead ReadDescriptor(int fd, bool waitForData, std::uint64_t total, const P
     return ReadBlocks(next, total, options);
 }
 
+// A regular file's block, read in slices side by side from `offset` on: on
+// one thread, copying a large file out of the page cache takes as long as
+// checking it on all of them. The block is what came without a gap; the
+// descriptor is left just after it, as reading would leave it.
+BlockResult ReadSlices(int fd, std::uint64_t& offset, int threads, char* buffer, std::size_t capacity,
+                       std::size_t& got, std::string& reason)
+{
+    constexpr std::size_t kSlice = std::size_t(512) << 10;
+    const std::size_t slices = (capacity + kSlice - 1) / kSlice;
+    struct Slice {
+        std::size_t filled = 0;
+        int error = 0;
+    };
+    std::vector<Slice> read(slices);
+    ParallelFor(slices, threads, [&](std::size_t i) {
+        const std::size_t begin = i * kSlice;
+        const std::size_t length = std::min(kSlice, capacity - begin);
+        Slice& slice = read[i];
+        while (slice.filled < length) {
+            const std::size_t at = begin + slice.filled;
+            const ssize_t count = ::pread(fd, buffer + at, length - slice.filled, off_t(offset + at));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+                slice.error = errno;
+            if (count <= 0)
+                return;
+            slice.filled += std::size_t(count);
+        }
+    });
+    got = 0;
+    for (std::size_t i = 0; i < slices; ++i) {
+        if (read[i].error != 0) {
+            reason = SystemText(read[i].error);
+            return BlockResult::Failed;
+        }
+        got += read[i].filled;
+        if (read[i].filled < std::min(kSlice, capacity - i * kSlice))
+            break;
+    }
+    offset += got;
+    ::lseek(fd, off_t(offset), SEEK_SET);
+    return got > 0 ? BlockResult::Data : BlockResult::End;
+}
+
+// A regular file from `offset` to its end.
+PointsRead ReadRegularFile(int fd, std::uint64_t offset, std::uint64_t total, const PointsReadOptions& options)
+{
+    const auto next = [&](char* buffer, std::size_t capacity, std::size_t& got, std::string& reason) {
+        return ReadSlices(fd, offset, options.threads, buffer, capacity, got, reason);
+    };
+    return ReadBlocks(next, total, options);
+}
+
 } // namespace
 
 PointsRead LoadPointsFile(const std::string& path, const PointsReadOptions& options)
@@ -174,7 +230,7 @@ PointsRead LoadPointsFile(const std::string& path, const PointsReadOptions& opti
     } else {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        read = ReadDescriptor(fd, false, std::uint64_t(status.st_size), options);
+        read = ReadRegularFile(fd, 0, std::uint64_t(status.st_size), options);
     }
     ::close(fd);
     return read;
@@ -190,7 +246,10 @@ PointsRead LoadPointsFromDescriptor(int fd, const PointsReadOptions& options)
             return CannotRead(SystemText(EISDIR));
         if (S_ISREG(status.st_mode)) {
             const off_t at = ::lseek(fd, 0, SEEK_CUR);
-            total = std::uint64_t(status.st_size - std::max<off_t>(at, 0));
+            if (at >= 0) {
+                const off_t size = std::max(status.st_size, at);
+                return ReadRegularFile(fd, std::uint64_t(at), std::uint64_t(size - at), options);
+            }
         }
         pipe = S_ISFIFO(status.st_mode);
     }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include <string.h>
+#include <sys/mman.h>
 
 #include "document/PointsLine.h"
 #include "engine/parallel/ThreadPool.h"
@@ -19,6 +20,19 @@ namespace {
 
 constexpr std::int64_t kAllLines = std::numeric_limits<std::int64_t>::max();
 
+// The points of a large file fill megabytes that the system hands out page
+// by page as they are first written, on the one thread that gathers the
+// blocks: asked for in pages of 2 MiB, a thousandth of those faults is left.
+void AskForLargePages(const std::vector<double>& points)
+{
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(1) << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(points.data()) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(points.data() + points.capacity()) & ~(kLargePage - 1);
+    // Only a wish: without large pages the points are just as good.
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // A run of complete lines (each ended by LF), checked by one thread.
 struct Chunk {
     const char* begin = nullptr;
@@ -30,6 +44,9 @@ struct Chunk {
     std::string badReason;
     bool outOfMemory = false;
     std::vector<double> points;
+    // Of those, the values that are loaded, and where among the points.
+    std::size_t taken = 0;
+    std::size_t offset = 0;
 };
 
 // Checks every line of the chunk; the points of its first `keep` lines go
@@ -165,6 +182,7 @@ void PointsReader::State::CheckFirstLine(std::string_view line)
         std::uint64_t expected = std::uint64_t(count);
         expected = std::min<std::uint64_t>(expected, sizeHint > 0 ? sizeHint / 4 + 1 : 1 << 16);
         points.reserve(std::size_t(2 * expected));
+        AskForLargePages(points);
     }
 }
 
@@ -258,7 +276,10 @@ void PointsReader::State::CheckRegion(std::string_view region)
         ParallelFor(used, threads, task);
     }
 
+    // Where the chunks' points go is found in chunk order; the copying is
+    // shared out, since a block holds a hundred thousand points.
     std::int64_t before = first;
+    std::size_t total = points.size();
     for (std::size_t i = 0; i < used; ++i) {
         Chunk& chunk = chunks[i];
         if (chunk.outOfMemory)
@@ -267,15 +288,24 @@ void PointsReader::State::CheckRegion(std::string_view region)
             Reject(before + chunk.badLine, chunk.badText, std::move(chunk.badReason));
             break;
         }
+        chunk.offset = total;
+        chunk.taken = 0;
         if (i > 0 && !chunk.points.empty()) {
             const std::int64_t counted = lastCounted - before;
-            const std::size_t values =
-                counted >= chunk.lines ? chunk.points.size() : 2 * PointLinesAmongFirst(chunk, std::max<std::int64_t>(counted, 0));
-            points.insert(points.end(), chunk.points.begin(), chunk.points.begin() + std::ptrdiff_t(values));
+            chunk.taken = counted >= chunk.lines ? chunk.points.size()
+                                                 : 2 * PointLinesAmongFirst(chunk, std::max<std::int64_t>(counted, 0));
+            total += chunk.taken;
         }
         before += chunk.lines;
     }
     lineNumber = before;
+    if (!rejected && total > points.size()) {
+        points.resize(total);
+        ParallelFor(used, threads, [this](std::size_t i) {
+            const Chunk& chunk = chunks[i];
+            std::copy_n(chunk.points.data(), chunk.taken, points.data() + chunk.offset);
+        });
+    }
     for (Chunk& chunk : chunks)
         chunk.points.clear();
 }
