@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <map>
 #include <string_view>
 
+#include "document/DecimalText.h"
 #include "document/IntegerText.h"
 #include "engine/AdjustmentTests.h"
 #include "engine/FigureTable.h"
@@ -36,16 +35,11 @@ bool ParseInteger(std::string_view text, Integer low, Integer high, Integer& val
     return true;
 }
 
-// A whole argument as a finite double, "." as the decimal point whatever the
-// locale.
+// A whole argument as a number, "." as the decimal point whatever the
+// locale; the points file's rules.
 bool ParseNumber(std::string_view text, double& value)
 {
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return false;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(value);
+    return ScanWholeDouble(text, value) == DecimalScan::Ok;
 }
 
 enum class Option {

@@ -9,7 +9,6 @@
 #include <ostream>
 #include <sstream>
 #include <streambuf>
-#include <thread>
 
 #include "cli/CommandLine.h"
 #include "document/ConsoleText.h"
@@ -22,6 +21,7 @@
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
 #include "engine/FitOptions.h"
+#include "engine/parallel/ThreadPool.h"
 
 #ifndef HALVEMORRIN_VERSION
 #define HALVEMORRIN_VERSION "unknown"
@@ -254,40 +254,18 @@ int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& out
     std::vector<bool> done(files.size(), false);
     std::mutex mutex;
     std::condition_variable changed;
-    std::size_t next = 0;     // the next file to start
     std::size_t written = 0;  // files whose results are out
+    bool writing = false;     // a thread is writing results out
     bool stop = false;
-
-    const auto work = [&]() {
-        for (;;) {
-            std::size_t index = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= files.size() || next < written + window; });
-                if (stop || next >= files.size())
-                    return;
-                index = next++;
-            }
-            FileResult result = FitMention(request, index, streams, input, readOptions, fitOptions);
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                results[index] = std::move(result);
-                done[index] = true;
-            }
-            changed.notify_all();
-        }
-    };
-
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < jobs; ++i)
-        threads.emplace_back(work);
-
     int status = kExitSolved;
     bool delivered = true;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (written < files.size()) {
-            changed.wait(lock, [&] { return bool(done[written]); });
+
+    // Writes the results that are next in order and done; called with the
+    // lock held, by the thread that finished a file, unless another one is
+    // writing already (which then writes this one's too).
+    const auto writeDone = [&](std::unique_lock<std::mutex>& lock) {
+        writing = true;
+        while (!stop && written < files.size() && done[written]) {
             FileResult result = std::move(results[written]);
             lock.unlock();
             // A text report begins with an empty line unless it is the first.
@@ -297,19 +275,32 @@ int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& out
             errors << result.err;
             errors.flush();
             delivered = Delivered(output, errors);
-            status = std::max(status, result.status);
             lock.lock();
+            status = std::max(status, result.status);
             ++written;
-            if (!delivered) {
-                stop = true;
-                break;
-            }
+            stop = !delivered;
             changed.notify_all();
         }
-    }
-    changed.notify_all();
-    for (std::thread& thread : threads)
-        thread.join();
+        writing = false;
+    };
+
+    // The pool hands out the files in order, so a file that waits for room
+    // in the window waits only for files already in hand: the one the
+    // output waits for never waits itself.
+    ParallelFor(files.size(), int(jobs), [&](std::size_t index) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return stop || index < written + window; });
+            if (stop)
+                return;
+        }
+        FileResult result = FitMention(request, index, streams, input, readOptions, fitOptions);
+        std::unique_lock<std::mutex> lock(mutex);
+        results[index] = std::move(result);
+        done[index] = true;
+        if (!writing)
+            writeDone(lock);
+    });
     return delivered ? status : kExitFailure;
 }
 

@@ -1,9 +1,6 @@
 #include "document/DialogInput.h"
 
-#include <locale>
-#include <sstream>
-#include <string>
-
+#include "document/DecimalText.h"
 #include "document/IntegerText.h"
 
 namespace {
@@ -38,13 +35,14 @@ bool ParseDialogInteger(std::string_view text, std::int32_t& value)
 
 bool ParseStreamDouble(std::string_view text, double& value)
 {
-    std::istringstream stream{std::string(text)};
-    stream.imbue(std::locale::classic());
+    // Extraction skips the classic locale's white space, takes the longest
+    // number it can and leaves the rest.
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
     double parsed = 0;
-    stream >> parsed;
-    // An out-of-range number sets failbit too (and stores +-max), so a
-    // failed extraction never reaches the caller's value.
-    if (stream.fail())
+    std::size_t length = 0;
+    if (ScanDouble(text.substr(i), parsed, length) != DecimalScan::Ok)
         return false;
     value = parsed;
     return true;

@@ -1,12 +1,9 @@
 #include "document/PointList.h"
 
 #include <algorithm>
-#include <charconv>
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
-#include <locale.h>
 #include <optional>
+
+#include "document/DecimalText.h"
 
 namespace {
 
@@ -92,13 +89,6 @@ std::vector<std::string_view> Split(std::string_view line, PointListSeparator se
     return fields;
 }
 
-// The C locale for strtod_l, made once; never the global one.
-locale_t ClassicLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return locale;
-}
-
 enum class NumberFault { None, NotANumber, OutOfRange };
 
 // The whole field as a number with `decimal` as its decimal mark.
@@ -107,49 +97,23 @@ NumberFault ParseNumber(std::string_view field, char decimal, double& value)
     if (field.empty() || field.size() > 400)
         return NumberFault::NotANumber;
     std::string token(field);
-    std::size_t i = 0;
-    if (token[i] == '+' || token[i] == '-')
-        ++i;
-    bool digits = false;
-    bool mark = false;
-    for (; i < token.size(); ++i) {
-        const char c = token[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-        } else if (c == decimal && !mark) {
-            mark = true;
-            token[i] = '.';
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return NumberFault::NotANumber;
-    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
-        ++i;
-        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
-            ++i;
-        const std::size_t first = i;
-        while (i < token.size() && token[i] >= '0' && token[i] <= '9')
-            ++i;
-        if (i == first)
+    if (decimal != '.') {
+        // The other mark is no decimal mark here; the first of this one is.
+        if (token.find('.') != std::string::npos)
             return NumberFault::NotANumber;
+        const std::size_t mark = token.find(decimal);
+        if (mark != std::string::npos)
+            token[mark] = '.';
     }
-    if (i != token.size())
-        return NumberFault::NotANumber;
-
-    const char* begin = token.data() + (token[0] == '+' ? 1 : 0);
-    const char* end = token.data() + token.size();
-    const std::from_chars_result result = std::from_chars(begin, end, value);
-    if (result.ec == std::errc() && result.ptr == end)
+    switch (ScanWholeDouble(token, value)) {
+    case DecimalScan::Ok:
         return NumberFault::None;
-    // Out of range one way or the other: an underflow is a tiny number, an
-    // overflow no number at all.
-    char* stop = nullptr;
-    value = strtod_l(token.c_str(), &stop, ClassicLocale());
-    if (stop != token.c_str() + token.size())
-        return NumberFault::NotANumber;
-    return std::isfinite(value) ? NumberFault::None : NumberFault::OutOfRange;
+    case DecimalScan::OutOfRange:
+        return NumberFault::OutOfRange;
+    case DecimalScan::NoNumber:
+        break;
+    }
+    return NumberFault::NotANumber;
 }
 
 bool LooksNumeric(std::string_view field)

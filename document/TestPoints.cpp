@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "engine/parallel/ThreadPool.h"
+
 namespace {
 
 // Degrees to radians, as the similarity rules have always applied it.
@@ -226,40 +228,24 @@ bool TestPoints::GeneratePoints(std::int32_t count, std::vector<double>& points,
     double* const data = points.data() + first;
     constexpr std::size_t kChunk = 1 << 15;
     const std::size_t chunks = (values + kChunk - 1) / kChunk;
-    std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> finished{0};
     std::atomic<bool> stopping{false};
-    // Takes the next chunk and converts it; false when none is left.
-    const auto convertNext = [&] {
+    const std::thread::id caller = std::this_thread::get_id();
+    ParallelFor(chunks, threads, [&](std::size_t chunk) {
         if (stopping.load(std::memory_order_relaxed))
-            return false;
-        const std::size_t chunk = next.fetch_add(1, std::memory_order_relaxed);
-        if (chunk >= chunks)
-            return false;
+            return;
         const std::size_t end = std::min(values, (chunk + 1) * kChunk);
         for (std::size_t i = chunk * kChunk; i < end; ++i)
             data[i] = ThroughTenDecimals(data[i]);
-        finished.fetch_add(1, std::memory_order_relaxed);
-        return true;
-    };
-    unsigned helpers = threads > 0 ? unsigned(threads) : std::max(1u, std::thread::hardware_concurrency());
-    helpers = unsigned(std::min<std::size_t>(helpers, chunks)) - 1;
-    std::vector<std::thread> pool;
-    pool.reserve(helpers);
-    for (unsigned t = 0; t < helpers; ++t)
-        pool.emplace_back([&] {
-            while (convertNext()) {
-            }
-        });
-    // This thread works along, and between its chunks it tells the caller
-    // how far all have come and hears whether to stop.
-    while (convertNext()) {
-        const auto converted = std::int64_t(std::min(values, finished.load(std::memory_order_relaxed) * kChunk));
-        if (stop(count + 3 * converted / 2))
-            stopping = true;
-    }
-    for (std::thread& thread : pool)
-        thread.join();
+        const std::size_t done = finished.fetch_add(1, std::memory_order_relaxed) + 1;
+        // The calling thread works along, and between its chunks it tells
+        // the caller how far all have come and hears whether to stop.
+        if (std::this_thread::get_id() == caller) {
+            const auto converted = std::int64_t(std::min(values, done * kChunk));
+            if (stop(count + 3 * converted / 2))
+                stopping = true;
+        }
+    });
     if (stopping || stop(total))
         return abandon();
 

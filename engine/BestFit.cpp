@@ -156,7 +156,6 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     m_writer.Results(m_record);
     FillResult(result);
     FillPrecision(result);
-    m_passes.Release();
     return true;
 }
 

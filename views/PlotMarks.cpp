@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <thread>
 
+#include "engine/parallel/ThreadPool.h"
 #include "views/PlotDrawing.h"
 
 using namespace plotdrawing;
@@ -22,21 +22,14 @@ constexpr std::size_t kPerThread = 1 << 16;
 // The residual vectors drawn at most.
 constexpr std::size_t kMostVectors = 1 << 12;
 
-// Runs mark(first, last) over [0, count) on as many threads as the count
-// warrants.
+// Runs mark(first, last) over [0, count) in shares of kPerThread points on
+// the program's one pool.
 template <typename Mark>
 void ShareOut(std::size_t count, const Mark& mark)
 {
-    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                                      (count + kPerThread - 1) / kPerThread);
-    const std::size_t share = (count + threads - 1) / threads;
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(mark, std::min(count, t * share), std::min(count, (t + 1) * share));
-    mark(0, std::min(count, share));
-    for (std::thread& thread : pool)
-        thread.join();
+    ParallelFor((count + kPerThread - 1) / kPerThread, 0, [&](std::size_t share) {
+        mark(share * kPerThread, std::min(count, (share + 1) * kPerThread));
+    });
 }
 
 } // namespace

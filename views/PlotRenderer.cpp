@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <thread>
 
 using namespace plotdrawing;
 

@@ -4,12 +4,8 @@
 
 #include "engine/BlockPool.h"
 
-PassRunner::PassRunner() = default;
-
-PassRunner::~PassRunner() = default;
-
 void PassRunner::Run(std::size_t rows, std::size_t stride, std::vector<double>& sums, int threads,
-                     std::size_t minBlocksPerThread, const Block& block)
+                     std::size_t minBlocksPerThread, const Block& block) const
 {
     const std::size_t blocks = (rows + kBlockRows - 1) / kBlockRows;
     sums.assign(blocks * stride, 0.0);
@@ -18,16 +14,5 @@ void PassRunner::Run(std::size_t rows, std::size_t stride, std::vector<double>& 
             block(b * kBlockRows, std::min(rows, (b + 1) * kBlockRows), &sums[b * stride]);
     };
     const int used = BlockPool::ThreadsFor(blocks, threads, minBlocksPerThread);
-    if (used <= 1) {
-        work(0, blocks);
-        return;
-    }
-    if (!m_pool || m_pool->Threads() != used)
-        m_pool = std::make_unique<BlockPool>(used);
-    m_pool->Run(blocks, work);
-}
-
-void PassRunner::Release()
-{
-    m_pool.reset();
+    BlockPool(used).Run(blocks, work);
 }

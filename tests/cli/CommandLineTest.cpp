@@ -68,6 +68,10 @@ TEST(CommandLine, TheMethodAndItsTestSettings)
     EXPECT_EQ(command.fit.aprioriSigma, 0.002);
     EXPECT_EQ(command.fit.alpha, 0.001);
     EXPECT_EQ(Parsed({"--method=orthogonal", "--method", "condition", "p"}).fit.method, FitMethod::Condition);
+    // A number's sign may be "+", as in a points file.
+    const CommandLine plus = Parsed({"--method", "orthogonal", "--sigma", "+0.5", "--alpha=+.01", "p"});
+    EXPECT_EQ(plus.fit.aprioriSigma, 0.5);
+    EXPECT_EQ(plus.fit.alpha, 0.01);
 }
 
 TEST(CommandLine, SeveralFilesInTheOrderGiven)
