@@ -204,6 +204,26 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
     solutionRow->addStretch(0);
     left->addLayout(solutionRow);
 
+    PlaceGridsAndPlot(grids);
+    setWidget(m_form);
+
+    connect(m_document, &CHalvemorrinDoc::updateAllViews, this, &CHalvemorrinView::OnUpdate);
+    connect(m_shapeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int) { OnShapeChange(); });
+    connect(m_plot, &PlotWnd::addObservationRequested, this,
+            &CHalvemorrinView::OnAddObservation);
+    connect(m_plot, &PlotWnd::removeObservationRequested, this,
+            &CHalvemorrinView::OnRemoveObservation);
+    connect(m_pointsGrid, &PointsGrid::removeObservationRequested, this,
+            &CHalvemorrinView::OnRemoveObservation);
+    // The rows chosen in the grid are ringed in the plot.
+    connect(m_pointsGrid, &PointsGrid::selectedPointsChanged, this,
+            [this] { m_plot->SetHighlighted(m_pointsGrid->SelectedPoints()); });
+    connect(m_document, &CHalvemorrinDoc::pointsReplaced, m_plot, &PlotWnd::ZoomToFit);
+}
+
+void CHalvemorrinView::PlaceGridsAndPlot(QWidget* grids)
+{
     // The handle takes the gap the form always had between the grids and
     // the plot. The grids keep their width when the form is resized (see
     // ShareWidth); the plot takes the rest.
@@ -229,22 +249,6 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
     root->addWidget(m_splitter);
     m_form->setMinimumSize(UnitsAcross(kFormWidth), UnitsDown(kFormHeight));
     m_form->installEventFilter(this);
-
-    setWidget(m_form);
-
-    connect(m_document, &CHalvemorrinDoc::updateAllViews, this, &CHalvemorrinView::OnUpdate);
-    connect(m_shapeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            [this](int) { OnShapeChange(); });
-    connect(m_plot, &PlotWnd::addObservationRequested, this,
-            &CHalvemorrinView::OnAddObservation);
-    connect(m_plot, &PlotWnd::removeObservationRequested, this,
-            &CHalvemorrinView::OnRemoveObservation);
-    connect(m_pointsGrid, &PointsGrid::removeObservationRequested, this,
-            &CHalvemorrinView::OnRemoveObservation);
-    // The rows chosen in the grid are ringed in the plot.
-    connect(m_pointsGrid, &PointsGrid::selectedPointsChanged, this,
-            [this] { m_plot->SetHighlighted(m_pointsGrid->SelectedPoints()); });
-    connect(m_document, &CHalvemorrinDoc::pointsReplaced, m_plot, &PlotWnd::ZoomToFit);
 }
 
 CHalvemorrinView::~CHalvemorrinView() = default;

@@ -94,6 +94,9 @@ private:
     // than the form; never enlarges it, and leaves maximised and full-screen
     // windows alone.
     void FitWindowToForm();
+    // The splitter with the grids on its left and the plot on its right,
+    // in the form's margins.
+    void PlaceGridsAndPlot(QWidget* grids);
     // The tips that depend on what is shown: the Residual heading's
     // meaning, the plot's residuals, the combo box's figure.
     void ShowHints(const SharedValues& residuals);
