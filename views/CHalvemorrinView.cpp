@@ -4,11 +4,15 @@
 #include <QGridLayout>
 #include <QComboBox>
 #include <QFrame>
+#include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScopedValueRollback>
+#include <QSplitter>
 #include <QStyle>
 
 #include <algorithm>
+#include <iterator>
 
 #include "document/CHalvemorrinDoc.h"
 #include "engine/FigureTable.h"
@@ -69,22 +73,51 @@ constexpr int kPlotBottom = 252;
 // Pixels between a label and the control it names.
 constexpr int kLabelGap = 4;
 
-// The points grid keeps its width and gives up height to the text rows
-// when the font is larger than the form was drawn for, down to its
-// headings and three rows.
+// The grids can be made as narrow as the combo box row before they scroll
+// sideways.
+int NarrowestGrids()
+{
+    return Across(kLabelLeft, kComboRight);
+}
+
+// The points grid takes the width it is given and gives up height to the
+// text rows when the font is larger than the form was drawn for, down to
+// its headings and three rows.
 void SizeLikePointsGrid(QWidget* widget)
 {
-    widget->setFixedWidth(Across(kLabelLeft, kPointsGridRight));
+    widget->setMinimumWidth(NarrowestGrids());
     widget->setMinimumHeight(4 * GridCtrl::kDefaultRowHeight + 4);
-    widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void SizeLikeSolutionGrid(QWidget* widget)
 {
-    // Its height holds the headings and the ellipse's five rows.
-    widget->setFixedSize(Across(kLabelLeft, kSolutionGridRight),
-                         Down(kSolutionGridTop, kSolutionGridBottom));
+    // Its height holds the headings and the ellipse's five rows; its width
+    // is the form's, narrower only when the grids are made narrower.
+    widget->setFixedHeight(Down(kSolutionGridTop, kSolutionGridBottom));
+    widget->setMinimumWidth(NarrowestGrids());
+    widget->setMaximumWidth(Across(kLabelLeft, kSolutionGridRight));
+    widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
+
+// The width a grid needs to show every column whole: its row headings, its
+// columns, its frame and a vertical scroll bar.
+int ContentWidth(const GridCtrl* grid)
+{
+    const QHeaderView* rows = grid->verticalHeader();
+    const int headings = rows->isHidden() ? 0 : std::max(rows->minimumWidth(), rows->sizeHint().width());
+    return headings + grid->horizontalHeader()->length() + 2 * grid->frameWidth()
+           + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+}
+
+// What each figure of the combo box fits, indexed by FitShape.
+const char* const kFigureTips[] = {
+    QT_TRANSLATE_NOOP("CHalvemorrinView", "Line: fits a straight line y = a·x + b, its gradient a and Y-intercept b"),
+    QT_TRANSLATE_NOOP("CHalvemorrinView", "Circle: fits a circle, its centre (xc, yc) and radius r"),
+    QT_TRANSLATE_NOOP("CHalvemorrinView",
+                      "Ellipse: fits a rotated ellipse, its centre, semi-major and semi-minor axes and rotation"),
+};
+static_assert(std::size(kFigureTips) == kFigures.size(), "one tip per figure");
 
 QFrame* MakePlaceholder(QWidget* parent, const QString& name)
 {
@@ -107,9 +140,12 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
 
     m_form = new QWidget;
     m_form->setObjectName(QStringLiteral("form"));
+    // The grids and their labels, on the splitter's left.
+    auto* grids = new QWidget(m_form);
+    grids->setObjectName(QStringLiteral("grids"));
 
-    auto* algorithmLabel = new QLabel(tr("Use best-fitting algorithm for"), m_form);
-    m_shapeCombo = new QComboBox(m_form);
+    auto* algorithmLabel = new QLabel(tr("Use best-fitting algorithm for"), grids);
+    m_shapeCombo = new QComboBox(grids);
     m_shapeCombo->setObjectName(QStringLiteral("shapeCombo"));
     // Never narrower than "Ellipse" needs: the items arrive after the form
     // is shown, and the font may be larger than the form was drawn for.
@@ -117,11 +153,11 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
     m_shapeCombo->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     algorithmLabel->setBuddy(m_shapeCombo);
 
-    auto* pointsLabel = new QLabel(tr("Points:"), m_form);
-    m_pointsPlaceholder = MakePlaceholder(m_form, QStringLiteral("pointsGrid"));
+    auto* pointsLabel = new QLabel(tr("Points:"), grids);
+    m_pointsPlaceholder = MakePlaceholder(grids, QStringLiteral("pointsGrid"));
     SizeLikePointsGrid(m_pointsPlaceholder);
-    auto* solutionLabel = new QLabel(tr("Solution:"), m_form);
-    m_solutionPlaceholder = MakePlaceholder(m_form, QStringLiteral("solutionGrid"));
+    auto* solutionLabel = new QLabel(tr("Solution:"), grids);
+    m_solutionPlaceholder = MakePlaceholder(grids, QStringLiteral("solutionGrid"));
     SizeLikeSolutionGrid(m_solutionPlaceholder);
 
     m_plot = new PlotWnd(m_form);
@@ -131,10 +167,10 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
 
     // The grids wait, hidden, for the first initial update to put them in
     // their placeholders' places.
-    m_pointsGrid = new PointsGrid(m_form);
+    m_pointsGrid = new PointsGrid(grids);
     m_pointsGrid->hide();
     SizeLikePointsGrid(m_pointsGrid);
-    m_solutionGrid = new SolutionGrid(m_form);
+    m_solutionGrid = new SolutionGrid(grids);
     m_solutionGrid->hide();
     SizeLikeSolutionGrid(m_solutionGrid);
 
@@ -149,7 +185,8 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
     comboRow->addWidget(m_shapeCombo, 0, 1, Qt::AlignVCenter);
     comboRow->setColumnStretch(2, 1);
 
-    auto* left = new QVBoxLayout;
+    auto* left = new QVBoxLayout(grids);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
     left->addLayout(comboRow);
     left->addSpacing(Down(kComboBottom, kPointsLabelTop));
@@ -159,17 +196,15 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
     left->addSpacing(Down(kPointsGridBottom, kSolutionLabelTop));
     left->addWidget(solutionLabel);
     left->addSpacing(Down(kSolutionLabelBottom, kSolutionGridTop));
-    left->addWidget(m_solutionPlaceholder, 0, Qt::AlignLeft);
+    // The solution grid widens up to its default width and then stays at
+    // the left; the row's stretch takes what lies beyond.
+    auto* solutionRow = new QHBoxLayout;
+    solutionRow->setSpacing(0);
+    solutionRow->addWidget(m_solutionPlaceholder, 1);
+    solutionRow->addStretch(0);
+    left->addLayout(solutionRow);
 
-    // The plot takes all the width and height beyond the default size; the
-    // points grid beside it the height.
-    auto* root = new QHBoxLayout(m_form);
-    root->setContentsMargins(UnitsAcross(kMargin), UnitsDown(kMargin),
-                             Across(kPlotRight, kFormWidth), Down(kPlotBottom, kFormHeight));
-    root->setSpacing(Across(kPointsGridRight, kPlotLeft));
-    root->addLayout(left);
-    root->addWidget(m_plot, 1);
-
+    PlaceGridsAndPlot(grids);
     setWidget(m_form);
 
     connect(m_document, &CHalvemorrinDoc::updateAllViews, this, &CHalvemorrinView::OnUpdate);
@@ -185,6 +220,35 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
     connect(m_pointsGrid, &PointsGrid::selectedPointsChanged, this,
             [this] { m_plot->SetHighlighted(m_pointsGrid->SelectedPoints()); });
     connect(m_document, &CHalvemorrinDoc::pointsReplaced, m_plot, &PlotWnd::ZoomToFit);
+}
+
+void CHalvemorrinView::PlaceGridsAndPlot(QWidget* grids)
+{
+    // The handle takes the gap the form always had between the grids and
+    // the plot. The grids keep their width when the form is resized (see
+    // ShareWidth); the plot takes the rest.
+    m_splitter = new QSplitter(Qt::Horizontal, m_form);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(Across(kPointsGridRight, kPlotLeft));
+    m_splitter->addWidget(grids);
+    m_splitter->addWidget(m_plot);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->installEventFilter(this);
+    grids->installEventFilter(this);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_userSplit = true; });
+
+    // The plot takes all the height beyond the default size; the points
+    // grid beside it too. The form never gets smaller than its default
+    // size, however narrow the grids are made: it scrolls instead.
+    auto* root = new QHBoxLayout(m_form);
+    root->setContentsMargins(UnitsAcross(kMargin), UnitsDown(kMargin),
+                             Across(kPlotRight, kFormWidth), Down(kPlotBottom, kFormHeight));
+    root->setSpacing(0);
+    root->addWidget(m_splitter);
+    m_form->setMinimumSize(UnitsAcross(kFormWidth), UnitsDown(kFormHeight));
+    m_form->installEventFilter(this);
 }
 
 CHalvemorrinView::~CHalvemorrinView() = default;
@@ -209,9 +273,12 @@ void CHalvemorrinView::OnInitialUpdate()
     {
         // Adding the first item selects it; that is no choice of the user.
         const QScopedValueRollback<bool> quiet(m_notifyShapeChange, false);
-        for (const FigureInfo& figure : kFigures)
+        for (const FigureInfo& figure : kFigures) {
             m_shapeCombo->addItem(tr(figure.name));
+            m_shapeCombo->setItemData(m_shapeCombo->count() - 1, tr(kFigureTips[figure.shape]), Qt::ToolTipRole);
+        }
         m_shapeCombo->setCurrentIndex(Line);
+        m_shapeCombo->setToolTip(tr(kFigureTips[Line]));
     }
     m_document->m_shape = Line;
 
@@ -250,7 +317,8 @@ void CHalvemorrinView::OnUpdate()
     // the plot each keep it as their own, and neither can change it.
     const SharedValues points = ShareValues(doc.m_points);
     const SharedValues adjusted = ShareValues(doc.m_adjustedPoints);
-    m_pointsGrid->SetSharedData(doc.m_decimals, points, adjusted, ShareValues(doc.m_residuals));
+    const SharedValues residuals = ShareValues(doc.m_residuals);
+    m_pointsGrid->SetSharedData(doc.m_decimals, points, adjusted, residuals);
     // The orthogonal method's precision and tests have columns of their own
     // and mark the flagged points; the condition method's views are as they
     // always were.
@@ -265,6 +333,49 @@ void CHalvemorrinView::OnUpdate()
     m_plot->SetSharedData(doc.m_shape, points, adjusted, doc.m_solution);
     if (orthogonal)
         m_plot->SetFlagged(doc.m_outliers);
+    ShowHints(residuals);
+}
+
+void CHalvemorrinView::ShowHints(const SharedValues& residuals)
+{
+    const CHalvemorrinDoc& doc = *m_document;
+    m_pointsGrid->SetResidualMeaning(doc.m_shape, doc.m_method);
+    m_plot->SetPointResiduals(doc.m_decimals, residuals);
+    // New columns (the standardized residuals, wider numbers) may want
+    // more room.
+    ShareWidth();
+}
+
+void CHalvemorrinView::ShareWidth()
+{
+    if (m_userSplit || m_splitter->count() != 2)
+        return;
+    const int room = m_splitter->width() - m_splitter->handleWidth();
+    const int plotLeast = m_plot->minimumWidth();
+    const int least = Across(kLabelLeft, kPointsGridRight);
+    int grids = std::min(ContentWidth(m_pointsGrid), room - plotLeast);
+    grids = std::max(grids, std::max(least, m_splitter->widget(0)->minimumSizeHint().width()));
+    if (room <= 0 || m_splitter->sizes().value(0) == grids)
+        return;
+    m_splitter->setSizes({grids, std::max(room - grids, 0)});
+}
+
+bool CHalvemorrinView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the splitter lays out its new width: the grids' share of it
+    // is known then.
+    if (watched == m_splitter && event->type() == QEvent::Resize)
+        ShareWidth();
+    // The splitter takes a new smallest width of the grids (a larger font)
+    // only when told.
+    if (m_splitter->count() > 0 && watched == m_splitter->widget(0) && event->type() == QEvent::LayoutRequest)
+        m_splitter->refresh();
+    // However narrow the grids are made, the form keeps its default size
+    // (and scrolls in a smaller window); more when its controls need more.
+    if (watched == m_form && event->type() == QEvent::LayoutRequest && m_form->layout() != nullptr)
+        m_form->setMinimumSize(
+            QSize(UnitsAcross(kFormWidth), UnitsDown(kFormHeight)).expandedTo(m_form->layout()->totalMinimumSize()));
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void CHalvemorrinView::OnShapeChange()
@@ -274,6 +385,7 @@ void CHalvemorrinView::OnShapeChange()
     if (index < Line || index > Ellipse)
         return;
     m_document->m_shape = FitShape(index);
+    m_shapeCombo->setToolTip(m_shapeCombo->itemData(index, Qt::ToolTipRole).toString());
     if (m_notifyShapeChange)
         m_document->RunAdjustment();
 }

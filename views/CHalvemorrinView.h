@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "views/SharedValues.h"
+
 class CHalvemorrinDoc;
 class PlotWnd;
 class PointsGrid;
 class QComboBox;
 class QFrame;
+class QSplitter;
 class QString;
 class SolutionGrid;
 
@@ -21,9 +24,13 @@ class SolutionGrid;
 // user has confirmed it (or has told the view not to ask again).
 //
 // The form has a default size, 574 x 259 dialog units of the 8-point dialog
-// font (1.5 pixels a unit across, 1.625 down); it grows with the window,
-// the plot taking the extra width and height and the points grid the extra
-// height, and scrolls when its window is smaller.
+// font (1.5 pixels a unit across, 1.625 down); it grows with the window and
+// scrolls when its window is smaller. A splitter stands between the grids
+// and the plot: until the user drags it, the grids are as wide as the
+// points grid's columns need (never narrower than at the default size, and
+// leaving the plot its smallest width), the plot takes the rest of the
+// width and both the extra height; once dragged, the grids keep the width
+// the user gave them and the plot takes what the window adds or removes.
 class CHalvemorrinView : public QScrollArea {
     Q_OBJECT
 
@@ -71,6 +78,7 @@ public:
     PlotWnd* Plot() const { return m_plot; }
     // The widget the view scrolls.
     QWidget* Form() const { return m_form; }
+    QSplitter* Splitter() const { return m_splitter; }
 
     // The form's default and smallest size (more if the font needs it),
     // plus the view's frame: a window shown at its natural size fits it.
@@ -86,6 +94,16 @@ private:
     // than the form; never enlarges it, and leaves maximised and full-screen
     // windows alone.
     void FitWindowToForm();
+    // The splitter with the grids on its left and the plot on its right,
+    // in the form's margins.
+    void PlaceGridsAndPlot(QWidget* grids);
+    // The tips that depend on what is shown: the Residual heading's
+    // meaning, the plot's residuals, the combo box's figure.
+    void ShowHints(const SharedValues& residuals);
+    // Gives the grids their share of the splitter unless the user has
+    // dragged it.
+    void ShareWidth();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CHalvemorrinDoc* m_document;
     ConfirmationBox m_confirm;
@@ -94,6 +112,7 @@ private:
     bool m_notifyShapeChange = true;
     bool m_askAdd = true;
     bool m_askRemove = true;
+    bool m_userSplit = false;
     std::int32_t m_addAnswer = 6;
     std::int32_t m_removeAnswer = 6;
     QComboBox* m_shapeCombo;
@@ -102,6 +121,7 @@ private:
     PlotWnd* m_plot;
 
     QWidget* m_form;
+    QSplitter* m_splitter;
     // Where the grids go when the first initial update attaches them; they
     // are gone after it.
     QFrame* m_pointsPlaceholder;

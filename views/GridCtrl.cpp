@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QStyle>
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QToolTip>
 
 #include <QItemSelectionModel>
 
@@ -362,8 +364,34 @@ void GridCtrl::changeEvent(QEvent* event)
         ApplyHeadingFont();
 }
 
+void GridCtrl::SetHeadingToolTip(int column, const QString& tip)
+{
+    if (column < 0)
+        return;
+    while (m_headingTips.size() <= column)
+        m_headingTips.append(QString());
+    m_headingTips[column] = tip;
+}
+
+QString GridCtrl::HeadingToolTip(int column) const
+{
+    return column >= 0 && column < m_headingTips.size() ? m_headingTips[column] : QString();
+}
+
 bool GridCtrl::eventFilter(QObject* watched, QEvent* event)
 {
+    // The headings' tips live here rather than in the cell store, so that
+    // they outlast every refill of the cells.
+    if (event->type() == QEvent::ToolTip && watched == horizontalHeader()->viewport()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int column = horizontalHeader()->logicalIndexAt(help->pos());
+        const QString tip = column < ColumnCount() ? HeadingToolTip(column) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, horizontalHeader()->viewport());
+        return true;
+    }
     if (event->type() != QEvent::ContextMenu || !m_menuEnabled)
         return QTableView::eventFilter(watched, event);
 

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QTableView>
 
@@ -68,6 +69,12 @@ public:
 
     void SetRowHeadingWidth(int pixels);
 
+    // The tip shown while the pointer rests on a column's heading (what the
+    // column holds, in which units); an empty text shows none. Kept through
+    // new data and column counts.
+    void SetHeadingToolTip(int column, const QString& tip);
+    QString HeadingToolTip(int column) const;
+
     // Empties every cell but the column headings, undoes any sort and puts
     // the columns back to their default width.
     void ResetCells();
@@ -133,6 +140,7 @@ private:
     QMenu* m_menu;
     QAbstractButton* m_corner = nullptr;
     MenuRunner m_runMenu;
+    QStringList m_headingTips;
     bool m_menuEnabled = false;
     bool m_setUp = false;
 };

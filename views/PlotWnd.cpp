@@ -1,10 +1,16 @@
 #include "views/PlotWnd.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "views/NumberFormat.h"
 
 namespace {
 
@@ -13,6 +19,10 @@ QPoint PixelAt(const QPointF& at)
 {
     return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
 }
+
+// How far from a point's mark the pointer may rest for its tip, in pixels:
+// about the mark's size.
+constexpr int kTipReach = 5;
 
 // One notch of a wheel (120 eighths of a degree) zooms by this much.
 constexpr double kZoomPerNotch = 1.25;
@@ -50,6 +60,60 @@ void PlotWnd::SetSharedData(FitShape figure, SharedValues provisional, SharedVal
 QSize PlotWnd::sizeHint() const
 {
     return QSize(400, 380);
+}
+
+void PlotWnd::SetPointResiduals(int decimals, SharedValues residuals)
+{
+    m_decimals = decimals;
+    m_residuals = std::move(residuals);
+}
+
+QString PlotWnd::PointToolTip(const QPoint& position) const
+{
+    if (!m_renderer.HasPoints() || !contentsRect().contains(position))
+        return QString();
+    const std::vector<double>& points = m_renderer.Provisional();
+    // The marks are drawn where WorldToClient puts them; the pointer is
+    // compared with those, so the tip names the mark under it whatever
+    // the zoom.
+    std::size_t nearest = points.size();
+    long long best = std::numeric_limits<long long>::max();
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+        if (!std::isfinite(points[i]) || !std::isfinite(points[i + 1]))
+            continue;
+        const QPoint at = m_renderer.WorldToClient(points[i], points[i + 1]);
+        const long long dx = at.x() - position.x();
+        const long long dy = at.y() - position.y();
+        if (std::abs(dx) > kTipReach || std::abs(dy) > kTipReach)
+            continue;
+        const long long distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = distance;
+            nearest = i / 2;
+        }
+    }
+    if (nearest == points.size())
+        return QString();
+    QString tip = tr("Point %1\nx = %2\ny = %3")
+                      .arg(nearest + 1)
+                      .arg(FormatNumber(points[2 * nearest], m_decimals),
+                           FormatNumber(points[2 * nearest + 1], m_decimals));
+    if (m_residuals && nearest < m_residuals->size())
+        tip += tr("\nResidual = %1").arg(FormatNumber((*m_residuals)[nearest], m_decimals));
+    return tip;
+}
+
+bool PlotWnd::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QFrame::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = PointToolTip(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
 }
 
 void PlotWnd::paintEvent(QPaintEvent* event)

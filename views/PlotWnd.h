@@ -52,6 +52,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // The residuals the point tip shows, with `decimals` decimals like the
+    // grid, one per provisional point; kept until the next call.
+    void SetPointResiduals(int decimals, SharedValues residuals);
+    // The tip for the pointer at a client position: the number, x, y and
+    // residual of the observed point drawn nearest to it, within a few
+    // pixels; empty where there is none.
+    QString PointToolTip(const QPoint& position) const;
+
 signals:
     // Emitted synchronously from the mouse press; the receiver may call
     // SetData before it returns.
@@ -65,6 +73,7 @@ signals:
     void viewChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -77,6 +86,8 @@ private:
     void AnnouncePointer(const QPointF& position);
 
     PlotRenderer m_renderer;
+    SharedValues m_residuals;
+    int m_decimals = 6;
     bool m_panning = false;
     QPoint m_panFrom;
 };

@@ -35,6 +35,16 @@ void PointsGrid::OnSetup()
     SetText(AdjustedX, -1, tr("Adj. X"));
     SetText(AdjustedY, -1, tr("Adj. Y"));
     SetText(Residual, -1, tr("Residual"));
+    SetHeadingToolTip(ProvisionalX, tr("The point's x as observed (as read or entered), in the points' units"));
+    SetHeadingToolTip(ProvisionalY, tr("The point's y as observed (as read or entered), in the points' units"));
+    SetHeadingToolTip(AdjustedX, tr("The adjusted point's x: where the adjustment puts the observed point, "
+                                    "in the points' units"));
+    SetHeadingToolTip(AdjustedY, tr("The adjusted point's y: where the adjustment puts the observed point, "
+                                    "in the points' units"));
+    SetHeadingToolTip(StandardizedResidual,
+                      tr("The standardized residual w = v / (σ0·√r) of the orthogonal method, without unit;\n"
+                         "beyond the outlier test's critical value the row is flagged"));
+    SetResidualMeaning(Line, FitMethod::Condition);
     EnableContextMenu(true);
 }
 
@@ -175,6 +185,31 @@ void PointsGrid::Sort(int column, Qt::SortOrder order)
         horizontalHeader()->setSortIndicator(column, order);
     }
     RedrawAll();
+}
+
+QString PointsGrid::ResidualMeaning(FitShape figure, FitMethod method)
+{
+    if (method == FitMethod::Orthogonal)
+        return tr("Residual: the point's signed orthogonal distance from the figure (to its nearest point),\n"
+                  "positive outside the circle or the ellipse and below the line, in the points' units");
+    switch (figure) {
+    case Line:
+        return tr("Residual: the vertical distance from the observed point to the line, adjusted y minus\n"
+                  "observed y (positive below the line), in the points' units");
+    case Circle:
+        return tr("Residual: the misclosure of the circle's condition, (x − xc)² + (y − yc)² − r²,\n"
+                  "a squared length (positive outside), in the points' units squared");
+    case Ellipse:
+        return tr("Residual: the misclosure of the ellipse's condition, b²·u² + a²·v² − a²·b² (u and v\n"
+                  "along and across the major axis from the centre; positive outside),\n"
+                  "in the points' units to the fourth power");
+    }
+    return QString();
+}
+
+void PointsGrid::SetResidualMeaning(FitShape figure, FitMethod method)
+{
+    SetHeadingToolTip(Residual, ResidualMeaning(figure, method));
 }
 
 std::vector<std::size_t> PointsGrid::SelectedPoints() const

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/FitOptions.h"
+#include "engine/FitShape.h"
 #include "views/GridCtrl.h"
 #include "views/SharedValues.h"
 
@@ -53,6 +55,11 @@ public:
     // when `values` is null or empty: a failed adjustment), and the rows of
     // the points the outlier test flags marked in magenta, with a tool tip.
     void SetStandardizedResiduals(int decimals, SharedValues values, const std::vector<std::size_t>& flagged);
+
+    // The Residual heading's tip: what a residual of this figure and method
+    // is, and its unit. The other headings have theirs from the start.
+    void SetResidualMeaning(FitShape figure, FitMethod method);
+    static QString ResidualMeaning(FitShape figure, FitMethod method);
 
     // The points of the selected rows, by their index in the input, in
     // input order.

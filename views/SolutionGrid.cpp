@@ -27,6 +27,8 @@ void SolutionGrid::OnSetup()
 {
     SetColumnCount(1);
     SetText(0, -1, tr("Solution"));
+    SetHeadingToolTip(0, tr("The adjusted unknowns of the figure, in the points' units (the rotation in radians)"));
+    SetHeadingToolTip(1, tr("Each unknown's standard deviation s0·√Q(j, j), in the unknown's units"));
     FitLabelWidth();
     ShowEmpty();
 }

@@ -220,6 +220,25 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(help.err, "");
     EXPECT_NE(help.out.find("Usage: halvemorrin-fit [--shape line|circle|ellipse]"), std::string::npos);
 
+    // The help fits a terminal of 80 columns: every line, counted in
+    // characters (UTF-8 continuation bytes take no column), and no tab
+    // whose width would depend on the terminal.
+    std::size_t line = 1;
+    std::size_t columns = 0;
+    for (const char byte : UsageText()) {
+        if (byte == '\n') {
+            EXPECT_LE(columns, 80u) << "line " << line;
+            ++line;
+            columns = 0;
+            continue;
+        }
+        EXPECT_NE(byte, '\t') << "line " << line;
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80)
+            ++columns;
+    }
+    EXPECT_EQ(columns, 0u) << "the help ends with a line end";
+    EXPECT_GT(line, 20u);
+
     const CommandRun version = RunCommand({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "halvemorrin-fit (Halvemorrin) " HALVEMORRIN_VERSION "\n");

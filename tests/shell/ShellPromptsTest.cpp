@@ -8,8 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -56,7 +59,9 @@ void Act(QWidget* modal, Leave how)
 // Runs `ask`, which opens a modal window, and leaves that window `how` as
 // soon as it shows. Should the window outstay its answer, it is rejected
 // after a while and the test fails, rather than waiting for ever.
-void WhileShown(Leave how, const std::function<void()>& ask)
+// `look`, when given, sees the window first.
+void WhileShown(Leave how, const std::function<void()>& ask,
+                const std::function<void(QWidget*)>& look = std::function<void(QWidget*)>())
 {
     QWidget* acted = nullptr;
     bool outstayed = false;
@@ -70,6 +75,8 @@ void WhileShown(Leave how, const std::function<void()>& ask)
         if (modal != acted) {
             acted = modal;
             ticksSinceAct = 0;
+            if (look)
+                look(modal);
             Act(modal, how);
         } else if (++ticksSinceAct > 200) {
             outstayed = true;
@@ -172,6 +179,92 @@ TEST(InteractivePrompts, DialogsLeftByEscapeOrClosingChangeNothing)
         // The error box and the About box only need to go away.
         WhileShown(how, [&] { prompts.showError(nullptr, QStringLiteral("Cannot open the file.")); });
         WhileShown(how, [&] { prompts.showAbout(nullptr); });
+    }
+}
+
+// What a message box showed: its size, the screen's room and its text.
+struct ShownBox {
+    QSize size;
+    QRect area;
+    QString text;
+    int labelWidth = 0;
+    QFont font;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+ShownBox Look(QWidget* modal)
+{
+    ShownBox shown;
+    shown.size = modal->frameGeometry().size();
+    shown.area = modal->screen()->availableGeometry();
+    if (const auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        shown.text = label->text();
+        shown.labelWidth = label->contentsRect().width();
+        shown.font = label->font();
+        shown.format = label->textFormat();
+    }
+    return shown;
+}
+
+// A refused file's line can be thousands of characters without a blank (a
+// line of NUL bytes shown as \x00); the box still fits the screen, and
+// every row of its text shows whole.
+TEST(InteractivePrompts, MessageBoxesFitTheScreenWhateverTheirLines)
+{
+    const ShellPrompts prompts = ShellPrompts::Interactive();
+    // The offscreen platform's screen is smaller than the box Qt would make
+    // of a long line, 1000 pixels wide.
+    ASSERT_LT(QGuiApplication::primaryScreen()->availableGeometry().width(), 1000);
+
+    QString words;
+    for (int i = 0; i < 400; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    QString manyLines;
+    for (int i = 0; i < 400; ++i)
+        manyLines += QStringLiteral("line %1\n").arg(i);
+    const struct {
+        const char* name;
+        QString text;
+        bool kept;  // shown as it is
+    } cases[] = {
+        {"short", QStringLiteral("Cannot open the file.\nIt does not exist."), true},
+        {"one long word", QString(10000, QLatin1Char('x')), false},
+        {"NUL bytes", QStringLiteral("Not a points file: line 2: \"") + QStringLiteral("\\x00").repeated(2500), false},
+        {"long words", QStringLiteral("Cannot read \"/tmp/") + QString(3000, QLatin1Char('d')) + QStringLiteral("\": ") + words,
+         false},
+        {"many lines", manyLines, false},
+        {"markup", QStringLiteral("line 3: \"<b>1</b>,2\""), true},
+    };
+    for (const auto& c : cases) {
+        for (const bool error : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (error ? " error" : " message"));
+            ShownBox shown;
+            WhileShown(
+                Leave::Enter,
+                [&] {
+                    if (error)
+                        prompts.showError(nullptr, c.text);
+                    else
+                        prompts.showMessage(nullptr, c.text);
+                },
+                [&](QWidget* modal) { shown = Look(modal); });
+            EXPECT_LE(shown.size.width(), shown.area.width());
+            EXPECT_LE(shown.size.height(), shown.area.height());
+            ASSERT_GT(shown.labelWidth, 0);
+            // A file's line that looks like markup is shown as it is.
+            EXPECT_EQ(shown.format, Qt::PlainText);
+            const QFontMetrics metrics(shown.font);
+            for (const QString& row : shown.text.split(QLatin1Char('\n')))
+                EXPECT_LE(metrics.horizontalAdvance(row), shown.labelWidth) << row.left(40).toStdString();
+            if (c.kept) {
+                EXPECT_EQ(shown.text, c.text);
+            } else {
+                // The rows are the text's beginning, in order.
+                const QString start = shown.text.section(QChar(0x2026), 0, 0).remove(QLatin1Char('\n'));
+                EXPECT_GT(start.size(), 100);
+                EXPECT_TRUE(QString(c.text).remove(QLatin1Char('\n')).startsWith(start));
+            }
+        }
     }
 }
 

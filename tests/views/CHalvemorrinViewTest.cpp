@@ -660,6 +660,7 @@ TEST_F(FormTest, ReplacedPointsAreShownFittedButAClickKeepsTheZoom)
 
 // ---- Layout
 
+
 struct SizeCase {
     const char* name;
     QSize window;
@@ -685,19 +686,19 @@ TEST_P(FormLayout, GrowsThePlotAndThePointsGridOnly)
     const int taller = form.height() - kDefaultSize.height();
 
     // The template's edges at 1.5 pixels a unit across and 1.625 down.
-    EXPECT_EQ(view.Plot()->geometry(), QRect(462, 11, 389 + wider, 399 + taller));
-    EXPECT_EQ(view.SolutionGridCtrl()->geometry(), QRect(11, 286 + taller, 439, 124));
-    EXPECT_EQ(view.ShapeCombo()->y(), 11);
+    EXPECT_EQ(InForm(view.Plot()), QRect(462, 11, 389 + wider, 399 + taller));
+    EXPECT_EQ(InForm(view.SolutionGridCtrl()), QRect(11, 286 + taller, 439, 124));
+    EXPECT_EQ(InForm(view.ShapeCombo()).y(), 11);
     EXPECT_EQ(view.ShapeCombo()->width(), 93);
-    const QRect points = view.PointsGridCtrl()->geometry();
+    const QRect points = InForm(view.PointsGridCtrl());
     EXPECT_EQ(points.left(), 11);
     EXPECT_EQ(points.width(), 441);
     const QLabel* pointsLabel = Label("Points:");
     const QLabel* solutionLabel = Label("Solution:");
-    EXPECT_EQ(points.top(), pointsLabel->geometry().bottom() + 1 + 5);
-    EXPECT_EQ(solutionLabel->geometry().top(), points.bottom() + 1 + 5);
-    EXPECT_EQ(view.SolutionGridCtrl()->geometry().top(),
-              solutionLabel->geometry().bottom() + 1 + 5);
+    EXPECT_EQ(points.top(), InForm(pointsLabel).bottom() + 1 + 5);
+    EXPECT_EQ(InForm(solutionLabel).top(), points.bottom() + 1 + 5);
+    EXPECT_EQ(InForm(view.SolutionGridCtrl()).top(),
+              InForm(solutionLabel).bottom() + 1 + 5);
 
     const bool scrolls = window.width() < kDefaultSize.width() ||
                          window.height() < kDefaultSize.height();
@@ -749,10 +750,10 @@ TEST_P(FormFont, KeepsTheControlsApart)
     }
     ASSERT_EQ(controls.size(), 7u);
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        EXPECT_TRUE(QRect(QPoint(), form).contains(controls[i]->geometry()))
+        EXPECT_TRUE(QRect(QPoint(), form).contains(InForm(controls[i])))
             << controls[i]->metaObject()->className();
         for (std::size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+            EXPECT_FALSE(InForm(controls[i]).intersects(InForm(controls[j])))
                 << controls[i]->metaObject()->className() << " and "
                 << controls[j]->metaObject()->className();
     }
@@ -866,7 +867,7 @@ TEST_P(FormShots, ShowsTheFittedFigure)
     ASSERT_EQ(image.size(), kDefaultSize);
     // The fitted figure is drawn in black (smoothed to dark grey) inside the
     // plot.
-    const QRect plot = view.Plot()->geometry();
+    const QRect plot = InForm(view.Plot());
     const QRect inside = view.Plot()->contentsRect().translated(plot.topLeft());
     int black = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLocale>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -58,4 +59,14 @@ inline void SendContextMenu(QWidget* target, const QPoint& pos)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
     QApplication::sendEvent(target, &event);
+}
+
+// Where a control of the form is, in the form's coordinates (the grids and
+// the plot stand in a splitter).
+inline QRect InForm(const QWidget* widget)
+{
+    const QWidget* form = widget->parentWidget();
+    while (form != nullptr && form->objectName() != QLatin1String("form"))
+        form = form->parentWidget();
+    return form == nullptr ? widget->geometry() : QRect(widget->mapTo(form, QPoint()), widget->size());
 }
