@@ -48,6 +48,17 @@ bool ParseNumber(std::string_view text, double& value)
     return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(value);
 }
 
+// A number into one field of the fit's settings, taken only when the
+// settings' own check accepts it; the settings stay as they were otherwise.
+bool ParseSetting(std::string_view text, double FitSettings::*field, FitSettings& settings)
+{
+    FitSettings taken = settings;
+    if (!ParseNumber(text, taken.*field) || !taken.IsValid(nullptr))
+        return false;
+    settings = taken;
+    return true;
+}
+
 enum class Option {
     Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha,
     Generate, Count, Params, Error, Seed, Out,
@@ -160,19 +171,19 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
     case Option::Method: {
         const std::string lower = Lowercase(value);
         if (lower == "condition")
-            fit.method = FitMethod::Condition;
+            fit.settings.method = FitMethod::Condition;
         else if (lower == "orthogonal")
-            fit.method = FitMethod::Orthogonal;
+            fit.settings.method = FitMethod::Orthogonal;
         else
             return Fail(error, "--method takes condition or orthogonal, not \"" + value + "\"");
         return true;
     }
     case Option::Sigma:
-        if (!ParseNumber(value, fit.aprioriSigma) || !(fit.aprioriSigma > 0))
+        if (!ParseSetting(value, &FitSettings::aprioriSigma, fit.settings))
             return Fail(error, "--sigma takes a standard deviation greater than 0, not \"" + value + "\"");
         return true;
     case Option::Alpha:
-        if (!ParseNumber(value, fit.alpha) || !ValidSignificance(fit.alpha))
+        if (!ParseSetting(value, &FitSettings::alpha, fit.settings))
             return Fail(error, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"" + value + "\"");
         return true;
     case Option::Count:
@@ -330,6 +341,7 @@ const std::string& UsageText()
         "  --sigma S        the orthogonal method's a priori standard deviation of a\n"
         "                   coordinate, in the points' units (default 1)\n"
         "  --alpha A        the significance of its global test (default 0.05)\n"
+
         "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG, SVG or PDF\n"
         "                   (one FILE only)\n"
         "  --jobs N         fit N files at the same time (default: one per core the\n"

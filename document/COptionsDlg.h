@@ -22,14 +22,15 @@ class QPushButton;
 // The arrows keep to 0 ... 10 and 1 ... 12, typing does not: OK stores any
 // integer as typed, and text that is no integer as the initial value of the
 // setting (verbosity 1, decimals 6), not the value it had. The standard
-// deviation must be a number greater than 0 and alpha one between 0 and 1
-// ("." or "," as the decimal point): otherwise OK says so under the fields
-// and the dialog stays open. They only count for the orthogonal method and
-// are disabled, and not checked, for the condition equations.
+// deviation and the significance ("." or "," as the decimal
+// point) must be what FitSettings::IsValid accepts: otherwise OK says why
+// under the fields, focuses the first field at fault and the dialog stays
+// open. They only count for the orthogonal method and are disabled, and not
+// checked, for the condition equations.
 //
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
-// IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit", "problemLabel",
-// "okButton", "cancelButton".
+// IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit",
+// "problemLabel", "okButton", "cancelButton".
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -40,10 +41,10 @@ public:
     explicit COptionsDlg(OptionsSettings* settings, QWidget* parent = nullptr);
 
     // OK: stores the settings and closes, unless the standard deviation or
-    // alpha of the orthogonal method is no number it can use.
+    // a significance of the orthogonal method is no number it can use.
     void accept() override;
 
-    // The text of the standard deviation or alpha as a number: blanks
+    // The text of the standard deviation or a significance as a number: blanks
     // around it, "." or "," as the decimal point, an exponent allowed.
     static bool ParseSetting(const QString& text, double& value);
 

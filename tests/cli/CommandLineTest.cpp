@@ -60,14 +60,14 @@ TEST(CommandLine, FitOptionsInEveryForm)
 TEST(CommandLine, TheMethodAndItsTestSettings)
 {
     const CommandLine defaults = Parsed({"p"});
-    EXPECT_EQ(defaults.fit.method, FitMethod::Condition);
-    EXPECT_EQ(defaults.fit.aprioriSigma, 1);
-    EXPECT_EQ(defaults.fit.alpha, 0.05);
+    EXPECT_EQ(defaults.fit.settings.method, FitMethod::Condition);
+    EXPECT_EQ(defaults.fit.settings.aprioriSigma, 1);
+    EXPECT_EQ(defaults.fit.settings.alpha, 0.05);
     const CommandLine command = Parsed({"--method", "Orthogonal", "--sigma=0.002", "--alpha", "1e-3", "p"});
-    EXPECT_EQ(command.fit.method, FitMethod::Orthogonal);
-    EXPECT_EQ(command.fit.aprioriSigma, 0.002);
-    EXPECT_EQ(command.fit.alpha, 0.001);
-    EXPECT_EQ(Parsed({"--method=orthogonal", "--method", "condition", "p"}).fit.method, FitMethod::Condition);
+    EXPECT_EQ(command.fit.settings.method, FitMethod::Orthogonal);
+    EXPECT_EQ(command.fit.settings.aprioriSigma, 0.002);
+    EXPECT_EQ(command.fit.settings.alpha, 0.001);
+    EXPECT_EQ(Parsed({"--method=orthogonal", "--method", "condition", "p"}).fit.settings.method, FitMethod::Condition);
 }
 
 TEST(CommandLine, SeveralFilesInTheOrderGiven)

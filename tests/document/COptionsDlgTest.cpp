@@ -279,22 +279,22 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
         Type(Line("alphaEdit"), entry.alpha);
         Press("okButton");
         EXPECT_EQ(Result(), QDialog::Accepted);
-        EXPECT_EQ(settings.method, FitMethod::Orthogonal);
-        EXPECT_DOUBLE_EQ(settings.aprioriSigma, entry.expectedSigma);
-        EXPECT_DOUBLE_EQ(settings.alpha, entry.expectedAlpha);
+        EXPECT_EQ(settings.fit.method, FitMethod::Orthogonal);
+        EXPECT_DOUBLE_EQ(settings.fit.aprioriSigma, entry.expectedSigma);
+        EXPECT_DOUBLE_EQ(settings.fit.alpha, entry.expectedAlpha);
         // What the dialog takes, the global test can use: a sum of squares
         // far inside its limit passes against a finite critical value.
-        const double sigma = settings.aprioriSigma;
-        const GlobalTest test = GlobalModelTest(sigma * sigma, 10, sigma, settings.alpha);
+        const double sigma = settings.fit.aprioriSigma;
+        const GlobalTest test = GlobalModelTest(sigma * sigma, 10, sigma, settings.fit.alpha);
         EXPECT_TRUE(std::isfinite(test.critical)) << test.critical;
         EXPECT_TRUE(test.passed);
     }
 
     // Back to the condition equations; the orthogonal settings stay.
     OptionsSettings orthogonal;
-    orthogonal.method = FitMethod::Orthogonal;
-    orthogonal.aprioriSigma = 0.25;
-    orthogonal.alpha = 0.001;
+    orthogonal.fit.method = FitMethod::Orthogonal;
+    orthogonal.fit.aprioriSigma = 0.25;
+    orthogonal.fit.alpha = 0.001;
     Open(orthogonal);
     EXPECT_EQ(MethodCombo()->currentIndex(), 1);
     EXPECT_EQ(Line("sigmaEdit")->text(), "0.25");
@@ -302,9 +302,9 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
     MethodCombo()->setCurrentIndex(0);
     Press("okButton");
     EXPECT_EQ(Result(), QDialog::Accepted);
-    EXPECT_EQ(settings.method, FitMethod::Condition);
-    EXPECT_EQ(settings.aprioriSigma, 0.25);
-    EXPECT_EQ(settings.alpha, 0.001);
+    EXPECT_EQ(settings.fit.method, FitMethod::Condition);
+    EXPECT_EQ(settings.fit.aprioriSigma, 0.25);
+    EXPECT_EQ(settings.fit.alpha, 0.001);
 }
 
 TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
@@ -338,8 +338,8 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
         EXPECT_EQ(dialog->focusWidget(), Line(entry.field));
         // Nothing was stored, not even the fields that were fine.
         EXPECT_EQ(settings.verbosity, 3);
-        EXPECT_EQ(settings.aprioriSigma, 1);
-        EXPECT_EQ(settings.alpha, 0.05);
+        EXPECT_EQ(settings.fit.aprioriSigma, 1);
+        EXPECT_EQ(settings.fit.alpha, 0.05);
 
         // Mended, OK goes through.
         Type(Line(entry.field), "0.5");
@@ -355,7 +355,7 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
     MethodCombo()->setCurrentIndex(0);
     Press("okButton");
     EXPECT_EQ(Result(), QDialog::Accepted);
-    EXPECT_EQ(settings.aprioriSigma, 1);
+    EXPECT_EQ(settings.fit.aprioriSigma, 1);
 }
 
 } // namespace
