@@ -66,6 +66,13 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_alphaEdit->setToolTip(QStringLiteral("Alpha, between 0 and 1 (0.05 for 95 %)."));
     alphaLabel->setBuddy(m_alphaEdit);
 
+    auto* alphaOutlierLabel = new QLabel(QStringLiteral("Significance of each outlier test"), this);
+    m_alphaOutlierEdit = new QLineEdit(this);
+    m_alphaOutlierEdit->setObjectName(QStringLiteral("alphaOutlierEdit"));
+    m_alphaOutlierEdit->setFixedWidth(Dlu(40));
+    m_alphaOutlierEdit->setToolTip(QStringLiteral("Alpha0 of each point's test, between 0 and 1 (0.001)."));
+    alphaOutlierLabel->setBuddy(m_alphaOutlierEdit);
+
     m_problemLabel = new QLabel(this);
     m_problemLabel->setObjectName(QStringLiteral("problemLabel"));
     m_problemLabel->setWordWrap(true);
@@ -82,7 +89,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     grid->setColumnMinimumWidth(0, Dlu(88));
     QWidget* const rows[][2] = {
         {verbosityLabel, m_verbosityEdit}, {decimalsLabel, m_decimalsEdit}, {methodLabel, m_methodCombo},
-        {sigmaLabel, m_sigmaEdit},         {alphaLabel, m_alphaEdit},
+        {sigmaLabel, m_sigmaEdit},         {alphaLabel, m_alphaEdit},       {alphaOutlierLabel, m_alphaOutlierEdit},
     };
     for (int row = 0; row < int(std::size(rows)); ++row) {
         grid->setRowMinimumHeight(row, Dlu(14));
@@ -107,6 +114,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_methodCombo->setCurrentIndex(fit.method == FitMethod::Orthogonal ? 1 : 0);
     m_sigmaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.aprioriSigma)));
     m_alphaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alpha)));
+    m_alphaOutlierEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alphaOutlier)));
     ShowMethod();
     connect(m_methodCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &COptionsDlg::ShowMethod);
 }
@@ -116,6 +124,7 @@ void COptionsDlg::ShowMethod()
     const bool orthogonal = m_methodCombo->currentIndex() == 1;
     m_sigmaEdit->setEnabled(orthogonal);
     m_alphaEdit->setEnabled(orthogonal);
+    m_alphaOutlierEdit->setEnabled(orthogonal);
     if (!orthogonal)
         m_problemLabel->hide();
 }
@@ -157,6 +166,7 @@ void COptionsDlg::accept()
         const std::pair<QLineEdit*, double*> fields[] = {
             {m_sigmaEdit, &fit.aprioriSigma},
             {m_alphaEdit, &fit.alpha},
+            {m_alphaOutlierEdit, &fit.alphaOutlier},
         };
         for (const auto& [edit, value] : fields)
             if (!ParseSetting(edit->text(), *value))
@@ -164,7 +174,9 @@ void COptionsDlg::accept()
         std::string why;
         FitSettings::Field at = FitSettings::Field::None;
         if (!fit.IsValid(&why, &at)) {
-            QLineEdit* edit = at == FitSettings::Field::Alpha ? m_alphaEdit : m_sigmaEdit;
+            QLineEdit* edit = at == FitSettings::Field::Alpha          ? m_alphaEdit
+                              : at == FitSettings::Field::AlphaOutlier ? m_alphaOutlierEdit
+                                                                       : m_sigmaEdit;
             ShowProblem(QString::fromStdString(why), edit);
             return;
         }

@@ -14,15 +14,15 @@ class QPushButton;
 
 // "Options": the modal dialog of the report's verbosity, the number of
 // decimals the grids show, the adjustment method and, for the orthogonal
-// method, the a priori standard deviation of a coordinate and the
-// significance of the global test. It edits the caller's settings in place:
+// method, the a priori standard deviation of a coordinate, the
+// significance of the global test and that of each outlier test. It edits the caller's settings in place:
 // exec() returns Accepted after OK, with all of them written, and Rejected
 // otherwise, with all as they were.
 //
 // The arrows keep to 0 ... 10 and 1 ... 12, typing does not: OK stores any
 // integer as typed, and text that is no integer as the initial value of the
 // setting (verbosity 1, decimals 6), not the value it had. The standard
-// deviation and the significance ("." or "," as the decimal
+// deviation and the two significance levels ("." or "," as the decimal
 // point) must be what FitSettings::IsValid accepts: otherwise OK says why
 // under the fields, focuses the first field at fault and the dialog stays
 // open. They only count for the orthogonal method and are disabled, and not
@@ -30,7 +30,7 @@ class QPushButton;
 //
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
 // IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit",
-// "problemLabel", "okButton", "cancelButton".
+// "alphaOutlierEdit", "problemLabel", "okButton", "cancelButton".
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -59,6 +59,7 @@ private:
     QComboBox* m_methodCombo;
     QLineEdit* m_sigmaEdit;
     QLineEdit* m_alphaEdit;
+    QLineEdit* m_alphaOutlierEdit;
     QLabel* m_problemLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

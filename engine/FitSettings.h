@@ -18,6 +18,8 @@ struct FitSettings {
     double aprioriSigma = 1;
     // Significance of the global test of the model: 0 < alpha < 1.
     double alpha = 0.05;
+    // Significance of each point's outlier test (data snooping): 0 < alpha0 < 1.
+    double alphaOutlier = 0.001;
 
     // Threads the passes over the points may use; 0 means one per core. The
     // results are the same, bit for bit, whatever the number.
@@ -40,7 +42,7 @@ struct FitSettings {
     //    outlier test flags.
 
     // The fields that IsValid may find at fault.
-    enum class Field { None, AprioriSigma, Alpha, Threads };
+    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads };
 
     // True when a fit can use these settings; otherwise `why` (when given)
     // says what is wrong in a sentence and `at` (when given) names the field.
@@ -53,7 +55,7 @@ struct FitSettings {
     bool operator==(const FitSettings& other) const
     {
         return method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha &&
-               threads == other.threads &&
+               alphaOutlier == other.alphaOutlier && threads == other.threads &&
                pointResults == other.pointResults;
     }
     bool operator!=(const FitSettings& other) const { return !(*this == other); }

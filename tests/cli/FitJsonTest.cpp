@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -250,6 +251,74 @@ TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
     // out, of which its redundancy number shows in its residual.
     EXPECT_NEAR(json["residuals"].toArray()[6].toDouble(), json["redundancy"].toArray()[6].toDouble(), 0.02);
     EXPECT_EQ(json["std_devs"].toArray()[2].toDouble(), expected.StdDevs()[2]);
+}
+
+// --alpha0 sets the significance of each point's outlier test: the critical
+// value is the published two-sided normal quantile z(1 - alpha0 / 2), and a
+// point is flagged exactly when its standardized residual exceeds it. Twelve
+// points of a circle, the fifth 0.01 out: with sigma 0.003 its |w| is about
+// 2.9, between the 0.01 and the 0.001 limits, and every other |w| below 1.7.
+TEST(FitJson, TheOutlierTestTakesItsSignificanceFromAlpha0)
+{
+    std::string text = "12\n";
+    for (int k = 0; k < 12; ++k) {
+        const double phi = k * 3.141592653589793 / 6 + 0.1;
+        const double r = 10 + (k == 4 ? 0.01 : 0.001 * ((k * 7) % 5 - 2));
+        text += std::to_string(3 + r * std::cos(phi)) + "," + std::to_string(2 + r * std::sin(phi)) + "\n";
+    }
+    struct Case {
+        const char* alpha0;  // as typed, and as the report writes it
+        const char* reported;
+        double critical;     // z(1 - alpha0 / 2), from the normal tables
+    };
+    const Case cases[] = {
+        {nullptr, "0.001000", 3.290527},  // the default
+        {"0.001", "0.001000", 3.290527},
+        {"0.002", "0.002000", 3.090232},
+        {"0.01", "0.010000", 2.575829},
+        {"0.05", "0.050000", 1.959964},
+    };
+    std::set<int> flaggedSomewhere;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha0 != nullptr ? c.alpha0 : "default");
+        std::vector<std::string> arguments = {"--shape", "circle", "--method", "orthogonal", "--sigma", "0.003"};
+        if (c.alpha0 != nullptr)
+            arguments.insert(arguments.end(), {"--alpha0", c.alpha0});
+        arguments.insert(arguments.end(), {"--json", "-"});
+        const CommandRun run = RunCommand(arguments, text);
+        EXPECT_EQ(run.status, 0);
+        const QJsonObject json = ParseObject(run.out);
+
+        const std::vector<std::string> report = Strings(json["report"]);
+        const auto line = [&](const std::string& start) {
+            const auto found = std::find_if(report.begin(), report.end(),
+                                            [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+            return found == report.end() ? std::string() : found->substr(start.size());
+        };
+        EXPECT_EQ(line("Significance of each outlier test  "), c.reported);
+        EXPECT_NEAR(std::stod(line("Outlier test critical value        ")), c.critical, 1e-6);
+
+        std::vector<int> expected;
+        const QJsonArray standardized = json["standardized_residuals"].toArray();
+        ASSERT_EQ(standardized.size(), 12);
+        for (int i = 0; i < 12; ++i)
+            if (std::fabs(standardized[i].toDouble()) > c.critical)
+                expected.push_back(i);
+        // One point beyond the limit at most, so that the search's one-at-
+        // a-time order cannot differ from this plain comparison.
+        ASSERT_LE(expected.size(), 1u);
+        std::vector<int> outliers;
+        for (const QJsonValue& index : json["outliers"].toArray())
+            outliers.push_back(index.toInt());
+        EXPECT_EQ(outliers, expected);
+        flaggedSomewhere.insert(outliers.begin(), outliers.end());
+        if (c.critical < 2.6) {
+            EXPECT_EQ(outliers, (std::vector<int>{4}));
+        } else {
+            EXPECT_TRUE(outliers.empty());
+        }
+    }
+    EXPECT_EQ(flaggedSomewhere, (std::set<int>{4}));
 }
 
 // Every significance --alpha takes has its critical value: with five points

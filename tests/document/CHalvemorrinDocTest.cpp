@@ -426,11 +426,19 @@ TEST_F(DocumentTest, TheOrthogonalMethodGivesThePrecisionAndFlagsTheOutlier)
         EXPECT_EQ(settings.fit.method, FitMethod::Condition);
         EXPECT_EQ(settings.fit.aprioriSigma, 1);
         EXPECT_EQ(settings.fit.alpha, 0.05);
+        EXPECT_EQ(settings.fit.alphaOutlier, 0.001);
         settings.fit.method = FitMethod::Orthogonal;
         settings.fit.aprioriSigma = 0.01;
+        settings.fit.alphaOutlier = 0.01;
         return true;
     });
     doc.OnOptions();
+    // The outlier test's significance reaches the fit: z(0.995) from the
+    // normal tables.
+    EXPECT_EQ(doc.m_settings.alphaOutlier, 0.01);
+    ASSERT_NE(doc.Result(), nullptr);
+    EXPECT_EQ(doc.Result()->Settings().alphaOutlier, 0.01);
+    EXPECT_NEAR(doc.Result()->OutlierCritical(), 2.575829, 1e-6);
     EXPECT_EQ(doc.m_settings.method, FitMethod::Orthogonal);
     EXPECT_EQ(doc.m_settings.aprioriSigma, 0.01);
     ASSERT_EQ(doc.m_solution.size(), 3u);
@@ -441,6 +449,7 @@ TEST_F(DocumentTest, TheOrthogonalMethodGivesThePrecisionAndFlagsTheOutlier)
     EXPECT_EQ(doc.Result()->Outliers(), (std::vector<std::int32_t>{4}));
     const auto lines = Report();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Orthogonal distances: tests of the model"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Significance of each outlier test  0.010000"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Outlier test of the points         ***FAILS***"),
               lines.end());
 
@@ -791,6 +800,7 @@ const Operation kOperations[] = {
              settings.fit.method = FitMethod::Orthogonal;
              settings.fit.aprioriSigma = 0.1;
              settings.fit.alpha = 0.01;
+             settings.fit.alphaOutlier = 0.01;
              return true;
          });
          const auto before = d.m_verbosity;

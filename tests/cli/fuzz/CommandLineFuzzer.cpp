@@ -65,6 +65,7 @@ void CheckFit(const FitRequest& fit, const std::vector<std::string>& arguments)
     Require(ValidSigma(fit.settings.aprioriSigma), "a sigma the tests cannot use");
     Require(ValidSignificance(fit.settings.alpha), "an alpha the tests cannot use");
     Require(std::isfinite(ChiSquareUpperQuantile(1, fit.settings.alpha)), "an alpha without a critical value");
+    Require(std::isfinite(OutlierCriticalValue(fit.settings.alphaOutlier)), "an alpha0 without a critical value");
     Require(fit.settings.IsValid(nullptr), "settings a fit cannot use");
     Require(fit.jobs >= 0 && fit.jobs <= 1024, "jobs out of range");
     Require((fit.plotFormat == PlotFormat::None) == fit.plotPath.empty(), "a plot without a format");
