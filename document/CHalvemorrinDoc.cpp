@@ -224,6 +224,10 @@ CHalvemorrinDoc::CHalvemorrinDoc(QObject* parent)
     , m_undoStack(new QUndoStack(this))
 {
     m_undoStack->setUndoLimit(kUndoLimit);
+    // The views show the standardized residuals of the orthogonal method
+    // only, which makes them anyway: the condition method's would be
+    // computed and kept for nothing.
+    m_settings.pointStatistics = false;
     connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (!m_replaying)
             SetModified(!clean);

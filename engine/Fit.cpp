@@ -82,7 +82,7 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
             data.points = pointResults ? adjusted.data() : nullptr;
             data.wantAdjusted = pointResults ? 1 : 0;
             data.wantResiduals = pointResults ? 1 : 0;
-            data.wantPointStatistics = pointResults ? 1 : 0;
+            data.wantPointStatistics = pointResults && settings.pointStatistics ? 1 : 0;
             engine = CreateBestFit(shape, report, settings.Options(observer));
             if (engine == nullptr)
                 fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");

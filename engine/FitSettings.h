@@ -25,12 +25,15 @@ struct FitSettings {
     // results are the same, bit for bit, whatever the number.
     int threads = 0;
 
-    // Whether the result holds the per-point results: the adjusted points,
-    // the residuals, the redundancy numbers and the standardized residuals.
-    // A caller that only prints the report needs none of them, and the fit
-    // then needs no memory per point beyond the points themselves (the
-    // report is the same).
+    // Which per-point results the result holds; the report is the same
+    // whichever. pointResults: the adjusted points and the residuals (a
+    // caller that only prints the report needs none, and the fit then needs
+    // no memory per point beyond the points themselves). pointStatistics,
+    // with pointResults: also the redundancy numbers and the standardized
+    // residuals (16 bytes a point more); the orthogonal method, whose tests
+    // need them, always gives them.
     bool pointResults = true;
+    bool pointStatistics = true;
 
     // Still to come, each as a field of this record (and so in IsValid, in
     // the Options dialog and on the command line), never as a parameter of
@@ -56,7 +59,7 @@ struct FitSettings {
     {
         return method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha &&
                alphaOutlier == other.alphaOutlier && threads == other.threads &&
-               pointResults == other.pointResults;
+               pointResults == other.pointResults && pointStatistics == other.pointStatistics;
     }
     bool operator!=(const FitSettings& other) const { return !(*this == other); }
 };

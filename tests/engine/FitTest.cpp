@@ -153,6 +153,19 @@ TEST(Fit, GivesTheLeastSquaresLineAndItsPointsOnlyWhenWanted)
     EXPECT_EQ(full.Correlations().size(), 4u);
     EXPECT_EQ(full.Message(), "");
 
+    // Without the point statistics: the same report, the points and
+    // residuals without their redundancy and standardized residuals.
+    EXPECT_EQ(full.Redundancy().size(), 9u);
+    EXPECT_EQ(full.StandardizedResiduals().size(), 9u);
+    settings.pointStatistics = false;
+    const FitResult lean = Fit(points, Line, 1, settings);
+    EXPECT_EQ(lean.Report(), full.Report());
+    EXPECT_EQ(lean.Residuals(), full.Residuals());
+    EXPECT_EQ(lean.Adjusted(), full.Adjusted());
+    EXPECT_TRUE(lean.Redundancy().empty());
+    EXPECT_TRUE(lean.StandardizedResiduals().empty());
+    settings.pointStatistics = true;
+
     // Without the per-point results: the same report and unknowns, nothing
     // per point.
     settings.pointResults = false;
@@ -226,9 +239,13 @@ TEST(Fit, TheSettingsReachTheTests)
         settings.alpha = c.alpha;
         settings.alphaOutlier = c.alphaOutlier;
         settings.aprioriSigma = 0.01;
+        // The tests need the point statistics, which the result then holds.
+        settings.pointStatistics = false;
         const FitResult result = Fit(circle, Circle, 1, settings);
         ASSERT_TRUE(result.Solved());
         EXPECT_TRUE(result.TestsMade());
+        EXPECT_EQ(result.StandardizedResiduals().size(), 12u);
+        EXPECT_EQ(result.Redundancy().size(), 12u);
         EXPECT_EQ(result.Method(), FitMethod::Orthogonal);
         EXPECT_EQ(result.GlobalModelTest().degreesOfFreedom, 9);
         EXPECT_NEAR(result.GlobalModelTest().critical, c.globalCritical, 1e-5);
