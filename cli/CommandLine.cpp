@@ -42,8 +42,19 @@ bool ParseNumber(std::string_view text, double& value)
     return ScanWholeDouble(text, value) == DecimalScan::Ok;
 }
 
+// A number into one field of the fit's settings, taken only when the
+// settings' own check accepts it; the settings stay as they were otherwise.
+bool ParseSetting(std::string_view text, double FitSettings::*field, FitSettings& settings)
+{
+    FitSettings taken = settings;
+    if (!ParseNumber(text, taken.*field) || !taken.IsValid(nullptr))
+        return false;
+    settings = taken;
+    return true;
+}
+
 enum class Option {
-    Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha,
+    Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
 };
@@ -67,6 +78,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"method", {Option::Method, true, OptionInfo::FitOnly}},
         {"sigma", {Option::Sigma, true, OptionInfo::FitOnly}},
         {"alpha", {Option::Alpha, true, OptionInfo::FitOnly}},
+        {"alpha0", {Option::AlphaOutlier, true, OptionInfo::FitOnly}},
         {"generate", {Option::Generate, true, OptionInfo::Either}},
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
@@ -154,20 +166,25 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
     case Option::Method: {
         const std::string lower = Lowercase(value);
         if (lower == "condition")
-            fit.method = FitMethod::Condition;
+            fit.settings.method = FitMethod::Condition;
         else if (lower == "orthogonal")
-            fit.method = FitMethod::Orthogonal;
+            fit.settings.method = FitMethod::Orthogonal;
         else
             return Fail(error, "--method takes condition or orthogonal, not \"" + value + "\"");
         return true;
     }
     case Option::Sigma:
-        if (!ParseNumber(value, fit.aprioriSigma) || !(fit.aprioriSigma > 0))
+        if (!ParseSetting(value, &FitSettings::aprioriSigma, fit.settings))
             return Fail(error, "--sigma takes a standard deviation greater than 0, not \"" + value + "\"");
         return true;
     case Option::Alpha:
-        if (!ParseNumber(value, fit.alpha) || !ValidSignificance(fit.alpha))
+        if (!ParseSetting(value, &FitSettings::alpha, fit.settings))
             return Fail(error, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"" + value + "\"");
+        return true;
+    case Option::AlphaOutlier:
+        if (!ParseSetting(value, &FitSettings::alphaOutlier, fit.settings))
+            return Fail(error,
+                        "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"" + value + "\"");
         return true;
     case Option::Count:
         if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
@@ -300,7 +317,8 @@ const std::string& UsageText()
     static const std::string text =
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
         "                       [--method condition|orthogonal] [--sigma S] [--alpha A]\n"
-        "                       [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N] FILE...\n"
+        "                       [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
+        "                       FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -325,6 +343,8 @@ const std::string& UsageText()
         "  --sigma S        the orthogonal method's a priori standard deviation of a\n"
         "                   coordinate, in the points' units (default 1)\n"
         "  --alpha A        the significance of its global test (default 0.05)\n"
+        "  --alpha0 A       the significance of its outlier test of each point\n"
+        "                   (default 0.001)\n"
         "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG, SVG or PDF\n"
         "                   (one FILE only)\n"
         "  --jobs N         fit N files at the same time (default: one per core the\n"

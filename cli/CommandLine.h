@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "document/TestPointsSettings.h"
-#include "engine/FitOptions.h"
+#include "engine/FitSettings.h"
 #include "engine/FitShape.h"
 
 // What halvemorrin-fit was asked to do, read from its arguments.
 //
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
-//                   [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N] FILE...
+//                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
+//                   FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -29,12 +30,10 @@ enum class PlotFormat { None, Png, Svg, Pdf };
 struct FitRequest {
     FitShape shape = Line;
     std::int32_t verbosity = 1;
-    // The adjustment method, and the orthogonal method's a priori standard
-    // deviation of a coordinate (> 0) and significance of its global test
-    // (0 < alpha < 1).
-    FitMethod method = FitMethod::Condition;
-    double aprioriSigma = 1;
-    double alpha = 0.05;
+    // The adjustment method and the orthogonal method's a priori standard
+    // deviation and significance levels, always valid (FitSettings::IsValid).
+    // The threads and the per-point results are the fit command's to choose.
+    FitSettings settings;
     bool json = false;
     std::string plotPath;
     PlotFormat plotFormat = PlotFormat::None;

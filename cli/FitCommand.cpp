@@ -17,10 +17,9 @@
 #include "cli/FitJson.h"
 #include "cli/PlotImage.h"
 #include "cli/PointsInput.h"
-#include "document/Adjustment.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
-#include "engine/FitOptions.h"
+#include "engine/Fit.h"
 #include "engine/parallel/ThreadPool.h"
 
 #ifndef HALVEMORRIN_VERSION
@@ -127,14 +126,14 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
     return kExitSolved;
 }
 
-// The fit options the request names: the method and its test settings.
-FitOptions MethodOptions(const FitRequest& request)
+// The request's settings, with the per-point results only where they are
+// written: a text report needs nothing per point from the fit, JSON and the
+// plot do.
+FitSettings FitSettingsFor(const FitRequest& request)
 {
-    FitOptions options;
-    options.method = request.method;
-    options.aprioriSigma = request.aprioriSigma;
-    options.alpha = request.alpha;
-    return options;
+    FitSettings settings = request.settings;
+    settings.pointResults = request.json || request.plotFormat != PlotFormat::None;
+    return settings;
 }
 
 // What one file gave: its part of standard output and of standard error,
@@ -148,7 +147,7 @@ struct FileResult {
 // Loads and fits one file. Several text reports each get a header; JSON
 // is one line per file, with the key "file", however many there are.
 void FitFile(const FitRequest& request, const std::string& file, bool several, std::istream& input,
-             const PointsReadOptions& readOptions, const FitOptions& fitOptions, const InputAdmission& admit,
+             const PointsReadOptions& readOptions, const FitSettings& settings, const InputAdmission& admit,
              std::ostream& out, std::string& err, int& status)
 {
     PointsInput points = LoadPointsInput(file, input, readOptions, admit);
@@ -162,29 +161,25 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
         return;
     }
 
-    // A text report needs nothing per point from the fit; JSON and the
-    // plot do.
-    const bool pointResults = request.json || request.plotFormat != PlotFormat::None;
-    const FitOutcome outcome =
-        FitPoints(request.shape, request.verbosity, points.points, fitOptions, pointResults);
+    const FitResult result = Fit(points.points, request.shape, request.verbosity, settings);
     if (request.json) {
-        WriteFitJson(out, outcome, file, fitOptions.threads);
+        WriteFitJson(out, result, file);
     } else {
         if (several)
             out << "==> " << ConsoleText(InputName(file)) << " <==\n";
-        out << outcome.report;
+        out << result.Report();
     }
 
     std::string problem;
-    const std::vector<std::size_t> flagged(outcome.outliers.begin(), outcome.outliers.end());
+    const std::vector<std::size_t> flagged(result.Outliers().begin(), result.Outliers().end());
     if (request.plotFormat != PlotFormat::None &&
-        !WritePlotImage(request.plotPath, request.plotFormat, request.shape, points.points, outcome.adjusted,
-                        outcome.solution, problem, flagged)) {
+        !WritePlotImage(request.plotPath, request.plotFormat, result.Shape(), points.points, result.Adjusted(),
+                        result.Solution(), problem, flagged)) {
         err += ErrorLine(problem);
         status = kExitFailure;
         return;
     }
-    status = outcome.solved ? kExitSolved : kExitNoSolution;
+    status = result.Solved() ? kExitSolved : kExitNoSolution;
 }
 
 // One file, written as it comes: a report or JSON of 10^6 points is not
@@ -195,9 +190,9 @@ int FitOne(const FitRequest& request, std::istream& input, std::ostream& output,
     std::string err;
     int status = kExitFailure;
     PointsReadOptions readOptions;
-    FitOptions fitOptions = MethodOptions(request);
-    readOptions.threads = fitOptions.threads = AllowedCores();
-    FitFile(request, request.files.front(), false, input, readOptions, fitOptions, InputAdmission(), output, err,
+    FitSettings settings = FitSettingsFor(request);
+    readOptions.threads = settings.threads = AllowedCores();
+    FitFile(request, request.files.front(), false, input, readOptions, settings, InputAdmission(), output, err,
             status);
     if (!Delivered(output, errors))
         return kExitFailure;
@@ -208,7 +203,7 @@ int FitOne(const FitRequest& request, std::istream& input, std::ostream& output,
 // Mention `index` of several files; a stream already read for an earlier
 // mention is refused, naming it.
 FileResult FitMention(const FitRequest& request, std::size_t index, InputRegistry& streams, std::istream& input,
-                      const PointsReadOptions& readOptions, const FitOptions& fitOptions)
+                      const PointsReadOptions& readOptions, const FitSettings& settings)
 {
     const std::string& file = request.files[index];
     FileResult result;
@@ -219,7 +214,7 @@ FileResult FitMention(const FitRequest& request, std::size_t index, InputRegistr
             const InputAdmission admit = [&streams, index](const struct stat& status) {
                 return streams.Claim(index, status);
             };
-            FitFile(request, file, true, input, readOptions, fitOptions, admit, out, result.err, result.status);
+            FitFile(request, file, true, input, readOptions, settings, admit, out, result.err, result.status);
         } else {
             const std::string problem = InputName(file) + ": " + refusal;
             result.err = ErrorLine(problem);
@@ -247,8 +242,8 @@ int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& out
 
     PointsReadOptions readOptions;
     readOptions.threads = 1;
-    FitOptions fitOptions = MethodOptions(request);
-    fitOptions.threads = 1;
+    FitSettings settings = FitSettingsFor(request);
+    settings.threads = 1;
 
     std::vector<FileResult> results(files.size());
     std::vector<bool> done(files.size(), false);
@@ -294,7 +289,7 @@ int FitSeveral(const FitRequest& request, std::istream& input, std::ostream& out
             if (stop)
                 return;
         }
-        FileResult result = FitMention(request, index, streams, input, readOptions, fitOptions);
+        FileResult result = FitMention(request, index, streams, input, readOptions, settings);
         std::unique_lock<std::mutex> lock(mutex);
         results[index] = std::move(result);
         done[index] = true;

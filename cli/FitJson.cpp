@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "document/ConsoleText.h"
-#include "document/Adjustment.h"
 #include "document/PointsFile.h"
 #include "engine/BlockPool.h"
 #include "engine/FigureTable.h"
+#include "engine/FitResult.h"
 
 namespace {
 
@@ -145,139 +145,189 @@ std::string JsonString(std::string_view text)
     return out;
 }
 
-void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, std::string_view file, int threads)
-{
-    const bool solved = outcome.solved;
-    const std::vector<std::string> lines = ReportLines(outcome.report);
-    const auto orNull = [solved](const std::string& text) { return solved ? text : std::string("null"); };
+namespace {
 
-    ChunkedWriter out(stream);
-    std::string scratch;
-    const auto appendNumber = [&](double value) {
-        scratch.clear();
-        AppendJsonNumber(scratch, value);
-        out.Append(scratch);
-    };
+// Writes one fit's object: the keys in their order, a part at a time. Every
+// key but the first follows a comma.
+class FitJsonWriter {
+public:
+    FitJsonWriter(std::ostream& stream, const FitResult& result)
+        : m_out(stream), m_result(result), m_threads(result.Settings().threads)
+    {
+    }
 
-    // Every key but the first follows a comma.
-    const auto field = [&](const char* name) {
-        out.Append(", ");
-        out.Append(name);
-        out.Append(": ");
-    };
-    const auto numbers = [&](const char* name, const std::vector<double>& values) {
-        field(name);
-        out.Append("[");
-        WriteItems(out, values.size(), threads, [&](std::size_t i, std::string& text) {
+    void Write(std::string_view file)
+    {
+        m_out.Append("{\"file\": ");
+        m_out.Append(JsonString(file));
+        Outcome();
+        Unknowns();
+        Statistics();
+        PointArrays();
+        Report();
+        m_out.Append("}\n");
+    }
+
+private:
+    bool Solved() const { return m_result.Solved(); }
+    bool Orthogonal() const { return m_result.Method() == FitMethod::Orthogonal; }
+
+    void Key(const char* name)
+    {
+        m_out.Append(", ");
+        m_out.Append(name);
+        m_out.Append(": ");
+    }
+    // text when solved, null otherwise
+    void OrNull(const std::string& text) { m_out.Append(Solved() ? text : std::string("null")); }
+    void Number(double value)
+    {
+        m_scratch.clear();
+        AppendJsonNumber(m_scratch, value);
+        m_out.Append(m_scratch);
+    }
+    void Numbers(const char* name, const std::vector<double>& values)
+    {
+        Key(name);
+        m_out.Append("[");
+        WriteItems(m_out, values.size(), m_threads, [&](std::size_t i, std::string& text) {
             text += i == 0 ? "" : ", ";
             AppendJsonNumber(text, values[i]);
         });
-        out.Append("]");
-    };
+        m_out.Append("]");
+    }
 
-    out.Append("{\"file\": ");
-    out.Append(JsonString(file));
-    field("\"shape\"");
-    const FigureInfo* figure = FindFigure(outcome.shape);
-    out.Append(JsonString(figure != nullptr ? figure->key : "unknown"));
-    const bool orthogonal = outcome.method == FitMethod::Orthogonal;
-    field("\"method\"");
-    out.Append(orthogonal ? "\"orthogonal\"" : "\"condition\"");
-    field("\"converged\"");
-    out.Append(Boolean(solved));
-    field("\"status\"");
-    out.Append(JsonString(FitStatusKey(outcome.status)));
-    field("\"message\"");
-    out.Append(solved ? std::string("null") : JsonString(outcome.message));
-    field("\"iterations\"");
-    out.Append(orNull(std::to_string(outcome.iterations)));
+    // shape, method, converged, status, message, iterations
+    void Outcome()
+    {
+        const FigureInfo* figure = FindFigure(m_result.Shape());
+        Key("\"shape\"");
+        m_out.Append(JsonString(figure != nullptr ? figure->key : "unknown"));
+        Key("\"method\"");
+        m_out.Append(Orthogonal() ? "\"orthogonal\"" : "\"condition\"");
+        Key("\"converged\"");
+        m_out.Append(Boolean(Solved()));
+        Key("\"status\"");
+        m_out.Append(JsonString(FitStatusKey(m_result.Status())));
+        Key("\"message\"");
+        m_out.Append(Solved() ? std::string("null") : JsonString(m_result.Message()));
+        Key("\"iterations\"");
+        OrNull(std::to_string(m_result.Iterations()));
+    }
 
-    field("\"unknown_names\"");
-    out.Append("[");
-    if (figure != nullptr) {
-        for (std::int32_t j = 0; j < figure->unknownCount; ++j) {
-            out.Append(j == 0 ? "" : ", ");
-            out.Append(JsonString(figure->unknownNames[j]));
+    // unknown_names, solution, std_devs, correlations
+    void Unknowns()
+    {
+        const FigureInfo* figure = FindFigure(m_result.Shape());
+        Key("\"unknown_names\"");
+        m_out.Append("[");
+        for (std::int32_t j = 0; figure != nullptr && j < figure->unknownCount; ++j) {
+            m_out.Append(j == 0 ? "" : ", ");
+            m_out.Append(JsonString(figure->unknownNames[j]));
         }
-    }
-    out.Append("]");
-    numbers("\"solution\"", outcome.solution);
-    numbers("\"std_devs\"", outcome.stdDevs);
-    field("\"correlations\"");
-    out.Append("[");
-    const std::size_t u = outcome.stdDevs.size();
-    for (std::size_t j = 0; j < u && outcome.correlations.size() == u * u; ++j) {
-        out.Append(j == 0 ? "" : ", ");
-        out.Append("[");
-        for (std::size_t k = 0; k < u; ++k) {
-            out.Append(k == 0 ? "" : ", ");
-            appendNumber(outcome.correlations[j * u + k]);
+        m_out.Append("]");
+        Numbers("\"solution\"", m_result.Solution());
+        Numbers("\"std_devs\"", m_result.StdDevs());
+        Key("\"correlations\"");
+        m_out.Append("[");
+        const std::vector<double>& correlations = m_result.Correlations();
+        const std::size_t u = m_result.StdDevs().size();
+        for (std::size_t j = 0; j < u && correlations.size() == u * u; ++j) {
+            m_out.Append(j == 0 ? "[" : ", [");
+            for (std::size_t k = 0; k < u; ++k) {
+                m_out.Append(k == 0 ? "" : ", ");
+                Number(correlations[j * u + k]);
+            }
+            m_out.Append("]");
         }
-        out.Append("]");
-    }
-    out.Append("]");
-    field("\"degrees_of_freedom\"");
-    out.Append(orNull(std::to_string(outcome.degreesOfFreedom)));
-    field("\"variance\"");
-    out.Append(orNull(JsonNumber(outcome.variance)));
-    field("\"std_dev\"");
-    out.Append(orNull(JsonNumber(outcome.stdDev)));
-    field("\"global_check_passed\"");
-    out.Append(orNull(Boolean(outcome.globalCheckPassed)));
-    field("\"unknowns_check_passed\"");
-    out.Append(orNull(Boolean(outcome.unknownsCheckPassed)));
-    field("\"global_test\"");
-    if (solved && outcome.testsMade) {
-        const GlobalTest& test = outcome.globalTest;
-        out.Append("{\"statistic\": ");
-        appendNumber(test.statistic);
-        out.Append(", \"degrees_of_freedom\": ");
-        out.Append(std::to_string(test.degreesOfFreedom));
-        out.Append(", \"critical\": ");
-        appendNumber(test.critical);
-        out.Append(", \"passed\": ");
-        out.Append(Boolean(test.passed));
-        out.Append("}");
-    } else {
-        out.Append("null");
+        m_out.Append("]");
     }
 
-    numbers("\"residuals\"", outcome.residuals);
-    numbers("\"standardized_residuals\"", outcome.standardizedResiduals);
-    numbers("\"redundancy\"", outcome.redundancy);
-    field("\"outliers\"");
-    if (orthogonal) {
-        out.Append("[");
-        for (std::size_t i = 0; i < outcome.outliers.size(); ++i) {
-            out.Append(i == 0 ? "" : ", ");
-            out.Append(std::to_string(outcome.outliers[i]));
+    // degrees_of_freedom, variance, std_dev, the two checks, global_test
+    void Statistics()
+    {
+        Key("\"degrees_of_freedom\"");
+        OrNull(std::to_string(m_result.DegreesOfFreedom()));
+        Key("\"variance\"");
+        OrNull(JsonNumber(m_result.Variance()));
+        Key("\"std_dev\"");
+        OrNull(JsonNumber(m_result.StdDev()));
+        Key("\"global_check_passed\"");
+        OrNull(Boolean(m_result.GlobalCheckPassed()));
+        Key("\"unknowns_check_passed\"");
+        OrNull(Boolean(m_result.UnknownsCheckPassed()));
+        Key("\"global_test\"");
+        if (!Solved() || !m_result.TestsMade()) {
+            m_out.Append("null");
+            return;
         }
-        out.Append("]");
-    } else {
-        out.Append("null");
+        const GlobalTest& test = m_result.GlobalModelTest();
+        m_out.Append("{\"statistic\": ");
+        Number(test.statistic);
+        m_out.Append(", \"degrees_of_freedom\": ");
+        m_out.Append(std::to_string(test.degreesOfFreedom));
+        m_out.Append(", \"critical\": ");
+        Number(test.critical);
+        m_out.Append(", \"passed\": ");
+        m_out.Append(Boolean(test.passed));
+        m_out.Append("}");
     }
 
-    field("\"adjusted\"");
-    out.Append("[");
-    const std::vector<double>& adjusted = outcome.adjusted;
-    WriteItems(out, adjusted.size() / 2, threads, [&](std::size_t i, std::string& text) {
-        text += i == 0 ? "" : ", ";
-        text += '[';
-        AppendJsonNumber(text, adjusted[2 * i]);
-        text += ", ";
-        AppendJsonNumber(text, adjusted[2 * i + 1]);
-        text += ']';
-    });
-    out.Append("]");
-
-    field("\"report\"");
-    out.Append("[");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.Append(i == 0 ? "" : ", ");
-        out.Append(JsonString(lines[i]));
+    // residuals, standardized_residuals, redundancy, outliers, adjusted
+    void PointArrays()
+    {
+        Numbers("\"residuals\"", m_result.Residuals());
+        Numbers("\"standardized_residuals\"", m_result.StandardizedResiduals());
+        Numbers("\"redundancy\"", m_result.Redundancy());
+        Key("\"outliers\"");
+        if (Orthogonal()) {
+            const std::vector<std::int32_t>& outliers = m_result.Outliers();
+            m_out.Append("[");
+            for (std::size_t i = 0; i < outliers.size(); ++i) {
+                m_out.Append(i == 0 ? "" : ", ");
+                m_out.Append(std::to_string(outliers[i]));
+            }
+            m_out.Append("]");
+        } else {
+            m_out.Append("null");
+        }
+        Key("\"adjusted\"");
+        m_out.Append("[");
+        const std::vector<double>& adjusted = m_result.Adjusted();
+        WriteItems(m_out, adjusted.size() / 2, m_threads, [&](std::size_t i, std::string& text) {
+            text += i == 0 ? "" : ", ";
+            text += '[';
+            AppendJsonNumber(text, adjusted[2 * i]);
+            text += ", ";
+            AppendJsonNumber(text, adjusted[2 * i + 1]);
+            text += ']';
+        });
+        m_out.Append("]");
     }
-    out.Append("]");
-    out.Append("}\n");
+
+    void Report()
+    {
+        Key("\"report\"");
+        m_out.Append("[");
+        const std::vector<std::string> lines = m_result.Lines();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            m_out.Append(i == 0 ? "" : ", ");
+            m_out.Append(JsonString(lines[i]));
+        }
+        m_out.Append("]");
+    }
+
+    ChunkedWriter m_out;
+    const FitResult& m_result;
+    const int m_threads;
+    std::string m_scratch;
+};
+
+} // namespace
+
+void WriteFitJson(std::ostream& stream, const FitResult& result, std::string_view file)
+{
+    FitJsonWriter(stream, result).Write(file);
 }
 
 void WriteFileErrorJson(std::ostream& stream, std::string_view file, std::string_view error)

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-struct FitOutcome;
+class FitResult;
 
-// Writes the outcome of one fit as one JSON object on a line of its own
+// Writes the result of one fit as one JSON object on a line of its own
 // (JSON Lines, whatever the number of files), keys in this order:
 //   file                   the file as it was named ("-" for standard input)
 //   shape                  "line", "circle" or "ellipse"
@@ -42,8 +42,9 @@ struct FitOutcome;
 // double, and a value that is not finite (a statistic over a tiny sigma) is
 // written as null.
 //
-// threads format the residuals and points of a large fit (0: one per core).
-void WriteFitJson(std::ostream& stream, const FitOutcome& outcome, std::string_view file, int threads = 0);
+// The residuals and points of a large fit are formatted on the threads of
+// the result's settings (0: one per core).
+void WriteFitJson(std::ostream& stream, const FitResult& result, std::string_view file);
 
 // The line of a file that gave no fit because it could not be read or is
 // not a points file: {"file": ..., "error": ...}.

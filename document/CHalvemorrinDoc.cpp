@@ -13,7 +13,6 @@
 #include <memory>
 #include <new>
 
-#include "document/Adjustment.h"
 #include "document/PointListFile.h"
 #include "document/FileStamp.h"
 #include "document/PointsFile.h"
@@ -22,6 +21,7 @@
 #include "document/TestPoints.h"
 #include "document/UndoHistory.h"
 #include "engine/FigureTable.h"
+#include "engine/Fit.h"
 #include "engine/FitObserver.h"
 
 namespace {
@@ -224,6 +224,10 @@ CHalvemorrinDoc::CHalvemorrinDoc(QObject* parent)
     , m_undoStack(new QUndoStack(this))
 {
     m_undoStack->setUndoLimit(kUndoLimit);
+    // The views show the standardized residuals of the orthogonal method
+    // only, which makes them anyway: the condition method's would be
+    // computed and kept for nothing.
+    m_settings.pointStatistics = false;
     connect(m_undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (!m_replaying)
             SetModified(!clean);
@@ -315,10 +319,10 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     const std::string reading = tr("Reading %1...").arg(QFileInfo(path).fileName()).toStdString();
     const FitShape shape = m_shape;
     const std::int32_t verbosity = m_verbosity;
-    const FitOptions settings = FitSettings();
+    const FitSettings settings = m_settings;
     PointsRead read;
     bool outOfMemory = false;
-    FitOutcome outcome;
+    ResultPtr result;
     FileStamp stamp;
     const bool finished = RunWork(tr("Open"), [&](WorkProgress& progress) {
         progress.BeginStep(reading, 0);
@@ -335,7 +339,7 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
             if (read.status == PointsReadStatus::Loaded && stamp.regular)
                 StampAfterRead(path, stamp, progress);
             if (read.status == PointsReadStatus::Loaded && !read.points.empty() && !progress.Cancelled())
-                outcome = FitInWork(shape, verbosity, settings, read.points, progress);
+                result = FitInWork(shape, verbosity, settings, read.points, progress);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -370,7 +374,7 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     m_undoStack->clear();
     SetModified(false);
     emit pointsReplaced();
-    Publish(m_points.empty() ? nullptr : &outcome);
+    Publish(m_points.empty() ? nullptr : std::move(result));
     if (!read.warning.empty())
         ShowError(tr("The file \"%1\" was opened, but %2").arg(path, WarningText(read.warning)));
     return true;
@@ -514,87 +518,71 @@ bool CHalvemorrinDoc::RunWork(const QString& title,
     return !m_cancelled;
 }
 
-FitOptions CHalvemorrinDoc::FitSettings() const
-{
-    FitOptions settings;
-    settings.method = m_method;
-    settings.aprioriSigma = m_aprioriSigma;
-    settings.alpha = m_alpha;
-    return settings;
-}
-
-FitOutcome CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity, FitOptions settings,
-                                      const std::vector<double>& points, WorkProgress& progress)
+CHalvemorrinDoc::ResultPtr CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity,
+                                                     const FitSettings& settings,
+                                                     const std::vector<double>& points, WorkProgress& progress)
 {
     const QString what =
         tr("Fitting the %1 to %2 points").arg(FigureName(shape), Count(points.size() / 2));
     progress.BeginStep(what.toStdString() + "...", 0);
-    FitOptions options = std::move(settings);
     // The engine asks before every iteration.
     int iteration = 0;
     FunctionObserver observer([&](const IterationSummary&) {
         progress.SetText(tr("%1, iteration %2...").arg(what).arg(++iteration).toStdString());
         return progress.Cancelled() ? FitObserver::Decision::Stop : FitObserver::Decision::Continue;
     });
-    options.observer = &observer;
-    return FitPoints(shape, verbosity, points, options);
+    return std::make_shared<const FitResult>(Fit(points, shape, verbosity, settings, &observer));
 }
 
-void CHalvemorrinDoc::Publish(FitOutcome* outcome)
+void CHalvemorrinDoc::Publish(ResultPtr result)
 {
     // Assigned rather than cleared, so that the memory of a million old
-    // results goes before the views copy the new ones.
+    // results goes before the new ones are copied.
     m_adjustedPoints = std::vector<double>();
     m_solution = std::vector<double>();
     m_residuals = std::vector<double>();
-    m_stdDevs = std::vector<double>();
-    m_standardizedResiduals = std::vector<double>();
-    m_outliers = std::vector<std::size_t>();
-    if (outcome != nullptr && outcome->solved) {
-        m_adjustedPoints = std::move(outcome->adjusted);
-        m_solution = std::move(outcome->solution);
-        m_residuals = std::move(outcome->residuals);
-        // The views show the precision of the orthogonal method only; the
-        // condition method's stays with the command line's JSON.
-        if (outcome->testsMade) {
-            m_stdDevs = std::move(outcome->stdDevs);
-            m_standardizedResiduals = std::move(outcome->standardizedResiduals);
-            m_outliers.assign(outcome->outliers.begin(), outcome->outliers.end());
-        }
+    m_result = std::move(result);
+    if (m_result != nullptr && m_result->Solved()) {
+        m_adjustedPoints = m_result->Adjusted();
+        m_solution = m_result->Solution();
+        m_residuals = m_result->Residuals();
     }
-    m_shown = CurrentSettings();
-    if (outcome != nullptr)
-        ShowReport(outcome->report);
+    if (m_result != nullptr)
+        ShowReport(m_result->Report());
     emit updateAllViews();
 }
 
 OptionsSettings CHalvemorrinDoc::Options() const
 {
-    return OptionsSettings{m_verbosity, m_decimals, m_method, m_aprioriSigma, m_alpha};
+    return OptionsSettings{m_verbosity, m_decimals, m_settings};
 }
 
 void CHalvemorrinDoc::SetOptions(const OptionsSettings& options)
 {
     m_verbosity = options.verbosity;
     m_decimals = options.decimals;
-    m_method = options.method;
-    m_aprioriSigma = options.aprioriSigma;
-    m_alpha = options.alpha;
+    m_settings = options.fit;
 }
 
-void CHalvemorrinDoc::RestoreSettings(const Settings& settings)
+bool CHalvemorrinDoc::RestoreShownSettings()
 {
-    m_shape = settings.shape;
-    SetOptions(settings.options);
+    if (m_result == nullptr)
+        return false;
+    const bool changed = m_shape != m_result->Shape() || m_verbosity != m_result->Verbosity() ||
+                         m_settings != m_result->Settings();
+    m_shape = m_result->Shape();
+    m_verbosity = m_result->Verbosity();
+    m_settings = m_result->Settings();
+    return changed;
 }
 
-bool CHalvemorrinDoc::FitDocumentPoints(FitOutcome& outcome)
+bool CHalvemorrinDoc::FitDocumentPoints(ResultPtr& result)
 {
     const FitShape shape = m_shape;
     const std::int32_t verbosity = m_verbosity;
-    const FitOptions settings = FitSettings();
+    const FitSettings settings = m_settings;
     return RunWork(tr("Fit"), [&](WorkProgress& progress) {
-        outcome = FitInWork(shape, verbosity, settings, m_points, progress);
+        result = FitInWork(shape, verbosity, settings, m_points, progress);
     });
 }
 
@@ -605,6 +593,11 @@ void CHalvemorrinDoc::Held(const std::function<void()>& step)
 }
 
 bool CHalvemorrinDoc::RunAdjustment()
+{
+    return RunAdjustment(m_decimals);
+}
+
+bool CHalvemorrinDoc::RunAdjustment(std::int32_t decimalsBefore)
 {
     // A command of the undo stack asks for it; the change fits once the
     // stack has moved.
@@ -619,22 +612,26 @@ bool CHalvemorrinDoc::RunAdjustment()
         return true;
     }
 
-    FitOutcome outcome;
-    if (!FitDocumentPoints(outcome)) {
+    ResultPtr result;
+    if (!FitDocumentPoints(result)) {
         // A figure or setting chosen just before goes back to the one the
-        // results belong to, and the views show it again.
-        const bool reverted = !(CurrentSettings() == m_shown);
-        RestoreSettings(m_shown);
+        // result belongs to, and the views show it again. The decimals
+        // belong to no result: they go back to what they were before.
+        bool reverted = RestoreShownSettings();
+        if (m_decimals != decimalsBefore) {
+            m_decimals = decimalsBefore;
+            reverted = true;
+        }
         if (reverted)
             emit updateAllViews();
         return false;
     }
-    Publish(&outcome);
+    Publish(std::move(result));
     return true;
 }
 
 bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
-                                const std::function<void()>& revert, FitOutcome* prepared)
+                                const std::function<void()>& revert, ResultPtr prepared)
 {
     if (m_busy || m_inChange)
         return false;
@@ -646,13 +643,13 @@ bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
     m_replacedHeld = false;
     Held(change);
 
-    FitOutcome outcome;
+    ResultPtr result;
     bool finished = true;
     if (m_fitAsked && m_points.size() / 2 > 0) {
         if (prepared != nullptr)
-            outcome = std::move(*prepared);
+            result = std::move(prepared);
         else
-            finished = FitDocumentPoints(outcome);
+            finished = FitDocumentPoints(result);
     }
     const bool fit = m_fitAsked;
     const bool replaced = m_replacedHeld;
@@ -672,16 +669,15 @@ bool CHalvemorrinDoc::RunChange(const std::function<void()>& change,
     if (replaced)
         emit pointsReplaced();
     if (fit)
-        Publish(m_points.size() / 2 > 0 ? &outcome : nullptr);
+        Publish(m_points.size() / 2 > 0 ? std::move(result) : nullptr);
     return true;
 }
 
-bool CHalvemorrinDoc::PushChange(DocumentCommand* command, FitOutcome* prepared)
+bool CHalvemorrinDoc::PushChange(DocumentCommand* command, ResultPtr prepared)
 {
     std::unique_ptr<DocumentCommand> owned(command);
     if (m_busy || m_inChange)
         return false;
-    FitOutcome outcome;
     if (prepared == nullptr) {
         // The change is tried first, off the stack, to fit its points: a
         // cancelled one never reaches the stack, so the steps Redo could
@@ -690,16 +686,15 @@ bool CHalvemorrinDoc::PushChange(DocumentCommand* command, FitOutcome* prepared)
         Held([&] { owned->redo(); });
         bool finished = true;
         if (m_fitAsked && m_points.size() / 2 > 0)
-            finished = FitDocumentPoints(outcome);
+            finished = FitDocumentPoints(prepared);
         Held([&] { owned->undo(); });
         m_fitAsked = false;
         m_replacedHeld = false;
         if (!finished)
             return false;
-        prepared = &outcome;
     }
     const std::shared_ptr<DocumentCommand> step(owned.release());
-    if (!RunChange([&] { m_undoStack->push(new UndoEntry(step, m_replaying)); }, [] {}, prepared))
+    if (!RunChange([&] { m_undoStack->push(new UndoEntry(step, m_replaying)); }, [] {}, std::move(prepared)))
         return false;
     KeepUndoHistoryInBounds();
     return true;
@@ -830,11 +825,11 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     // fitted in the same work.
     const auto shape = FitShape(settings.figure);
     const std::int32_t verbosity = m_verbosity;
-    const FitOptions fitSettings = FitSettings();
+    const FitSettings fitSettings = m_settings;
     const std::string generating =
         tr("Generating %1 test points...").arg(Count(std::size_t(std::max(settings.count, 0)))).toStdString();
     std::vector<double> points;
-    FitOutcome outcome;
+    ResultPtr result;
     bool outOfMemory = false;
     std::string problem;
     const bool finished = RunWork(tr("Generate test points"), [&](WorkProgress& progress) {
@@ -848,7 +843,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
                 },
                 0, &problem);
             if (made && !points.empty())
-                outcome = FitInWork(shape, verbosity, fitSettings, points, progress);
+                result = FitInWork(shape, verbosity, fitSettings, points, progress);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -881,7 +876,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
         m_reportSink->ClearReport();
     PushChange(new ReplacePointsCommand(*this, std::move(points), shape,
                                         tr("Generate Test %1").arg(QString::fromLatin1(kFigures[shape].name))),
-               &outcome);
+               std::move(result));
 }
 
 void CHalvemorrinDoc::OnOptions()
@@ -891,6 +886,7 @@ void CHalvemorrinDoc::OnOptions()
     OptionsSettings settings = Options();
     if (!m_runOptionsDialog || !m_runOptionsDialog(settings))
         return;
+    const std::int32_t decimals = m_decimals;
     SetOptions(settings);
-    RunAdjustment();
+    RunAdjustment(decimals);
 }

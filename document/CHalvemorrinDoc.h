@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,13 +16,14 @@
 #include "document/OptionsSettings.h"
 #include "document/TestPointsSettings.h"
 #include "document/WorkProgress.h"
+#include "engine/FitResult.h"
+#include "engine/FitSettings.h"
 #include "engine/FitShape.h"
 
 class PointListFile;
 class DocumentCommand;
 class QUndoStack;
 class ReportSink;
-struct FitOutcome;
 struct SaveFileResult;
 
 // The program's one document: it owns the points, the chosen figure, the
@@ -53,9 +55,10 @@ public:
     FitShape m_shape = Line;
     // The points, x and y interleaved, in order of entry.
     std::vector<double> m_points;
-    // Results of the latest successful adjustment; all three are empty when
-    // it failed or did not run, otherwise m_adjustedPoints is as long as
-    // m_points and m_residuals has one value per point.
+    // Results of the latest successful adjustment, filled from Result();
+    // all three are empty when it failed or did not run, otherwise
+    // m_adjustedPoints is as long as m_points and m_residuals has one value
+    // per point.
     std::vector<double> m_adjustedPoints;
     std::vector<double> m_solution;
     std::vector<double> m_residuals;
@@ -63,19 +66,14 @@ public:
     std::int32_t m_verbosity = 1;
     // Decimals with which the grids show numbers; not used here.
     std::int32_t m_decimals = 6;
-    // The adjustment method, and the orthogonal method's a priori standard
-    // deviation of a coordinate and significance of the global test (the
-    // Options dialog; not persisted).
-    FitMethod m_method = FitMethod::Condition;
-    double m_aprioriSigma = 1;
-    double m_alpha = 0.05;
-    // The orthogonal method's precision of the latest successful adjustment,
-    // empty otherwise: the unknowns' standard deviations, each point's
-    // standardized residual and the points the outlier test flags (indices
-    // in point order).
-    std::vector<double> m_stdDevs;
-    std::vector<double> m_standardizedResiduals;
-    std::vector<std::size_t> m_outliers;
+    // How the next adjustment is made: the method, the tests' precision and
+    // significance levels (the Options dialog; not persisted).
+    FitSettings m_settings;
+
+    // The latest adjustment, with the figure, verbosity and settings it was
+    // made with; null when none ran (no points). The views show this and
+    // nothing else, so what they show always belongs together.
+    const std::shared_ptr<const FitResult>& Result() const { return m_result; }
 
     // ---- What the shell provides
     void SetReportSink(ReportSink* sink) { m_reportSink = sink; }
@@ -164,9 +162,10 @@ public:
     // document shows the change; false when it was cancelled or refused
     // (busy), or when there was nothing to change.
     //
-    // Fits m_shape at m_verbosity by m_method. When cancelled, the figure
-    // and the settings go back to those of the results the document holds,
-    // so that a figure chosen just before is not left without its fit.
+    // Fits m_shape at m_verbosity with m_settings. When cancelled, the
+    // figure, the verbosity and the settings go back to those of the result
+    // the document holds, so that a figure chosen just before is not left
+    // without its fit.
     bool RunAdjustment();
     bool AddObservation(double x, double y);
     bool RemoveObservation(double x, double y);
@@ -242,30 +241,29 @@ private:
     // Runs `work` through the runner with the busy flag up; false when the
     // user cancelled it.
     bool RunWork(const QString& title, const std::function<void(WorkProgress&)>& work);
+    using ResultPtr = std::shared_ptr<const FitResult>;
     // The adjustment of `points`, as the work of an operation.
-    static FitOutcome FitInWork(FitShape shape, std::int32_t verbosity, FitOptions settings,
-                                const std::vector<double>& points, WorkProgress& progress);
-    // The method and the test settings of the next adjustment.
-    FitOptions FitSettings() const;
+    static ResultPtr FitInWork(FitShape shape, std::int32_t verbosity, const FitSettings& settings,
+                               const std::vector<double>& points, WorkProgress& progress);
     // The adjustment of the document's points with its figure and
     // settings, as long work; false when the user cancelled it.
-    bool FitDocumentPoints(FitOutcome& outcome);
+    bool FitDocumentPoints(ResultPtr& result);
     // Runs a step of a change with the signals and the adjustment it asks
     // for held back (see RunChange).
     void Held(const std::function<void()>& step);
-    // Makes the results, the report and the views those of `outcome`, or of
+    // Makes the results, the report and the views those of `result`, or of
     // no adjustment when it is null.
-    void Publish(FitOutcome* outcome);
+    void Publish(ResultPtr result);
     // Makes a change of the points through the undo stack: `change` moves
     // the stack, the commands change the points and ask for an adjustment,
     // which then runs as long work (or is `prepared` already). Nothing
     // shows until it has finished; when it is cancelled, `revert` moves the
     // stack back and the document is as it was.
     bool RunChange(const std::function<void()>& change, const std::function<void()>& revert,
-                   FitOutcome* prepared = nullptr);
+                   ResultPtr prepared = nullptr);
     // Pushes a new command through RunChange; a cancelled one leaves the
     // stack.
-    bool PushChange(DocumentCommand* command, FitOutcome* prepared = nullptr);
+    bool PushChange(DocumentCommand* command, ResultPtr prepared = nullptr);
     void KeepUndoHistoryInBounds();
     // Before a save onto `path`: false when it is the file last opened or
     // saved, someone has changed it since and the user does not want it
@@ -293,19 +291,13 @@ private:
     // What the Options dialog edits, from and into the public members.
     OptionsSettings Options() const;
     void SetOptions(const OptionsSettings& options);
-    // The figure and settings of the results the document holds, to go
-    // back to when a fit with new ones is cancelled.
-    struct Settings {
-        FitShape shape = Line;
-        OptionsSettings options;
-        bool operator==(const Settings& other) const
-        {
-            return shape == other.shape && options == other.options;
-        }
-    };
-    Settings CurrentSettings() const { return Settings{m_shape, Options()}; }
-    void RestoreSettings(const Settings& settings);
-    Settings m_shown;
+    // After a cancelled fit: the figure, verbosity and settings of the
+    // result shown; true when any of them changed.
+    bool RestoreShownSettings();
+    // RunAdjustment, whose Cancel also sets the decimals back to
+    // `decimalsBefore`.
+    bool RunAdjustment(std::int32_t decimalsBefore);
+    ResultPtr m_result;
 
     QString m_pathName;
     bool m_modified = false;

@@ -10,13 +10,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "document/DialogInput.h"
 #include "document/DialogLayout.h"
 #include "document/IntegerUpDownEdit.h"
 #include "document/PointsFile.h"
-#include "engine/AdjustmentTests.h"
 
 COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     : QDialog(parent)
@@ -64,6 +66,13 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_alphaEdit->setToolTip(QStringLiteral("Alpha, between 0 and 1 (0.05 for 95 %)."));
     alphaLabel->setBuddy(m_alphaEdit);
 
+    auto* alphaOutlierLabel = new QLabel(QStringLiteral("Significance of each outlier test"), this);
+    m_alphaOutlierEdit = new QLineEdit(this);
+    m_alphaOutlierEdit->setObjectName(QStringLiteral("alphaOutlierEdit"));
+    m_alphaOutlierEdit->setFixedWidth(Dlu(40));
+    m_alphaOutlierEdit->setToolTip(QStringLiteral("Alpha0 of each point's test, between 0 and 1 (0.001)."));
+    alphaOutlierLabel->setBuddy(m_alphaOutlierEdit);
+
     m_problemLabel = new QLabel(this);
     m_problemLabel->setObjectName(QStringLiteral("problemLabel"));
     m_problemLabel->setWordWrap(true);
@@ -80,9 +89,9 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     grid->setColumnMinimumWidth(0, Dlu(88));
     QWidget* const rows[][2] = {
         {verbosityLabel, m_verbosityEdit}, {decimalsLabel, m_decimalsEdit}, {methodLabel, m_methodCombo},
-        {sigmaLabel, m_sigmaEdit},         {alphaLabel, m_alphaEdit},
+        {sigmaLabel, m_sigmaEdit},         {alphaLabel, m_alphaEdit},       {alphaOutlierLabel, m_alphaOutlierEdit},
     };
-    for (int row = 0; row < 5; ++row) {
+    for (int row = 0; row < int(std::size(rows)); ++row) {
         grid->setRowMinimumHeight(row, Dlu(14));
         grid->addWidget(rows[row][0], row, 0);
         grid->addWidget(rows[row][1], row, 1, Qt::AlignLeft);
@@ -101,9 +110,11 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
 
     m_verbosityEdit->setValue(m_settings->verbosity);
     m_decimalsEdit->setValue(m_settings->decimals);
-    m_methodCombo->setCurrentIndex(m_settings->method == FitMethod::Orthogonal ? 1 : 0);
-    m_sigmaEdit->setText(QString::fromStdString(FormatPointsNumber(m_settings->aprioriSigma)));
-    m_alphaEdit->setText(QString::fromStdString(FormatPointsNumber(m_settings->alpha)));
+    const FitSettings& fit = m_settings->fit;
+    m_methodCombo->setCurrentIndex(fit.method == FitMethod::Orthogonal ? 1 : 0);
+    m_sigmaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.aprioriSigma)));
+    m_alphaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alpha)));
+    m_alphaOutlierEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alphaOutlier)));
     ShowMethod();
     connect(m_methodCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &COptionsDlg::ShowMethod);
 }
@@ -113,6 +124,7 @@ void COptionsDlg::ShowMethod()
     const bool orthogonal = m_methodCombo->currentIndex() == 1;
     m_sigmaEdit->setEnabled(orthogonal);
     m_alphaEdit->setEnabled(orthogonal);
+    m_alphaOutlierEdit->setEnabled(orthogonal);
     if (!orthogonal)
         m_problemLabel->hide();
 }
@@ -147,17 +159,25 @@ bool COptionsDlg::ParseSetting(const QString& text, double& value)
 void COptionsDlg::accept()
 {
     const bool orthogonal = m_methodCombo->currentIndex() == 1;
-    double sigma = m_settings->aprioriSigma;
-    double alpha = m_settings->alpha;
+    FitSettings fit = m_settings->fit;
     if (orthogonal) {
-        if (!ParseSetting(m_sigmaEdit->text(), sigma) || !ValidSigma(sigma)) {
-            ShowProblem(QStringLiteral("The a priori standard deviation must be a number greater than 0."),
-                        m_sigmaEdit);
-            return;
-        }
-        if (!ParseSetting(m_alphaEdit->text(), alpha) || !ValidSignificance(alpha)) {
-            ShowProblem(QStringLiteral("The significance must be a number between 0 and 1, such as 0.05."),
-                        m_alphaEdit);
+        // Text that is no number is a NaN, which the settings' own check
+        // refuses with the reason for its field.
+        const std::pair<QLineEdit*, double*> fields[] = {
+            {m_sigmaEdit, &fit.aprioriSigma},
+            {m_alphaEdit, &fit.alpha},
+            {m_alphaOutlierEdit, &fit.alphaOutlier},
+        };
+        for (const auto& [edit, value] : fields)
+            if (!ParseSetting(edit->text(), *value))
+                *value = std::numeric_limits<double>::quiet_NaN();
+        std::string why;
+        FitSettings::Field at = FitSettings::Field::None;
+        if (!fit.IsValid(&why, &at)) {
+            QLineEdit* edit = at == FitSettings::Field::Alpha          ? m_alphaEdit
+                              : at == FitSettings::Field::AlphaOutlier ? m_alphaOutlierEdit
+                                                                       : m_sigmaEdit;
+            ShowProblem(QString::fromStdString(why), edit);
             return;
         }
     }
@@ -166,10 +186,9 @@ void COptionsDlg::accept()
     std::int32_t decimals = kInitialDecimals;
     ParseDialogInteger(m_verbosityEdit->text().toStdString(), verbosity);
     ParseDialogInteger(m_decimalsEdit->text().toStdString(), decimals);
+    fit.method = orthogonal ? FitMethod::Orthogonal : FitMethod::Condition;
     m_settings->verbosity = verbosity;
     m_settings->decimals = decimals;
-    m_settings->method = orthogonal ? FitMethod::Orthogonal : FitMethod::Condition;
-    m_settings->aprioriSigma = sigma;
-    m_settings->alpha = alpha;
+    m_settings->fit = fit;
     QDialog::accept();
 }

@@ -14,22 +14,23 @@ class QPushButton;
 
 // "Options": the modal dialog of the report's verbosity, the number of
 // decimals the grids show, the adjustment method and, for the orthogonal
-// method, the a priori standard deviation of a coordinate and the
-// significance of the global test. It edits the caller's settings in place:
+// method, the a priori standard deviation of a coordinate, the
+// significance of the global test and that of each outlier test. It edits the caller's settings in place:
 // exec() returns Accepted after OK, with all of them written, and Rejected
 // otherwise, with all as they were.
 //
 // The arrows keep to 0 ... 10 and 1 ... 12, typing does not: OK stores any
 // integer as typed, and text that is no integer as the initial value of the
 // setting (verbosity 1, decimals 6), not the value it had. The standard
-// deviation must be a number greater than 0 and alpha one between 0 and 1
-// ("." or "," as the decimal point): otherwise OK says so under the fields
-// and the dialog stays open. They only count for the orthogonal method and
-// are disabled, and not checked, for the condition equations.
+// deviation and the two significance levels ("." or "," as the decimal
+// point) must be what FitSettings::IsValid accepts: otherwise OK says why
+// under the fields, focuses the first field at fault and the dialog stays
+// open. They only count for the orthogonal method and are disabled, and not
+// checked, for the condition equations.
 //
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
-// IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit", "problemLabel",
-// "okButton", "cancelButton".
+// IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit",
+// "alphaOutlierEdit", "problemLabel", "okButton", "cancelButton".
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -40,10 +41,10 @@ public:
     explicit COptionsDlg(OptionsSettings* settings, QWidget* parent = nullptr);
 
     // OK: stores the settings and closes, unless the standard deviation or
-    // alpha of the orthogonal method is no number it can use.
+    // a significance of the orthogonal method is no number it can use.
     void accept() override;
 
-    // The text of the standard deviation or alpha as a number: blanks
+    // The text of the standard deviation or a significance as a number: blanks
     // around it, "." or "," as the decimal point, an exponent allowed.
     static bool ParseSetting(const QString& text, double& value);
 
@@ -58,6 +59,7 @@ private:
     QComboBox* m_methodCombo;
     QLineEdit* m_sigmaEdit;
     QLineEdit* m_alphaEdit;
+    QLineEdit* m_alphaOutlierEdit;
     QLabel* m_problemLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

@@ -314,33 +314,38 @@ void CHalvemorrinView::OnUpdate()
         m_shapeCombo->setCurrentIndex(int(doc.m_shape));
     }
     // One copy of the points for the two views that show them: the grid and
-    // the plot each keep it as their own, and neither can change it.
+    // the plot each keep it as their own, and neither can change it. The
+    // results are the result's own, shared as they are.
     const SharedValues points = ShareValues(doc.m_points);
-    const SharedValues adjusted = ShareValues(doc.m_adjustedPoints);
-    const SharedValues residuals = ShareValues(doc.m_residuals);
-    m_pointsGrid->SetSharedData(doc.m_decimals, points, adjusted, residuals);
+    const FitResult* result = doc.Result().get();
+    const FitResult none{FitResult::Fields()};
+    const FitResult& shown = result != nullptr ? *result : none;
+    const SharedValues adjusted = shown.SharedAdjusted();
+    m_pointsGrid->SetSharedData(doc.m_decimals, points, adjusted, shown.SharedResiduals());
     // The orthogonal method's precision and tests have columns of their own
     // and mark the flagged points; the condition method's views are as they
-    // always were.
-    const bool orthogonal = doc.m_method == FitMethod::Orthogonal;
-    if (orthogonal) {
-        m_pointsGrid->SetStandardizedResiduals(doc.m_decimals, ShareValues(doc.m_standardizedResiduals),
-                                               doc.m_outliers);
-        m_solutionGrid->SetData(doc.m_shape, doc.m_decimals, doc.m_solution, doc.m_stdDevs);
+    // always were. The columns are those of the result shown; before any,
+    // those of the method the next fit will use.
+    const FitMethod method = result != nullptr ? result->Method() : doc.m_settings.method;
+    const FitShape figure = result != nullptr ? result->Shape() : doc.m_shape;
+    const std::vector<double>& solution = shown.Solution();
+    const std::vector<std::size_t> flagged(shown.Outliers().begin(), shown.Outliers().end());
+    if (method == FitMethod::Orthogonal) {
+        m_pointsGrid->SetStandardizedResiduals(doc.m_decimals, shown.SharedStandardizedResiduals(), flagged);
+        m_solutionGrid->SetData(figure, doc.m_decimals, solution, shown.StdDevs());
     } else {
-        m_solutionGrid->SetData(doc.m_shape, doc.m_decimals, doc.m_solution);
+        m_solutionGrid->SetData(figure, doc.m_decimals, solution);
     }
-    m_plot->SetSharedData(doc.m_shape, points, adjusted, doc.m_solution);
-    if (orthogonal)
-        m_plot->SetFlagged(doc.m_outliers);
-    ShowHints(residuals);
+    m_plot->SetSharedData(figure, points, adjusted, solution);
+    if (method == FitMethod::Orthogonal)
+        m_plot->SetFlagged(flagged);
+    ShowHints(figure, method, shown.SharedResiduals());
 }
 
-void CHalvemorrinView::ShowHints(const SharedValues& residuals)
+void CHalvemorrinView::ShowHints(FitShape figure, FitMethod method, const SharedValues& residuals)
 {
-    const CHalvemorrinDoc& doc = *m_document;
-    m_pointsGrid->SetResidualMeaning(doc.m_shape, doc.m_method);
-    m_plot->SetPointResiduals(doc.m_decimals, residuals);
+    m_pointsGrid->SetResidualMeaning(figure, method);
+    m_plot->SetPointResiduals(m_document->m_decimals, residuals);
     // New columns (the standardized residuals, wider numbers) may want
     // more room.
     ShareWidth();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/FitOptions.h"
+#include "engine/FitShape.h"
 #include "views/SharedValues.h"
 
 class CHalvemorrinDoc;
@@ -99,7 +101,7 @@ private:
     void PlaceGridsAndPlot(QWidget* grids);
     // The tips that depend on what is shown: the Residual heading's
     // meaning, the plot's residuals, the combo box's figure.
-    void ShowHints(const SharedValues& residuals);
+    void ShowHints(FitShape figure, FitMethod method, const SharedValues& residuals);
     // Gives the grids their share of the splitter unless the user has
     // dragged it.
     void ShareWidth();

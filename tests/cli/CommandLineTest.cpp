@@ -60,18 +60,22 @@ TEST(CommandLine, FitOptionsInEveryForm)
 TEST(CommandLine, TheMethodAndItsTestSettings)
 {
     const CommandLine defaults = Parsed({"p"});
-    EXPECT_EQ(defaults.fit.method, FitMethod::Condition);
-    EXPECT_EQ(defaults.fit.aprioriSigma, 1);
-    EXPECT_EQ(defaults.fit.alpha, 0.05);
+    EXPECT_EQ(defaults.fit.settings.method, FitMethod::Condition);
+    EXPECT_EQ(defaults.fit.settings.aprioriSigma, 1);
+    EXPECT_EQ(defaults.fit.settings.alpha, 0.05);
+    EXPECT_EQ(defaults.fit.settings.alphaOutlier, 0.001);
     const CommandLine command = Parsed({"--method", "Orthogonal", "--sigma=0.002", "--alpha", "1e-3", "p"});
-    EXPECT_EQ(command.fit.method, FitMethod::Orthogonal);
-    EXPECT_EQ(command.fit.aprioriSigma, 0.002);
-    EXPECT_EQ(command.fit.alpha, 0.001);
-    EXPECT_EQ(Parsed({"--method=orthogonal", "--method", "condition", "p"}).fit.method, FitMethod::Condition);
+    EXPECT_EQ(command.fit.settings.method, FitMethod::Orthogonal);
+    EXPECT_EQ(command.fit.settings.aprioriSigma, 0.002);
+    EXPECT_EQ(command.fit.settings.alpha, 0.001);
+    EXPECT_EQ(command.fit.settings.alphaOutlier, 0.001);
+    EXPECT_EQ(Parsed({"--alpha0=0.05", "p"}).fit.settings.alphaOutlier, 0.05);
+    EXPECT_EQ(Parsed({"--alpha0", "0.2", "--alpha0", "1e-6", "p"}).fit.settings.alphaOutlier, 1e-6);
+    EXPECT_EQ(Parsed({"--method=orthogonal", "--method", "condition", "p"}).fit.settings.method, FitMethod::Condition);
     // A number's sign may be "+", as in a points file.
     const CommandLine plus = Parsed({"--method", "orthogonal", "--sigma", "+0.5", "--alpha=+.01", "p"});
-    EXPECT_EQ(plus.fit.aprioriSigma, 0.5);
-    EXPECT_EQ(plus.fit.alpha, 0.01);
+    EXPECT_EQ(plus.fit.settings.aprioriSigma, 0.5);
+    EXPECT_EQ(plus.fit.settings.alpha, 0.01);
 }
 
 TEST(CommandLine, SeveralFilesInTheOrderGiven)
@@ -157,6 +161,11 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
         {{"--sigma", "nan", "p"}, "--sigma takes a standard deviation greater than 0, not \"nan\""},
         {{"--alpha", "1", "p"}, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"1\""},
         {{"--alpha", "5%", "p"}, "--alpha takes a significance between 0 and 1 (such as 0.05), not \"5%\""},
+        {{"--alpha0", "0", "p"}, "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"0\""},
+        {{"--alpha0", "1", "p"}, "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"1\""},
+        {{"--alpha0", "-0.1", "p"}, "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"-0.1\""},
+        {{"--alpha0", "x", "p"}, "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"x\""},
+        {{"--generate", "line", "--alpha0", "0.01"}, "--alpha0 cannot be used with --generate"},
         {{"--generate", "line", "--sigma", "2"}, "--sigma cannot be used with --generate"},
         {{"-j", "p"}, "unknown option \"-j\""},
         {{"--frobnicate", "p"}, "unknown option \"--frobnicate\""},

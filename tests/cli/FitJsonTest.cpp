@@ -12,13 +12,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/FitJson.h"
-#include "document/Adjustment.h"
-#include "engine/FitOptions.h"
+#include "engine/Fit.h"
 #include "tests/cli/CliTestSupport.h"
 
 namespace {
@@ -49,8 +50,8 @@ TEST(FitJson, CircleSolution)
     const std::string text = GeneratedText(TestPointsCircle(10, -20, 30), 25, 2, 5);
     WriteFile(path, text);
     const std::vector<double> points = ReadPointsText(text);
-    const FitOutcome expected = FitPoints(Circle, 1, points);
-    ASSERT_TRUE(expected.solved);
+    const FitResult expected = Fit(points, Circle, 1, FitSettings());
+    ASSERT_TRUE(expected.Solved());
 
     const CommandRun run = RunCommand({"--shape", "circle", "--json", path});
     EXPECT_EQ(run.status, 0);
@@ -84,48 +85,48 @@ TEST(FitJson, CircleSolution)
     const QJsonArray correlations = json["correlations"].toArray();
     ASSERT_EQ(correlations.size(), 3);
     for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(stdDevs[j].toDouble(), expected.stdDevs[std::size_t(j)]) << j;
+        EXPECT_EQ(stdDevs[j].toDouble(), expected.StdDevs()[std::size_t(j)]) << j;
         const QJsonArray row = correlations[j].toArray();
         ASSERT_EQ(row.size(), 3);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(row[k].toDouble(), expected.correlations[std::size_t(3 * j + k)]) << j << k;
+            EXPECT_EQ(row[k].toDouble(), expected.Correlations()[std::size_t(3 * j + k)]) << j << k;
     }
     EXPECT_TRUE(json["global_test"].isNull());
     EXPECT_TRUE(json["outliers"].isNull());
     EXPECT_EQ(json["standardized_residuals"].toArray().size(), 25);
     EXPECT_EQ(json["redundancy"].toArray().size(), 25);
-    EXPECT_EQ(json["redundancy"].toArray()[3].toDouble(), expected.redundancy[3]);
+    EXPECT_EQ(json["redundancy"].toArray()[3].toDouble(), expected.Redundancy()[3]);
 
     EXPECT_EQ(json["file"].toString().toStdString(), path);
     EXPECT_EQ(json["shape"].toString(), "circle");
     EXPECT_EQ(json["converged"].toBool(false), true);
     EXPECT_EQ(json["status"].toString(), "converged");
     EXPECT_TRUE(json["message"].isNull());
-    EXPECT_EQ(json["iterations"].toInt(), expected.iterations);
+    EXPECT_EQ(json["iterations"].toInt(), expected.Iterations());
     EXPECT_EQ(Strings(json["unknown_names"]),
               (std::vector<std::string>{"Centre X", "Centre Y", "Circle radius"}));
 
     const QJsonArray solution = json["solution"].toArray();
     ASSERT_EQ(solution.size(), 3);
     for (int j = 0; j < 3; ++j)
-        EXPECT_EQ(solution[j].toDouble(), expected.solution[std::size_t(j)]) << j;
+        EXPECT_EQ(solution[j].toDouble(), expected.Solution()[std::size_t(j)]) << j;
     EXPECT_EQ(json["degrees_of_freedom"].toInt(), 22);
-    EXPECT_EQ(json["variance"].toDouble(), expected.variance);
-    EXPECT_EQ(json["std_dev"].toDouble(), expected.stdDev);
-    EXPECT_GT(expected.variance, 0.0);
-    EXPECT_EQ(json["global_check_passed"].toBool(), expected.globalCheckPassed);
-    EXPECT_EQ(json["unknowns_check_passed"].toBool(), expected.unknownsCheckPassed);
+    EXPECT_EQ(json["variance"].toDouble(), expected.Variance());
+    EXPECT_EQ(json["std_dev"].toDouble(), expected.StdDev());
+    EXPECT_GT(expected.Variance(), 0.0);
+    EXPECT_EQ(json["global_check_passed"].toBool(), expected.GlobalCheckPassed());
+    EXPECT_EQ(json["unknowns_check_passed"].toBool(), expected.UnknownsCheckPassed());
 
     const QJsonArray residuals = json["residuals"].toArray();
     ASSERT_EQ(residuals.size(), 25);
     const QJsonArray adjusted = json["adjusted"].toArray();
     ASSERT_EQ(adjusted.size(), 25);
     for (int i = 0; i < 25; ++i) {
-        EXPECT_EQ(residuals[i].toDouble(), expected.residuals[std::size_t(i)]) << i;
+        EXPECT_EQ(residuals[i].toDouble(), expected.Residuals()[std::size_t(i)]) << i;
         const QJsonArray pair = adjusted[i].toArray();
         ASSERT_EQ(pair.size(), 2);
-        EXPECT_EQ(pair[0].toDouble(), expected.adjusted[2 * std::size_t(i)]) << i;
-        EXPECT_EQ(pair[1].toDouble(), expected.adjusted[2 * std::size_t(i) + 1]) << i;
+        EXPECT_EQ(pair[0].toDouble(), expected.Adjusted()[2 * std::size_t(i)]) << i;
+        EXPECT_EQ(pair[1].toDouble(), expected.Adjusted()[2 * std::size_t(i) + 1]) << i;
     }
 
     // The report is the text the command would have written.
@@ -220,12 +221,12 @@ TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
         text += std::to_string(r * std::cos(phi)) + "," + std::to_string(r * std::sin(phi)) + "\n";
     }
     const std::vector<double> points = ReadPointsText(text);
-    FitOptions options;
-    options.method = FitMethod::Orthogonal;
-    options.aprioriSigma = 0.01;
-    options.alpha = 0.01;
-    const FitOutcome expected = FitPoints(Circle, 1, points, options);
-    ASSERT_TRUE(expected.solved);
+    FitSettings settings;
+    settings.method = FitMethod::Orthogonal;
+    settings.aprioriSigma = 0.01;
+    settings.alpha = 0.01;
+    const FitResult expected = Fit(points, Circle, 1, settings);
+    ASSERT_TRUE(expected.Solved());
 
     const CommandRun run =
         RunCommand({"--shape", "circle", "--method=orthogonal", "--sigma", "0.01", "--alpha", "0.01", "--json", "-"},
@@ -234,9 +235,9 @@ TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
     const QJsonObject json = ParseObject(run.out);
     EXPECT_EQ(json["method"].toString(), "orthogonal");
     const QJsonObject test = json["global_test"].toObject();
-    EXPECT_EQ(test["statistic"].toDouble(), expected.globalTest.statistic);
+    EXPECT_EQ(test["statistic"].toDouble(), expected.GlobalModelTest().statistic);
     EXPECT_EQ(test["degrees_of_freedom"].toInt(), 13);
-    EXPECT_EQ(test["critical"].toDouble(), expected.globalTest.critical);
+    EXPECT_EQ(test["critical"].toDouble(), expected.GlobalModelTest().critical);
     EXPECT_NEAR(test["critical"].toDouble(), 27.688249, 1e-6);  // chi-square 0.99, 13
     EXPECT_EQ(test["passed"].toBool(true), false);
     const QJsonArray outliers = json["outliers"].toArray();
@@ -245,11 +246,79 @@ TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
     const QJsonArray standardized = json["standardized_residuals"].toArray();
     ASSERT_EQ(standardized.size(), 16);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(standardized[i].toDouble(), expected.standardizedResiduals[std::size_t(i)]) << i;
+        EXPECT_EQ(standardized[i].toDouble(), expected.StandardizedResiduals()[std::size_t(i)]) << i;
     // The residuals are the signed orthogonal distances: point 6 lies 1
     // out, of which its redundancy number shows in its residual.
     EXPECT_NEAR(json["residuals"].toArray()[6].toDouble(), json["redundancy"].toArray()[6].toDouble(), 0.02);
-    EXPECT_EQ(json["std_devs"].toArray()[2].toDouble(), expected.stdDevs[2]);
+    EXPECT_EQ(json["std_devs"].toArray()[2].toDouble(), expected.StdDevs()[2]);
+}
+
+// --alpha0 sets the significance of each point's outlier test: the critical
+// value is the published two-sided normal quantile z(1 - alpha0 / 2), and a
+// point is flagged exactly when its standardized residual exceeds it. Twelve
+// points of a circle, the fifth 0.01 out: with sigma 0.003 its |w| is about
+// 2.9, between the 0.01 and the 0.001 limits, and every other |w| below 1.7.
+TEST(FitJson, TheOutlierTestTakesItsSignificanceFromAlpha0)
+{
+    std::string text = "12\n";
+    for (int k = 0; k < 12; ++k) {
+        const double phi = k * 3.141592653589793 / 6 + 0.1;
+        const double r = 10 + (k == 4 ? 0.01 : 0.001 * ((k * 7) % 5 - 2));
+        text += std::to_string(3 + r * std::cos(phi)) + "," + std::to_string(2 + r * std::sin(phi)) + "\n";
+    }
+    struct Case {
+        const char* alpha0;  // as typed, and as the report writes it
+        const char* reported;
+        double critical;     // z(1 - alpha0 / 2), from the normal tables
+    };
+    const Case cases[] = {
+        {nullptr, "0.001000", 3.290527},  // the default
+        {"0.001", "0.001000", 3.290527},
+        {"0.002", "0.002000", 3.090232},
+        {"0.01", "0.010000", 2.575829},
+        {"0.05", "0.050000", 1.959964},
+    };
+    std::set<int> flaggedSomewhere;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha0 != nullptr ? c.alpha0 : "default");
+        std::vector<std::string> arguments = {"--shape", "circle", "--method", "orthogonal", "--sigma", "0.003"};
+        if (c.alpha0 != nullptr)
+            arguments.insert(arguments.end(), {"--alpha0", c.alpha0});
+        arguments.insert(arguments.end(), {"--json", "-"});
+        const CommandRun run = RunCommand(arguments, text);
+        EXPECT_EQ(run.status, 0);
+        const QJsonObject json = ParseObject(run.out);
+
+        const std::vector<std::string> report = Strings(json["report"]);
+        const auto line = [&](const std::string& start) {
+            const auto found = std::find_if(report.begin(), report.end(),
+                                            [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+            return found == report.end() ? std::string() : found->substr(start.size());
+        };
+        EXPECT_EQ(line("Significance of each outlier test  "), c.reported);
+        EXPECT_NEAR(std::stod(line("Outlier test critical value        ")), c.critical, 1e-6);
+
+        std::vector<int> expected;
+        const QJsonArray standardized = json["standardized_residuals"].toArray();
+        ASSERT_EQ(standardized.size(), 12);
+        for (int i = 0; i < 12; ++i)
+            if (std::fabs(standardized[i].toDouble()) > c.critical)
+                expected.push_back(i);
+        // One point beyond the limit at most, so that the search's one-at-
+        // a-time order cannot differ from this plain comparison.
+        ASSERT_LE(expected.size(), 1u);
+        std::vector<int> outliers;
+        for (const QJsonValue& index : json["outliers"].toArray())
+            outliers.push_back(index.toInt());
+        EXPECT_EQ(outliers, expected);
+        flaggedSomewhere.insert(outliers.begin(), outliers.end());
+        if (c.critical < 2.6) {
+            EXPECT_EQ(outliers, (std::vector<int>{4}));
+        } else {
+            EXPECT_TRUE(outliers.empty());
+        }
+    }
+    EXPECT_EQ(flaggedSomewhere, (std::set<int>{4}));
 }
 
 // Every significance --alpha takes has its critical value: with five points
@@ -336,30 +405,38 @@ TEST(FitJson, StringsAreAlwaysValidJson)
 // the text is the one a single thread writes, in both layouts.
 TEST(FitJson, ManyPointsGiveTheSameTextOnAnyNumberOfThreads)
 {
-    FitOutcome outcome;
-    outcome.shape = Circle;
-    outcome.solved = true;
-    outcome.status = FitStatus::Converged;
-    outcome.solution = {1, 2, 3};
+    std::vector<double> residuals;
+    std::vector<double> adjusted;
     for (int i = 0; i < 70001; ++i) {
-        outcome.residuals.push_back(std::ldexp(double(i % 977) - 488.5, -(i % 40)));
-        outcome.adjusted.push_back(412345.678 + i * 1e-3);
-        outcome.adjusted.push_back(-5712345.01 - i * 0.1);
+        residuals.push_back(std::ldexp(double(i % 977) - 488.5, -(i % 40)));
+        adjusted.push_back(412345.678 + i * 1e-3);
+        adjusted.push_back(-5712345.01 - i * 0.1);
     }
+    // The result's settings say how many threads write it.
+    const auto onThreads = [&](int threads) {
+        FitResult::Fields fields;
+        fields.shape = Circle;
+        fields.status = FitStatus::Converged;
+        fields.settings.threads = threads;
+        fields.solution = {1, 2, 3};
+        fields.residuals = std::make_shared<const std::vector<double>>(residuals);
+        fields.adjusted = std::make_shared<const std::vector<double>>(adjusted);
+        return FitResult(std::move(fields));
+    };
     const std::string file = "a.txt";
     std::ostringstream one;
-    WriteFitJson(one, outcome, file, 1);
+    WriteFitJson(one, onThreads(1), file);
     for (int threads : {2, 5, 0}) {
         std::ostringstream several;
-        WriteFitJson(several, outcome, file, threads);
+        WriteFitJson(several, onThreads(threads), file);
         ASSERT_TRUE(several.str() == one.str()) << threads << " threads";
     }
     const std::string text = one.str();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
     const QJsonObject json = ParseObject(text);
     ASSERT_EQ(json["residuals"].toArray().size(), 70001);
-    EXPECT_EQ(json["residuals"].toArray()[70000].toDouble(), outcome.residuals[70000]);
-    EXPECT_EQ(json["adjusted"].toArray()[66666].toArray()[1].toDouble(), outcome.adjusted[2 * 66666 + 1]);
+    EXPECT_EQ(json["residuals"].toArray()[70000].toDouble(), residuals[70000]);
+    EXPECT_EQ(json["adjusted"].toArray()[66666].toArray()[1].toDouble(), adjusted[2 * 66666 + 1]);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "document/Adjustment.h"
+#include "engine/Fit.h"
 #include "cli/PlotImage.h"
 #include "tests/cli/CliTestSupport.h"
 #include "views/PlotRenderer.h"
@@ -73,27 +73,27 @@ struct PlotCase {
 };
 
 // Where the plot puts the points of a fit.
-PlotRenderer Layout(const std::vector<double>& points, const FitOutcome& fit)
+PlotRenderer Layout(const std::vector<double>& points, const FitResult& fit)
 {
     PlotRenderer renderer;
-    renderer.SetData(fit.shape, points, fit.adjusted, fit.solution, kImage);
+    renderer.SetData(fit.Shape(), points, fit.Adjusted(), fit.Solution(), kImage);
     return renderer;
 }
 
 // Every point's dot in its colour; a red dot may lie under a blue one.
-void ExpectDots(const QImage& image, const std::vector<double>& points, const FitOutcome& fit)
+void ExpectDots(const QImage& image, const std::vector<double>& points, const FitResult& fit)
 {
     const PlotRenderer plot = Layout(points, fit);
     const auto near = [](QPoint a, QPoint b) { return std::abs(a.x() - b.x()) <= 3 && std::abs(a.y() - b.y()) <= 3; };
-    for (std::size_t i = 0; i + 1 < fit.adjusted.size(); i += 2) {
-        const QPoint at = plot.WorldToClient(fit.adjusted[i], fit.adjusted[i + 1]);
+    for (std::size_t i = 0; i + 1 < fit.Adjusted().size(); i += 2) {
+        const QPoint at = plot.WorldToClient(fit.Adjusted()[i], fit.Adjusted()[i + 1]);
         EXPECT_TRUE(IsBlue(image.pixel(at))) << "adjusted point " << i / 2 << " at " << at.x() << "," << at.y();
     }
     for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
         const QPoint at = plot.WorldToClient(points[i], points[i + 1]);
         bool covered = false;
-        for (std::size_t k = 0; k + 1 < fit.adjusted.size(); k += 2)
-            covered = covered || near(at, plot.WorldToClient(fit.adjusted[k], fit.adjusted[k + 1]));
+        for (std::size_t k = 0; k + 1 < fit.Adjusted().size(); k += 2)
+            covered = covered || near(at, plot.WorldToClient(fit.Adjusted()[k], fit.Adjusted()[k + 1]));
         if (!covered) {
             EXPECT_TRUE(IsRed(image.pixel(at))) << "point " << i / 2 << " at " << at.x() << "," << at.y();
         }
@@ -115,8 +115,8 @@ TEST(PlotImage, PngShowsTheFitAsThePlotWindowDoes)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(800, 600));
 
-    const FitOutcome fit = FitPoints(Circle, 1, data.points);
-    ASSERT_TRUE(fit.solved);
+    const FitResult fit = Fit(data.points, Circle, 1, FitSettings());
+    ASSERT_TRUE(fit.Solved());
     ExpectDots(image, data.points, fit);
     EXPECT_GT(Count(image, IsInk), 500);  // the circle
     EXPECT_TRUE(IsWhite(image.pixel(0, 0)));
@@ -185,7 +185,7 @@ TEST(PlotImage, SvgOfEightHundredBySixHundredPixels)
     renderer.render(&painter, QRectF(kImage));
     painter.end();
 
-    const FitOutcome fit = FitPoints(Circle, 1, data.points);
+    const FitResult fit = Fit(data.points, Circle, 1, FitSettings());
     ExpectDots(image, data.points, fit);
     EXPECT_GT(Count(image, IsInk), 500);
     // The tick labels and the legend are text of the file.
@@ -254,12 +254,12 @@ TEST(PlotImage, WithoutSolutionOnlyThePointsShow)
     const QImage image(QString::fromStdString(path), "PNG");
     ASSERT_EQ(image.size(), QSize(800, 600));
     const std::vector<double> points = ReadPointsText(text);
-    ExpectDots(image, points, FitPoints(Line, 1, points));
+    ExpectDots(image, points, Fit(points, Line, 1, FitSettings()));
     EXPECT_EQ(Count(image, IsBlue), 0);
     EXPECT_EQ(Count(image, IsInk), 0);
     // Four whole dots of 12 pixels, besides the legend's.
     const GuiScope gui;
-    const QRect legend = Layout(points, FitPoints(Line, 1, points)).LegendArea(kImage);
+    const QRect legend = Layout(points, Fit(points, Line, 1, FitSettings())).LegendArea(kImage);
     ASSERT_FALSE(legend.isEmpty());
     EXPECT_EQ(Count(image, IsRed, legend), 4 * 12);
     EXPECT_EQ(Count(image.copy(legend), IsRed), 12);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "document/Adjustment.h"
 #include "document/CHalvemorrinDoc.h"
 #include "engine/FigureTable.h"
 #include "tests/cli/CliTestSupport.h"

@@ -423,39 +423,51 @@ TEST_F(DocumentTest, TheOrthogonalMethodGivesThePrecisionAndFlagsTheOutlier)
     }
     doc.m_shape = Circle;
     doc.SetOptionsDialog([](OptionsSettings& settings) {
-        EXPECT_EQ(settings.method, FitMethod::Condition);
-        EXPECT_EQ(settings.aprioriSigma, 1);
-        EXPECT_EQ(settings.alpha, 0.05);
-        settings.method = FitMethod::Orthogonal;
-        settings.aprioriSigma = 0.01;
+        EXPECT_EQ(settings.fit.method, FitMethod::Condition);
+        EXPECT_EQ(settings.fit.aprioriSigma, 1);
+        EXPECT_EQ(settings.fit.alpha, 0.05);
+        EXPECT_EQ(settings.fit.alphaOutlier, 0.001);
+        settings.fit.method = FitMethod::Orthogonal;
+        settings.fit.aprioriSigma = 0.01;
+        settings.fit.alphaOutlier = 0.01;
         return true;
     });
     doc.OnOptions();
-    EXPECT_EQ(doc.m_method, FitMethod::Orthogonal);
-    EXPECT_EQ(doc.m_aprioriSigma, 0.01);
+    // The outlier test's significance reaches the fit: z(0.995) from the
+    // normal tables.
+    EXPECT_EQ(doc.m_settings.alphaOutlier, 0.01);
+    ASSERT_NE(doc.Result(), nullptr);
+    EXPECT_EQ(doc.Result()->Settings().alphaOutlier, 0.01);
+    EXPECT_NEAR(doc.Result()->OutlierCritical(), 2.575829, 1e-6);
+    EXPECT_EQ(doc.m_settings.method, FitMethod::Orthogonal);
+    EXPECT_EQ(doc.m_settings.aprioriSigma, 0.01);
     ASSERT_EQ(doc.m_solution.size(), 3u);
-    EXPECT_EQ(doc.m_stdDevs.size(), 3u);
-    EXPECT_EQ(doc.m_standardizedResiduals.size(), 12u);
-    EXPECT_EQ(doc.m_outliers, (std::vector<std::size_t>{4}));
+    ASSERT_NE(doc.Result(), nullptr);
+    EXPECT_EQ(doc.Result()->Method(), FitMethod::Orthogonal);
+    EXPECT_EQ(doc.Result()->StdDevs().size(), 3u);
+    EXPECT_EQ(doc.Result()->StandardizedResiduals().size(), 12u);
+    EXPECT_EQ(doc.Result()->Outliers(), (std::vector<std::int32_t>{4}));
     const auto lines = Report();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Orthogonal distances: tests of the model"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Significance of each outlier test  0.010000"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Outlier test of the points         ***FAILS***"),
               lines.end());
 
     // Back to the condition equations: the condition method's results only.
     doc.SetOptionsDialog([](OptionsSettings& settings) {
-        EXPECT_EQ(settings.method, FitMethod::Orthogonal);
-        EXPECT_EQ(settings.aprioriSigma, 0.01);
-        settings.method = FitMethod::Condition;
+        EXPECT_EQ(settings.fit.method, FitMethod::Orthogonal);
+        EXPECT_EQ(settings.fit.aprioriSigma, 0.01);
+        settings.fit.method = FitMethod::Condition;
         return true;
     });
     doc.OnOptions();
     EXPECT_EQ(doc.m_solution.size(), 3u);
-    EXPECT_TRUE(doc.m_stdDevs.empty());
-    EXPECT_TRUE(doc.m_standardizedResiduals.empty());
-    EXPECT_TRUE(doc.m_outliers.empty());
+    ASSERT_NE(doc.Result(), nullptr);
+    EXPECT_EQ(doc.Result()->Method(), FitMethod::Condition);
+    EXPECT_FALSE(doc.Result()->TestsMade());
+    EXPECT_TRUE(doc.Result()->Outliers().empty());
     // The orthogonal settings stay for the next time.
-    EXPECT_EQ(doc.m_aprioriSigma, 0.01);
+    EXPECT_EQ(doc.m_settings.aprioriSigma, 0.01);
 }
 TEST_F(DocumentTest, GeneratesAndFitsTwentyCirclePoints)
 {
@@ -728,10 +740,9 @@ struct DocumentState {
     std::int32_t verbosity = 0, decimals = 0;
     // The undo stack: where it stands, how many steps and which is clean.
     int undoIndex = 0, undoCount = 0, cleanIndex = 0;
-    FitMethod method = FitMethod::Condition;
-    double sigma = 0, alpha = 0;
-    std::vector<double> stdDevs, standardized;
-    std::vector<std::size_t> outliers;
+    FitSettings settings;
+    // The very result shown: a cancelled operation keeps it, not a copy.
+    std::shared_ptr<const FitResult> result;
 
     bool operator==(const DocumentState& o) const
     {
@@ -739,9 +750,8 @@ struct DocumentState {
                && residuals == o.residuals && report == o.report && modified == o.modified
                && path == o.path && shape == o.shape && verbosity == o.verbosity
                && decimals == o.decimals && undoIndex == o.undoIndex
-               && undoCount == o.undoCount && cleanIndex == o.cleanIndex && method == o.method
-               && sigma == o.sigma && alpha == o.alpha && stdDevs == o.stdDevs
-               && standardized == o.standardized && outliers == o.outliers;
+               && undoCount == o.undoCount && cleanIndex == o.cleanIndex && settings == o.settings
+               && result == o.result;
     }
 };
 
@@ -787,9 +797,10 @@ const Operation kOperations[] = {
          d.SetOptionsDialog([](OptionsSettings& settings) {
              settings.verbosity = 2;
              settings.decimals = 3;
-             settings.method = FitMethod::Orthogonal;
-             settings.aprioriSigma = 0.1;
-             settings.alpha = 0.01;
+             settings.fit.method = FitMethod::Orthogonal;
+             settings.fit.aprioriSigma = 0.1;
+             settings.fit.alpha = 0.01;
+             settings.fit.alphaOutlier = 0.01;
              return true;
          });
          const auto before = d.m_verbosity;
@@ -822,8 +833,7 @@ protected:
         return {doc.m_points,       doc.m_adjustedPoints, doc.m_solution,    doc.m_residuals,
                 Report(),           doc.IsModified(),     doc.GetPathName(), doc.m_shape,
                 doc.m_verbosity,    doc.m_decimals,       stack.index(),     stack.count(),
-                stack.cleanIndex(), doc.m_method,         doc.m_aprioriSigma, doc.m_alpha,
-                doc.m_stdDevs,      doc.m_standardizedResiduals, doc.m_outliers};
+                stack.cleanIndex(), doc.m_settings,       doc.Result()};
     }
 
     QString otherFile;

@@ -247,12 +247,15 @@ TEST_F(OptionsDialog, OffersTheTwoMethodsWithTheConditionEquationsFirst)
     EXPECT_EQ(MethodCombo()->currentIndex(), 0);
     EXPECT_EQ(Line("sigmaEdit")->text(), "1");
     EXPECT_EQ(Line("alphaEdit")->text(), "0.05");
+    EXPECT_EQ(Line("alphaOutlierEdit")->text(), "0.001");
     // They only count for the orthogonal distances.
     EXPECT_FALSE(Line("sigmaEdit")->isEnabled());
     EXPECT_FALSE(Line("alphaEdit")->isEnabled());
+    EXPECT_FALSE(Line("alphaOutlierEdit")->isEnabled());
     MethodCombo()->setCurrentIndex(1);
     EXPECT_TRUE(Line("sigmaEdit")->isEnabled());
     EXPECT_TRUE(Line("alphaEdit")->isEnabled());
+    EXPECT_TRUE(Line("alphaOutlierEdit")->isEnabled());
 }
 
 TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
@@ -262,13 +265,15 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
         const char* alpha;
         double expectedSigma;
         double expectedAlpha;
+        const char* alphaOutlier = "0.001";
+        double expectedAlphaOutlier = 0.001;
     };
     const Entry entries[] = {
         {"0.005", "0.01", 0.005, 0.01},
-        {" 2e-3 ", "0,1", 0.002, 0.1},
-        {"1,5", ".05", 1.5, 0.05},
+        {" 2e-3 ", "0,1", 0.002, 0.1, "0,05", 0.05},
+        {"1,5", ".05", 1.5, 0.05, " 1e-4 ", 1e-4},
         // Far below the rounding of 1 - alpha: the test still has its value.
-        {"1", "1e-20", 1, 1e-20},
+        {"1", "1e-20", 1, 1e-20, "1e-20", 1e-20},
         {"1", "1e-300", 1, 1e-300},
     };
     for (const auto& entry : entries) {
@@ -277,24 +282,27 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
         MethodCombo()->setCurrentIndex(1);
         Type(Line("sigmaEdit"), entry.sigma);
         Type(Line("alphaEdit"), entry.alpha);
+        Type(Line("alphaOutlierEdit"), entry.alphaOutlier);
         Press("okButton");
         EXPECT_EQ(Result(), QDialog::Accepted);
-        EXPECT_EQ(settings.method, FitMethod::Orthogonal);
-        EXPECT_DOUBLE_EQ(settings.aprioriSigma, entry.expectedSigma);
-        EXPECT_DOUBLE_EQ(settings.alpha, entry.expectedAlpha);
+        EXPECT_EQ(settings.fit.method, FitMethod::Orthogonal);
+        EXPECT_DOUBLE_EQ(settings.fit.aprioriSigma, entry.expectedSigma);
+        EXPECT_DOUBLE_EQ(settings.fit.alpha, entry.expectedAlpha);
+        EXPECT_DOUBLE_EQ(settings.fit.alphaOutlier, entry.expectedAlphaOutlier);
+        EXPECT_TRUE(std::isfinite(OutlierCriticalValue(settings.fit.alphaOutlier)));
         // What the dialog takes, the global test can use: a sum of squares
         // far inside its limit passes against a finite critical value.
-        const double sigma = settings.aprioriSigma;
-        const GlobalTest test = GlobalModelTest(sigma * sigma, 10, sigma, settings.alpha);
+        const double sigma = settings.fit.aprioriSigma;
+        const GlobalTest test = GlobalModelTest(sigma * sigma, 10, sigma, settings.fit.alpha);
         EXPECT_TRUE(std::isfinite(test.critical)) << test.critical;
         EXPECT_TRUE(test.passed);
     }
 
     // Back to the condition equations; the orthogonal settings stay.
     OptionsSettings orthogonal;
-    orthogonal.method = FitMethod::Orthogonal;
-    orthogonal.aprioriSigma = 0.25;
-    orthogonal.alpha = 0.001;
+    orthogonal.fit.method = FitMethod::Orthogonal;
+    orthogonal.fit.aprioriSigma = 0.25;
+    orthogonal.fit.alpha = 0.001;
     Open(orthogonal);
     EXPECT_EQ(MethodCombo()->currentIndex(), 1);
     EXPECT_EQ(Line("sigmaEdit")->text(), "0.25");
@@ -302,9 +310,9 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
     MethodCombo()->setCurrentIndex(0);
     Press("okButton");
     EXPECT_EQ(Result(), QDialog::Accepted);
-    EXPECT_EQ(settings.method, FitMethod::Condition);
-    EXPECT_EQ(settings.aprioriSigma, 0.25);
-    EXPECT_EQ(settings.alpha, 0.001);
+    EXPECT_EQ(settings.fit.method, FitMethod::Condition);
+    EXPECT_EQ(settings.fit.aprioriSigma, 0.25);
+    EXPECT_EQ(settings.fit.alpha, 0.001);
 }
 
 TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
@@ -313,12 +321,16 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
         const char* sigma;
         const char* alpha;
         const char* field;
+        const char* alphaOutlier = "0.001";
     };
     const Entry entries[] = {
         {"0", "0.05", "sigmaEdit"},    {"-1", "0.05", "sigmaEdit"}, {"abc", "0.05", "sigmaEdit"},
         {"inf", "0.05", "sigmaEdit"},  {"", "0.05", "sigmaEdit"},   {"1.0.0", "0.05", "sigmaEdit"},
         {"1", "0", "alphaEdit"},       {"1", "1", "alphaEdit"},     {"1", "5%", "alphaEdit"},
         {"1", "1,000.5", "alphaEdit"},
+        {"1", "0.05", "alphaOutlierEdit", "0"},   {"1", "0.05", "alphaOutlierEdit", "1"},
+        {"1", "0.05", "alphaOutlierEdit", "-1e-3"}, {"1", "0.05", "alphaOutlierEdit", "x"},
+        {"1", "0.05", "alphaOutlierEdit", ""},
     };
     for (const auto& entry : entries) {
         SCOPED_TRACE(std::string(entry.sigma) + " / " + entry.alpha);
@@ -329,6 +341,7 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
         Type(VerbosityEdit(), "2");
         Type(Line("sigmaEdit"), entry.sigma);
         Type(Line("alphaEdit"), entry.alpha);
+        Type(Line("alphaOutlierEdit"), entry.alphaOutlier);
         Press("okButton");
         EXPECT_EQ(finished->count(), 0);
         auto* problem = dialog->findChild<QLabel*>(QStringLiteral("problemLabel"));
@@ -338,8 +351,17 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
         EXPECT_EQ(dialog->focusWidget(), Line(entry.field));
         // Nothing was stored, not even the fields that were fine.
         EXPECT_EQ(settings.verbosity, 3);
-        EXPECT_EQ(settings.aprioriSigma, 1);
-        EXPECT_EQ(settings.alpha, 0.05);
+        EXPECT_EQ(settings.fit.aprioriSigma, 1);
+        EXPECT_EQ(settings.fit.alpha, 0.05);
+        EXPECT_EQ(settings.fit.alphaOutlier, 0.001);
+        // The reason is the settings' own, for the field focused.
+        FitSettings wrong;
+        wrong.aprioriSigma = std::string(entry.field) == "sigmaEdit" ? 0 : 1;
+        wrong.alpha = std::string(entry.field) == "alphaEdit" ? 0 : 0.05;
+        wrong.alphaOutlier = std::string(entry.field) == "alphaOutlierEdit" ? 0 : 0.001;
+        std::string why;
+        ASSERT_FALSE(wrong.IsValid(&why));
+        EXPECT_EQ(problem->text().toStdString(), why);
 
         // Mended, OK goes through.
         Type(Line(entry.field), "0.5");
@@ -348,6 +370,22 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
         EXPECT_EQ(settings.verbosity, 2);
     }
 
+    // With several fields at fault the first is focused, then the next.
+    Open(1, 6);
+    MethodCombo()->setCurrentIndex(1);
+    Type(Line("sigmaEdit"), "0");
+    Type(Line("alphaOutlierEdit"), "2");
+    Press("okButton");
+    EXPECT_EQ(dialog->focusWidget(), Line("sigmaEdit"));
+    Type(Line("sigmaEdit"), "1");
+    Press("okButton");
+    EXPECT_EQ(finished->count(), 0);
+    EXPECT_EQ(dialog->focusWidget(), Line("alphaOutlierEdit"));
+    Type(Line("alphaOutlierEdit"), "0.01");
+    Press("okButton");
+    EXPECT_EQ(Result(), QDialog::Accepted);
+    EXPECT_EQ(settings.fit.alphaOutlier, 0.01);
+
     // For the condition equations the disabled fields are not read at all.
     Open(1, 6);
     MethodCombo()->setCurrentIndex(1);
@@ -355,7 +393,7 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
     MethodCombo()->setCurrentIndex(0);
     Press("okButton");
     EXPECT_EQ(Result(), QDialog::Accepted);
-    EXPECT_EQ(settings.aprioriSigma, 1);
+    EXPECT_EQ(settings.fit.aprioriSigma, 1);
 }
 
 } // namespace

@@ -17,8 +17,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -409,6 +411,62 @@ TEST_F(FormTest, ShowsTwentyGeneratedCirclePointsFitted)
     EXPECT_EQ(plot.Provisional(), doc.m_points);
     EXPECT_EQ(plot.Adjusted(), doc.m_adjustedPoints);
     EXPECT_EQ(plot.Parameters(), doc.m_solution);
+}
+
+// The form shows the result it was given and the settings that made it:
+// the orthogonal method's columns and flagged point come from the result,
+// whatever the document's settings for the next fit say, and a cancelled
+// fit leaves the very same result and its settings in place.
+TEST_F(FormTest, ShowsTheColumnsOfTheResultsMethod)
+{
+    std::vector<double> points;
+    for (int k = 0; k < 12; ++k) {
+        const double phi = k * 3.141592653589793 / 6 + 0.1;
+        const double r = 10 + (k == 4 ? 0.5 : 0.001 * ((k * 7) % 5 - 2));
+        points.push_back(3 + r * std::cos(phi));
+        points.push_back(2 + r * std::sin(phi));
+    }
+    doc.m_shape = Circle;
+    doc.m_settings.method = FitMethod::Orthogonal;
+    doc.m_settings.aprioriSigma = 0.01;
+    SetPoints(points);
+    const std::shared_ptr<const FitResult> shown = doc.Result();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->Solved());
+
+    const auto expectOrthogonalCircle = [&] {
+        EXPECT_EQ(view.SolutionGridCtrl()->ColumnCount(), 2);
+        EXPECT_EQ(RowHeadings(*view.SolutionGridCtrl()), (QStringList{"Centre X", "Centre Y", "Circle radius"}));
+        EXPECT_EQ(view.SolutionGridCtrl()->DisplayText(1, 2), QString::number(shown->StdDevs()[2], 'f', 6));
+        EXPECT_EQ(view.PointsGridCtrl()->ColumnCount(), 6);
+        EXPECT_EQ(view.Plot()->Renderer().Flagged(), (std::vector<std::size_t>{4}));
+        EXPECT_EQ(view.Plot()->Renderer().Figure(), Circle);
+    };
+    expectOrthogonalCircle();
+
+    // Settings for the next fit, not yet made, change nothing shown.
+    doc.m_settings.method = FitMethod::Condition;
+    view.OnUpdate();
+    expectOrthogonalCircle();
+
+    // A cancelled fit by the condition method: the same result, its
+    // settings back, the same columns.
+    doc.SetWorkRunner([](const QString&, WorkProgress& progress, const std::function<void()>& work) {
+        progress.Cancel();
+        work();
+    });
+    EXPECT_FALSE(doc.RunAdjustment());
+    EXPECT_EQ(doc.Result(), shown);
+    EXPECT_EQ(doc.m_settings.method, FitMethod::Orthogonal);
+    expectOrthogonalCircle();
+
+    // Fitted by the condition method, the columns are the condition's.
+    doc.SetWorkRunner(nullptr);
+    doc.m_settings.method = FitMethod::Condition;
+    EXPECT_TRUE(doc.RunAdjustment());
+    EXPECT_EQ(view.SolutionGridCtrl()->ColumnCount(), 1);
+    EXPECT_EQ(view.PointsGridCtrl()->ColumnCount(), 5);
+    EXPECT_TRUE(view.Plot()->Renderer().Flagged().empty());
 }
 
 TEST_F(FormTest, ShowsTheDocumentsDecimals)

@@ -79,7 +79,7 @@ class FormSplit : public FormRoom {
 protected:
     void FitOrthogonally()
     {
-        doc.m_method = FitMethod::Orthogonal;
+        doc.m_settings.method = FitMethod::Orthogonal;
         Generate(Circle);
         Settle();
         ASSERT_EQ(view.PointsGridCtrl()->ColumnCount(), 6);
@@ -194,7 +194,7 @@ TEST_F(FormRoom, TheFigureComboBoxSaysWhatEachFigureFits)
 
 TEST_F(FormRoom, EveryHeadingShowsItsTipWhereThePointerRests)
 {
-    doc.m_method = FitMethod::Orthogonal;
+    doc.m_settings.method = FitMethod::Orthogonal;
     Generate(Circle);
     Settle();
     for (GridCtrl* grid : {static_cast<GridCtrl*>(view.PointsGridCtrl()),
@@ -257,7 +257,7 @@ class FormMeaning : public FormRoom, public ::testing::WithParamInterface<Meanin
 TEST_P(FormMeaning, TheResidualHeadingSaysWhatTheResidualsAre)
 {
     const MeaningCase c = GetParam();
-    doc.m_method = c.method;
+    doc.m_settings.method = c.method;
     Generate(c.figure, 30);
     Settle();
     ASSERT_FALSE(doc.m_solution.empty());

@@ -2,7 +2,8 @@
 // NUL bytes into an argument list. Whatever the list, ParseCommandLine must
 // not crash, leak or hang, must give the same answer twice, and what it
 // accepts must hold together: a fit names its files (standard input at most
-// once, one file for --plot) with a sigma and an alpha the tests can use,
+// once, one file for --plot) with settings the fit can use (a sigma and
+// significance levels with their critical values),
 // a generator's values are within their ranges. A refusal says why in text
 // that reaches the terminal quoted, and every argument, however odd, makes
 // a valid JSON string.
@@ -61,9 +62,11 @@ void CheckFit(const FitRequest& fit, const std::vector<std::string>& arguments)
     for (const std::string& file : fit.files)
         Require(std::find(arguments.begin(), arguments.end(), file) != arguments.end(), "a file nobody named");
     Require(FindFigure(fit.shape) != nullptr, "no such figure");
-    Require(ValidSigma(fit.aprioriSigma), "a sigma the tests cannot use");
-    Require(ValidSignificance(fit.alpha), "an alpha the tests cannot use");
-    Require(std::isfinite(ChiSquareUpperQuantile(1, fit.alpha)), "an alpha without a critical value");
+    Require(ValidSigma(fit.settings.aprioriSigma), "a sigma the tests cannot use");
+    Require(ValidSignificance(fit.settings.alpha), "an alpha the tests cannot use");
+    Require(std::isfinite(ChiSquareUpperQuantile(1, fit.settings.alpha)), "an alpha without a critical value");
+    Require(std::isfinite(OutlierCriticalValue(fit.settings.alphaOutlier)), "an alpha0 without a critical value");
+    Require(fit.settings.IsValid(nullptr), "settings a fit cannot use");
     Require(fit.jobs >= 0 && fit.jobs <= 1024, "jobs out of range");
     Require((fit.plotFormat == PlotFormat::None) == fit.plotPath.empty(), "a plot without a format");
     Require(fit.plotFormat == PlotFormat::None || fit.files.size() == 1, "a plot of several files");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/FitResult.h"
+#include "engine/FitSettings.h"
+#include "engine/FitShape.h"
+
+class FitObserver;
+
+// One adjustment of a set of points as the program makes it: the document
+// and the command line both come here, so that they give the same report
+// and the same result for the same points, figure, verbosity and settings.
+//
+// Fits `shape` to `points` (x and y interleaved) with the engine that
+// CreateBestFit makes for the settings' method, in one Solve, its report
+// written at `verbosity`. Never throws: every failure, among them the line
+// model's points that all share one x and memory running out, is a result
+// whose status says why and whose report ends in a "No solution." line.
+// `observer` is told of every iteration and may stop the fit (its status is
+// then Cancelled); it must outlive the call. Settings that are not valid
+// (FitSettings::IsValid) are the caller's to refuse before.
+FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
+              const FitSettings& settings, FitObserver* observer = nullptr);

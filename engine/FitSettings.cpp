@@ -1,0 +1,38 @@
+#include "engine/FitSettings.h"
+
+#include "engine/AdjustmentTests.h"
+
+bool FitSettings::IsValid(std::string* why, Field* at) const
+{
+    const auto fail = [&](Field field, const char* reason) {
+        if (why != nullptr)
+            *why = reason;
+        if (at != nullptr)
+            *at = field;
+        return false;
+    };
+    if (!ValidSigma(aprioriSigma))
+        return fail(Field::AprioriSigma, "The a priori standard deviation must be a number greater than 0.");
+    if (!ValidSignificance(alpha))
+        return fail(Field::Alpha, "The significance must be a number between 0 and 1, such as 0.05.");
+    if (!ValidSignificance(alphaOutlier))
+        return fail(Field::AlphaOutlier,
+                    "The significance of the outlier test must be a number between 0 and 1, such as 0.001.");
+    if (threads < 0)
+        return fail(Field::Threads, "The number of threads must be 0 (one per core) or more.");
+    if (at != nullptr)
+        *at = Field::None;
+    return true;
+}
+
+FitOptions FitSettings::Options(FitObserver* observer) const
+{
+    FitOptions options;
+    options.method = method;
+    options.aprioriSigma = aprioriSigma;
+    options.alpha = alpha;
+    options.alphaOutlier = alphaOutlier;
+    options.threads = threads;
+    options.observer = observer;
+    return options;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include "engine/FitOptions.h"
+
+class FitObserver;
+
+// Everything that chooses a fit beyond the figure and the report's
+// verbosity: the one record of these settings for the window's Options
+// dialog, the document and the command line alike. A FitResult carries the
+// settings it was made with. The defaults give the classic condition
+// adjustment exactly.
+struct FitSettings {
+    FitMethod method = FitMethod::Condition;
+    // A priori standard deviation of one coordinate, for the global test and
+    // the standardized residuals: finite and greater than 0.
+    double aprioriSigma = 1;
+    // Significance of the global test of the model: 0 < alpha < 1.
+    double alpha = 0.05;
+    // Significance of each point's outlier test (data snooping): 0 < alpha0 < 1.
+    double alphaOutlier = 0.001;
+
+    // Threads the passes over the points may use; 0 means one per core. The
+    // results are the same, bit for bit, whatever the number.
+    int threads = 0;
+
+    // Which per-point results the result holds; the report is the same
+    // whichever. pointResults: the adjusted points and the residuals (a
+    // caller that only prints the report needs none, and the fit then needs
+    // no memory per point beyond the points themselves). pointStatistics,
+    // with pointResults: also the redundancy numbers and the standardized
+    // residuals (16 bytes a point more); the orthogonal method, whose tests
+    // need them, always gives them.
+    bool pointResults = true;
+    bool pointStatistics = true;
+
+    // Still to come, each as a field of this record (and so in IsValid, in
+    // the Options dialog and on the command line), never as a parameter of
+    // its own beside it:
+    //  - a precision per point, held beside the points, in place of the one
+    //    aprioriSigma for all of them;
+    //  - unknowns held at given values while the others are adjusted;
+    //  - a robust adjustment that lowers the weight of the points the
+    //    outlier test flags.
+
+    // The fields that IsValid may find at fault.
+    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads };
+
+    // True when a fit can use these settings; otherwise `why` (when given)
+    // says what is wrong in a sentence and `at` (when given) names the field.
+    bool IsValid(std::string* why, Field* at = nullptr) const;
+
+    // The engine's options for these settings, told of the iterations by
+    // `observer` (null for none): the one place the two meet.
+    FitOptions Options(FitObserver* observer = nullptr) const;
+
+    bool operator==(const FitSettings& other) const
+    {
+        return method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha &&
+               alphaOutlier == other.alphaOutlier && threads == other.threads &&
+               pointResults == other.pointResults && pointStatistics == other.pointStatistics;
+    }
+    bool operator!=(const FitSettings& other) const { return !(*this == other); }
+};
