@@ -96,7 +96,7 @@ private:
 int Generate(const GenerateRequest& request, std::ostream& output, std::ostream& errors)
 {
     const std::unique_ptr<TestPoints> generator =
-        CreateTestPoints(FitShape(request.settings.figure), request.settings.parameters);
+        CreateTestPoints(request.settings.figure, request.settings.parameters);
     if (generator == nullptr)
         return Failure(errors, "unknown figure");
     generator->randomError = request.randomError;

@@ -813,7 +813,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
         return;
 
     const std::unique_ptr<TestPoints> generator =
-        CreateTestPoints(FitShape(settings.figure), settings.parameters);
+        CreateTestPoints(settings.figure, settings.parameters);
     if (generator == nullptr)
         return;
     generator->randomError = double(settings.errorLevel);
@@ -823,7 +823,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     // The points go straight into their vector, as the points-file text of
     // the generator would have read back, without the text; they are
     // fitted in the same work.
-    const auto shape = FitShape(settings.figure);
+    const auto shape = settings.figure;
     const std::int32_t verbosity = m_verbosity;
     const FitSettings fitSettings = m_settings;
     const std::string generating =

@@ -215,7 +215,7 @@ void CTestPointsDlg::accept()
     if (figure < 0)
         return;
 
-    m_settings->figure = figure;
+    m_settings->figure = FitShape(figure);
     m_settings->count = count;
     for (int row = 0; row < kFigureParameterCount; ++row)
         m_settings->parameters[row] = parameters[row];

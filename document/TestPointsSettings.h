@@ -16,7 +16,7 @@ struct TestPointsSettings {
     // finger.
     static constexpr std::int32_t kMaxCount = 10000000;
 
-    std::int32_t figure = Line;
+    FitShape figure = Line;
     std::int32_t count = 20;
     double parameters[kFigureParameterCount] = {
         kFigures[Line].parameters[0].defaultValue, kFigures[Line].parameters[1].defaultValue,

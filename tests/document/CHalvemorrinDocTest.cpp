@@ -475,7 +475,7 @@ TEST_F(DocumentTest, GeneratesAndFitsTwentyCirclePoints)
     doc.SetGeneratorSeed(42u);
     FitShape offered = Line;
     doc.SetTestPointsDialog([&](TestPointsSettings& settings) {
-        offered = FitShape(settings.figure);
+        offered = settings.figure;
         EXPECT_EQ(settings.count, 20);
         EXPECT_EQ(settings.errorLevel, 1);
         return true;

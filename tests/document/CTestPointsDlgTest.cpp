@@ -338,7 +338,7 @@ TEST_F(TestPointsDialog, ReturnInAnEditPressesOk)
 TEST_F(TestPointsDialog, FigureOutsideTheThreeWaitsForAChoice)
 {
     TestPointsSettings record;
-    record.figure = 7;
+    record.figure = FitShape(7);
     Open(record);
     for (int figure = 0; figure < 3; ++figure)
         EXPECT_FALSE(Radio(figure)->isChecked());

@@ -75,7 +75,7 @@ void CheckFit(const FitRequest& fit, const std::vector<std::string>& arguments)
 void CheckGenerate(const GenerateRequest& generate)
 {
     const TestPointsSettings& settings = generate.settings;
-    Require(FindFigure(FitShape(settings.figure)) != nullptr, "no such figure to generate");
+    Require(FindFigure(settings.figure) != nullptr, "no such figure to generate");
     Require(settings.count >= 0 && settings.count <= TestPointsSettings::kMaxCount, "count out of range");
     Require(std::isfinite(generate.randomError) && generate.randomError >= 0, "a random error out of range");
     for (const double parameter : settings.parameters)
