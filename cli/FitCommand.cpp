@@ -10,7 +10,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "cli/CommandLine.h"
+#include "cli/FitArguments.h"
 #include "document/ConsoleText.h"
 #include "cli/Cores.h"
 #include "cli/InputRegistry.h"
@@ -311,9 +311,9 @@ int Fit(const FitRequest& request, std::istream& input, std::ostream& output, st
 int RunFitCommand(const std::vector<std::string>& arguments, std::istream& input, std::ostream& output,
                   std::ostream& errors)
 {
-    CommandLine command;
+    FitArguments command;
     std::string problem;
-    if (!ParseCommandLine(arguments, command, problem))
+    if (!ParseFitArguments(arguments, command, problem))
         return UsageError(errors, problem);
 
     switch (command.mode) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
+#include "cli/FitArguments.h"
 #include "engine/FitShape.h"
 
 // The plot window's picture of one fit, drawn by the same renderer into an

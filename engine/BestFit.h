@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 #include "engine/FitData.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 #include "engine/FitStatus.h"
 
 // The plain record exchanged between the caller and the engine. The same type

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
 #include "engine/FitStatus.h"

@@ -1,6 +1,6 @@
 #include "engine/FitSettings.h"
 
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 
 bool FitSettings::IsValid(std::string* why, Field* at) const
 {

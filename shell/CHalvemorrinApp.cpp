@@ -19,7 +19,7 @@
 #include "shell/AppSettings.h"
 #include "shell/BackgroundWork.h"
 #include "shell/CMainFrame.h"
-#include "shell/CommandLine.h"
+#include "shell/WindowArguments.h"
 #include "shell/OutputWnd.h"
 #include "shell/PrintJob.h"
 #include "shell/RecentFileList.h"
@@ -60,7 +60,7 @@ CHalvemorrinView* CHalvemorrinApp::View() const
     return m_frame ? m_frame->View() : nullptr;
 }
 
-bool CHalvemorrinApp::InitInstance(const CommandLineInfo& commandLine)
+bool CHalvemorrinApp::InitInstance(const WindowArguments& commandLine)
 {
     m_recentFiles->SetFiles(m_settings->RecentFiles(kRecentFileCount));
     m_frame = std::make_unique<CMainFrame>(new CHalvemorrinView(m_document.get()), m_settings.get(), &m_prompts);

@@ -14,7 +14,7 @@ class CHalvemorrinDoc;
 class CHalvemorrinView;
 class CMainFrame;
 class RecentFileList;
-struct CommandLineInfo;
+struct WindowArguments;
 
 // The application: one document in one main window. It makes the document,
 // the view and the main frame, opens the first document as the command line
@@ -37,7 +37,7 @@ public:
     // Makes the main window and the first document: the file the command
     // line names, or an empty one. False, with nothing shown, when the file
     // cannot be opened (the document has shown why); the program then ends.
-    bool InitInstance(const CommandLineInfo& commandLine);
+    bool InitInstance(const WindowArguments& commandLine);
     // Shows the main window.
     void ShowMainWindow();
 

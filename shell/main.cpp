@@ -12,7 +12,7 @@
 #include "document/ConsoleText.h"
 #include "shell/AppSettings.h"
 #include "shell/CHalvemorrinApp.h"
-#include "shell/CommandLine.h"
+#include "shell/WindowArguments.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ int main(int argc, char** argv)
     const QStringList raw = Arguments(argc, argv);
     // Options of Qt's own (-style, -platform ...) are known only once the
     // application has taken them, so an error here is decided later.
-    const CommandLineInfo early = ParseCommandLine(raw);
-    if (early.action == CommandLineInfo::Action::ShowHelp || early.action == CommandLineInfo::Action::ShowVersion) {
+    const WindowArguments early = ParseWindowArguments(raw);
+    if (early.action == WindowArguments::Action::ShowHelp || early.action == WindowArguments::Action::ShowVersion) {
         Print(stdout, early.text);
         return 0;
     }
@@ -82,8 +82,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(ProgramVersion());
     QApplication::setDesktopFileName(QStringLiteral("halvemorrin"));
 
-    const CommandLineInfo commandLine = ParseCommandLine(QApplication::arguments());
-    if (commandLine.action == CommandLineInfo::Action::Error) {
+    const WindowArguments commandLine = ParseWindowArguments(QApplication::arguments());
+    if (commandLine.action == WindowArguments::Action::Error) {
         PrintError(commandLine.text);
         return 2;
     }

@@ -23,7 +23,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CHalvemorrinApp.h"
 #include "shell/CMainFrame.h"
-#include "shell/CommandLine.h"
+#include "shell/WindowArguments.h"
 #include "views/CHalvemorrinView.h"
 #include "views/PlotWnd.h"
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("halvemorrin-bench"));
     QApplication::setOrganizationName(QStringLiteral("halvemorrin-bench"));
 
-    CommandLineInfo commandLine;
+    WindowArguments commandLine;
     commandLine.fileName = QString::fromLocal8Bit(argv[1]);
     // Settings of its own, so that a run neither reads nor changes the
     // user's window layout and recent files.

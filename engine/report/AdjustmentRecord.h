@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 #include "engine/solver/MatrixAlgebra.h"
 
 struct FigureInfo;

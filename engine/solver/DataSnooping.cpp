@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 #include "engine/solver/Precision.h"
 
 DataSnooping::DataSnooping(Inputs inputs)

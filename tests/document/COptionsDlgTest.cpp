@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "document/IntegerUpDownEdit.h"
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 
 namespace {
 

@@ -178,14 +178,14 @@ TEST_F(StartTest, AFileTheDocumentRejectsShowsItsMessageAndEndsTheStart)
 
 struct CommandLineCase {
     QStringList arguments;
-    CommandLineInfo::Action action;
+    WindowArguments::Action action;
     const char* file;
     const char* textPart;
 };
 
 TEST(CommandLine, AnswersOrRunsAsAsked)
 {
-    using A = CommandLineInfo::Action;
+    using A = WindowArguments::Action;
     const CommandLineCase cases[] = {
         {{"halvemorrin"}, A::Run, "", ""},
         {{"halvemorrin", "examples/circle.txt"}, A::Run, "examples/circle.txt", ""},
@@ -199,7 +199,7 @@ TEST(CommandLine, AnswersOrRunsAsAsked)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const CommandLineInfo info = ParseCommandLine(c.arguments);
+        const WindowArguments info = ParseWindowArguments(c.arguments);
         EXPECT_EQ(info.action, c.action);
         EXPECT_EQ(info.fileName, QString::fromUtf8(c.file));
         EXPECT_TRUE(info.text.contains(QString::fromUtf8(c.textPart))) << info.text.toStdString();

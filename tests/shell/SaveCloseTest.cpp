@@ -180,7 +180,7 @@ TEST_F(SaveCloseTest, TheSecondWindowsSaveAsksFirst)
     FakePrompts otherPrompts;
     auto other = std::make_unique<CHalvemorrinApp>(
         std::make_unique<AppSettings>(dir.filePath(QStringLiteral("other.ini"))), otherPrompts.Make());
-    CommandLineInfo commandLine;
+    WindowArguments commandLine;
     commandLine.fileName = file;
     ASSERT_TRUE(other->InitInstance(commandLine));
 

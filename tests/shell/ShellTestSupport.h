@@ -22,7 +22,7 @@
 #include "shell/AppSettings.h"
 #include "shell/CHalvemorrinApp.h"
 #include "shell/CMainFrame.h"
-#include "shell/CommandLine.h"
+#include "shell/WindowArguments.h"
 #include "shell/RecentFileList.h"
 #include "shell/ShellPrompts.h"
 
@@ -169,7 +169,7 @@ protected:
     {
         auto app = std::make_unique<CHalvemorrinApp>(std::make_unique<AppSettings>(SettingsPath()),
                                                      prompts.Make());
-        CommandLineInfo commandLine;
+        WindowArguments commandLine;
         commandLine.fileName = file;
         if (!app->InitInstance(commandLine))
             return nullptr;

@@ -1,5 +1,5 @@
 // libFuzzer target for halvemorrin-fit's arguments: the input is split at
-// NUL bytes into an argument list. Whatever the list, ParseCommandLine must
+// NUL bytes into an argument list. Whatever the list, ParseFitArguments must
 // not crash, leak or hang, must give the same answer twice, and what it
 // accepts must hold together: a fit names its files (standard input at most
 // once, one file for --plot) with settings the fit can use (a sigma and
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
+#include "cli/FitArguments.h"
 #include "document/ConsoleText.h"
 #include "cli/FitJson.h"
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 #include "engine/FigureTable.h"
 #include "tests/cli/StrictJson.h"
 
@@ -87,13 +87,13 @@ void CheckGenerate(const GenerateRequest& generate)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::vector<std::string> arguments = Arguments(data, size);
-    CommandLine command;
+    FitArguments command;
     std::string error;
-    const bool parsed = ParseCommandLine(arguments, command, error);
+    const bool parsed = ParseFitArguments(arguments, command, error);
 
-    CommandLine again;
+    FitArguments again;
     std::string againError;
-    Require(ParseCommandLine(arguments, again, againError) == parsed && againError == error,
+    Require(ParseFitArguments(arguments, again, againError) == parsed && againError == error,
             "a second parse answers otherwise");
 
     if (!parsed) {

@@ -4,22 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
+#include "cli/FitArguments.h"
 #include "tests/cli/CliTestSupport.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
 
-CommandLine Parsed(const Args& arguments)
+FitArguments Parsed(const Args& arguments)
 {
-    CommandLine command;
+    FitArguments command;
     std::string error;
-    EXPECT_TRUE(ParseCommandLine(arguments, command, error)) << error;
+    EXPECT_TRUE(ParseFitArguments(arguments, command, error)) << error;
     return command;
 }
 
-TEST(CommandLine, FitOptionsInEveryForm)
+TEST(FitArguments, FitOptionsInEveryForm)
 {
     struct Case {
         Args arguments;
@@ -46,7 +46,7 @@ TEST(CommandLine, FitOptionsInEveryForm)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
-        const CommandLine command = Parsed(c.arguments);
+        const FitArguments command = Parsed(c.arguments);
         EXPECT_EQ(command.mode, CommandMode::Fit);
         EXPECT_EQ(command.fit.shape, c.shape);
         EXPECT_EQ(command.fit.verbosity, c.verbosity);
@@ -57,14 +57,14 @@ TEST(CommandLine, FitOptionsInEveryForm)
     }
 }
 
-TEST(CommandLine, TheMethodAndItsTestSettings)
+TEST(FitArguments, TheMethodAndItsTestSettings)
 {
-    const CommandLine defaults = Parsed({"p"});
+    const FitArguments defaults = Parsed({"p"});
     EXPECT_EQ(defaults.fit.settings.method, FitMethod::Condition);
     EXPECT_EQ(defaults.fit.settings.aprioriSigma, 1);
     EXPECT_EQ(defaults.fit.settings.alpha, 0.05);
     EXPECT_EQ(defaults.fit.settings.alphaOutlier, 0.001);
-    const CommandLine command = Parsed({"--method", "Orthogonal", "--sigma=0.002", "--alpha", "1e-3", "p"});
+    const FitArguments command = Parsed({"--method", "Orthogonal", "--sigma=0.002", "--alpha", "1e-3", "p"});
     EXPECT_EQ(command.fit.settings.method, FitMethod::Orthogonal);
     EXPECT_EQ(command.fit.settings.aprioriSigma, 0.002);
     EXPECT_EQ(command.fit.settings.alpha, 0.001);
@@ -73,22 +73,22 @@ TEST(CommandLine, TheMethodAndItsTestSettings)
     EXPECT_EQ(Parsed({"--alpha0", "0.2", "--alpha0", "1e-6", "p"}).fit.settings.alphaOutlier, 1e-6);
     EXPECT_EQ(Parsed({"--method=orthogonal", "--method", "condition", "p"}).fit.settings.method, FitMethod::Condition);
     // A number's sign may be "+", as in a points file.
-    const CommandLine plus = Parsed({"--method", "orthogonal", "--sigma", "+0.5", "--alpha=+.01", "p"});
+    const FitArguments plus = Parsed({"--method", "orthogonal", "--sigma", "+0.5", "--alpha=+.01", "p"});
     EXPECT_EQ(plus.fit.settings.aprioriSigma, 0.5);
     EXPECT_EQ(plus.fit.settings.alpha, 0.01);
 }
 
-TEST(CommandLine, SeveralFilesInTheOrderGiven)
+TEST(FitArguments, SeveralFilesInTheOrderGiven)
 {
-    const CommandLine command = Parsed({"b.txt", "--jobs", "3", "a.txt", "-", "--", "-c"});
+    const FitArguments command = Parsed({"b.txt", "--jobs", "3", "a.txt", "-", "--", "-c"});
     EXPECT_EQ(command.fit.files, (std::vector<std::string>{"b.txt", "a.txt", "-", "-c"}));
     EXPECT_EQ(command.fit.jobs, 3);
     EXPECT_EQ(Parsed({"a"}).fit.jobs, 0);
 }
 
-TEST(CommandLine, GenerateTakesTheDialogDefaults)
+TEST(FitArguments, GenerateTakesTheDialogDefaults)
 {
-    const CommandLine command = Parsed({"--generate", "ellipse"});
+    const FitArguments command = Parsed({"--generate", "ellipse"});
     EXPECT_EQ(command.mode, CommandMode::Generate);
     const TestPointsSettings& s = command.generate.settings;
     EXPECT_EQ(s.figure, Ellipse);
@@ -101,9 +101,9 @@ TEST(CommandLine, GenerateTakesTheDialogDefaults)
     EXPECT_TRUE(command.generate.outPath.empty());
 }
 
-TEST(CommandLine, GenerateOptionsOverrideTheDefaults)
+TEST(FitArguments, GenerateOptionsOverrideTheDefaults)
 {
-    const CommandLine command = Parsed({"--generate=circle", "--count", "10000000", "--params", "1,2.5,3e2",
+    const FitArguments command = Parsed({"--generate=circle", "--count", "10000000", "--params", "1,2.5,3e2",
                                         "--error", "0.25", "--seed", "4294967295", "--out", "o.txt"});
     EXPECT_EQ(command.mode, CommandMode::Generate);
     const TestPointsSettings& s = command.generate.settings;
@@ -118,21 +118,21 @@ TEST(CommandLine, GenerateOptionsOverrideTheDefaults)
     EXPECT_EQ(command.generate.outPath, "o.txt");
 
     // A negative first parameter is a value, not an option.
-    const CommandLine negative = Parsed({"--params", "-1,-2", "--generate", "line", "--seed=0", "--count=0"});
+    const FitArguments negative = Parsed({"--params", "-1,-2", "--generate", "line", "--seed=0", "--count=0"});
     EXPECT_EQ(negative.generate.settings.parameters[0], -1);
     EXPECT_EQ(negative.generate.settings.parameters[1], -2);
     EXPECT_EQ(negative.generate.seed, 0u);
     EXPECT_EQ(negative.generate.settings.count, 0);
 }
 
-TEST(CommandLine, HelpAndVersionAnswerWhateverElseIsGiven)
+TEST(FitArguments, HelpAndVersionAnswerWhateverElseIsGiven)
 {
     EXPECT_EQ(Parsed({"--help"}).mode, CommandMode::Help);
     EXPECT_EQ(Parsed({"--bogus", "--help"}).mode, CommandMode::Help);
     EXPECT_EQ(Parsed({"points.txt", "--version"}).mode, CommandMode::Version);
 }
 
-TEST(CommandLine, UsageErrorsSayWhatIsWrong)
+TEST(FitArguments, UsageErrorsSayWhatIsWrong)
 {
     struct Case {
         Args arguments;
@@ -194,25 +194,25 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrong)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
-        CommandLine command;
+        FitArguments command;
         std::string error;
-        EXPECT_FALSE(ParseCommandLine(c.arguments, command, error));
+        EXPECT_FALSE(ParseFitArguments(c.arguments, command, error));
         EXPECT_EQ(error, c.message);
     }
 }
 
-TEST(CommandLine, ParametersMustBeOneToFiveNumbers)
+TEST(FitArguments, ParametersMustBeOneToFiveNumbers)
 {
     for (const std::string params : {"", "1,,2", ",1", "1,", "1,2,3,4,5,6", "nan", "1e999", "1;2", "0x10"}) {
-        CommandLine command;
+        FitArguments command;
         std::string error;
-        EXPECT_FALSE(ParseCommandLine({"--generate", "line", "--params", params}, command, error)) << params;
+        EXPECT_FALSE(ParseFitArguments({"--generate", "line", "--params", params}, command, error)) << params;
         EXPECT_EQ(error, "--params takes 1 to 5 numbers separated by commas, e.g. 0,100,50,25,0.5; got \"" +
                              params + "\"");
     }
 }
 
-TEST(CommandLine, UsageErrorExitsWithTwoAndAHint)
+TEST(FitArguments, UsageErrorExitsWithTwoAndAHint)
 {
     const CommandRun run = RunCommand({"--shape", "square", "p"});
     EXPECT_EQ(run.status, 2);
@@ -221,7 +221,7 @@ TEST(CommandLine, UsageErrorExitsWithTwoAndAHint)
                        "Try 'halvemorrin-fit --help' for more information.\n");
 }
 
-TEST(CommandLine, HelpAndVersionGoToStandardOutput)
+TEST(FitArguments, HelpAndVersionGoToStandardOutput)
 {
     const CommandRun help = RunCommand({"--help"});
     EXPECT_EQ(help.status, 0);

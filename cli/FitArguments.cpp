@@ -1,4 +1,4 @@
-#include "cli/CommandLine.h"
+#include "cli/FitArguments.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 
 #include "document/DecimalText.h"
 #include "document/IntegerText.h"
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 #include "engine/FigureTable.h"
 
 namespace {
@@ -119,7 +119,7 @@ bool ParseParameters(const std::string& text, double (&parameters)[5], std::stri
     }
 }
 
-bool ApplyValue(Option option, const std::string& name, const std::string& value, CommandLine& command,
+bool ApplyValue(Option option, const std::string& name, const std::string& value, FitArguments& command,
                 std::string& error)
 {
     FitRequest& fit = command.fit;
@@ -221,9 +221,9 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
 
 } // namespace
 
-bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& command, std::string& error)
+bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& command, std::string& error)
 {
-    command = CommandLine();
+    command = FitArguments();
 
     // --help and --version answer whatever else was given.
     for (const std::string& argument : arguments) {

@@ -1,4 +1,4 @@
-#include "engine/AdjustmentTests.h"
+#include "engine/StatisticalTests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "shell/WindowArguments.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -9,7 +9,7 @@ QString ProgramVersion()
     return QStringLiteral("1.0.0.1");
 }
 
-CommandLineInfo ParseCommandLine(const QStringList& arguments)
+WindowArguments ParseWindowArguments(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -25,9 +25,9 @@ CommandLineInfo ParseCommandLine(const QStringList& arguments)
 
     const QString program =
         arguments.isEmpty() ? QStringLiteral("halvemorrin") : QFileInfo(arguments.first()).fileName();
-    CommandLineInfo info;
+    WindowArguments info;
     if (!parser.parse(arguments)) {
-        info.action = CommandLineInfo::Action::Error;
+        info.action = WindowArguments::Action::Error;
         info.text = QStringLiteral("%1: %2\n").arg(program, parser.errorText())
             + QObject::tr("Try '%1 --help' for more information.\n").arg(program);
         return info;
@@ -35,7 +35,7 @@ CommandLineInfo ParseCommandLine(const QStringList& arguments)
     if (parser.isSet(help)) {
         // Written here: the parser's own help text needs an application
         // object, and this must answer without a display.
-        info.action = CommandLineInfo::Action::ShowHelp;
+        info.action = WindowArguments::Action::ShowHelp;
         info.text = QObject::tr("Usage: %1 [options] [file]\n"
                                 "%2\n"
                                 "\n"
@@ -49,13 +49,13 @@ CommandLineInfo ParseCommandLine(const QStringList& arguments)
         return info;
     }
     if (parser.isSet(version)) {
-        info.action = CommandLineInfo::Action::ShowVersion;
+        info.action = WindowArguments::Action::ShowVersion;
         info.text = QStringLiteral("Halvemorrin %1\n").arg(ProgramVersion());
         return info;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        info.action = CommandLineInfo::Action::Error;
+        info.action = WindowArguments::Action::Error;
         info.text = QObject::tr("%1: one points file at a time, not %2\n").arg(program).arg(files.size())
             + QObject::tr("Try '%1 --help' for more information.\n").arg(program);
         return info;

@@ -5,7 +5,7 @@
 
 // What the command line asks for: run (with the file to open first, if
 // any), or answer on the console and end.
-struct CommandLineInfo {
+struct WindowArguments {
     enum class Action { Run, ShowHelp, ShowVersion, Error };
 
     Action action = Action::Run;
@@ -15,7 +15,7 @@ struct CommandLineInfo {
 
 // `arguments` as the process got them, the program name first. Needs no
 // application object, so that --help and --version work without a display.
-CommandLineInfo ParseCommandLine(const QStringList& arguments);
+WindowArguments ParseWindowArguments(const QStringList& arguments);
 
 // "1.0.0.1", the version --version prints.
 QString ProgramVersion();

@@ -56,7 +56,7 @@ struct GenerateRequest {
     std::string outPath;
 };
 
-struct CommandLine {
+struct FitArguments {
     CommandMode mode = CommandMode::Fit;
     FitRequest fit;
     GenerateRequest generate;
@@ -64,7 +64,7 @@ struct CommandLine {
 
 // Fills `command` from the arguments (without the program name). False for
 // a usage error, with `error` saying what is wrong in one line.
-bool ParseCommandLine(const std::vector<std::string>& arguments, CommandLine& command,
+bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& command,
                       std::string& error);
 
 // The text of --help.
