@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
 
+#include "document/DecimalText.h"
 #include "document/DialogInput.h"
 #include "document/DialogLayout.h"
 #include "document/IntegerUpDownEdit.h"
@@ -146,11 +146,10 @@ bool COptionsDlg::ParseSetting(const QString& text, double& value)
         if (comma != std::string::npos && s.find(',', comma + 1) == std::string::npos)
             s[comma] = '.';
     }
-    if (s.empty() || s.front() == '+')
-        return false;
     double parsed = 0;
-    const auto result = std::from_chars(s.data(), s.data() + s.size(), parsed);
-    if (result.ec != std::errc() || result.ptr != s.data() + s.size() || !std::isfinite(parsed))
+    // The program's one number rule, as in a points file; infinity is no
+    // number there either.
+    if (ScanWholeDouble(s, parsed) != DecimalScan::Ok || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

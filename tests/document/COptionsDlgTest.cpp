@@ -275,6 +275,8 @@ TEST_F(OptionsDialog, StoresTheMethodAndTheTestSettings)
         // Far below the rounding of 1 - alpha: the test still has its value.
         {"1", "1e-20", 1, 1e-20, "1e-20", 1e-20},
         {"1", "1e-300", 1, 1e-300},
+        // A sign of "+", as a points file and the command line take it.
+        {"+0.5", "+0,01", 0.5, 0.01, "+1e-3", 1e-3},
     };
     for (const auto& entry : entries) {
         SCOPED_TRACE(std::string(entry.sigma) + " / " + entry.alpha);
@@ -327,7 +329,8 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
         {"0", "0.05", "sigmaEdit"},    {"-1", "0.05", "sigmaEdit"}, {"abc", "0.05", "sigmaEdit"},
         {"inf", "0.05", "sigmaEdit"},  {"", "0.05", "sigmaEdit"},   {"1.0.0", "0.05", "sigmaEdit"},
         {"1", "0", "alphaEdit"},       {"1", "1", "alphaEdit"},     {"1", "5%", "alphaEdit"},
-        {"1", "1,000.5", "alphaEdit"},
+        {"1", "1,000.5", "alphaEdit"}, {"++1", "0.05", "sigmaEdit"}, {"0x1p3", "0.05", "sigmaEdit"},
+        {"1 2", "0.05", "sigmaEdit"},
         {"1", "0.05", "alphaOutlierEdit", "0"},   {"1", "0.05", "alphaOutlierEdit", "1"},
         {"1", "0.05", "alphaOutlierEdit", "-1e-3"}, {"1", "0.05", "alphaOutlierEdit", "x"},
         {"1", "0.05", "alphaOutlierEdit", ""},
