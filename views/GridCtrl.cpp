@@ -182,9 +182,11 @@ void GridCtrl::FitColumnToNumbers(int column, double lowest, double highest, int
     const QFontMetrics metrics(font());
     // Room for the cell's text margins and the grid line on either side.
     const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
-    const int needed = std::max(metrics.horizontalAdvance(FormatNumber(lowest, decimals)),
-                                metrics.horizontalAdvance(FormatNumber(highest, decimals))) +
-                       padding;
+    // Nor narrower than its heading ("Std. residual" is wider than its
+    // numbers).
+    const int needed = std::max({metrics.horizontalAdvance(FormatNumber(lowest, decimals)) + padding,
+                                 metrics.horizontalAdvance(FormatNumber(highest, decimals)) + padding,
+                                 horizontalHeader()->sectionSizeHint(column)});
     if (needed > horizontalHeader()->sectionSize(column))
         horizontalHeader()->resizeSection(column, needed);
 }

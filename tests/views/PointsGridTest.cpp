@@ -470,6 +470,18 @@ TEST_F(PointsGridTest, ShowsStandardizedResidualsAndMarksTheFlaggedPoints)
     EXPECT_FALSE(marked(2));
     EXPECT_TRUE(grid.model()->headerData(1, Qt::Vertical, Qt::BackgroundRole).isValid());
     EXPECT_FALSE(grid.model()->data(grid.model()->index(1, 5), Qt::ToolTipRole).toString().isEmpty());
+    // Its heading, wider than its numbers, is not cut off: the column is as
+    // wide as the heading's text in the heading's font and margins.
+    {
+        QHeaderView* heading = grid.horizontalHeader();
+        QFont font = heading->font();
+        const QVariant headingFont =
+            grid.model()->headerData(PointsGrid::StandardizedResidual, Qt::Horizontal, Qt::FontRole);
+        if (headingFont.isValid())
+            font = headingFont.value<QFont>();
+        const int text = QFontMetrics(font).horizontalAdvance(QStringLiteral("Std. residual"));
+        EXPECT_GT(heading->sectionSize(PointsGrid::StandardizedResidual), text);
+    }
 
     // The mark travels with its row; the new column sorts like the others.
     PressHeading(PointsGrid::StandardizedResidual, QStringLiteral("Sort ascending"));
