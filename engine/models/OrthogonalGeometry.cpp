@@ -291,6 +291,8 @@ StartValues AlgebraicCircle(const double* points, std::size_t count)
     start.unknowns[0] = r.cx + centreX * r.scale;
     start.unknowns[1] = r.cy + centreY * r.scale;
     start.unknowns[2] = radius * r.scale;
+    start.centroidX = r.cx;
+    start.centroidY = r.cy;
     return start;
 }
 
@@ -495,7 +497,34 @@ StartValues DirectEllipse(const double* points, std::size_t count)
     start.unknowns[2] = major * r.scale;
     start.unknowns[3] = minor * r.scale;
     start.unknowns[4] = angle;
+    start.centroidX = r.cx;
+    start.centroidY = r.cy;
     return start;
+}
+
+double SpreadDirection(const double* points, std::size_t count, double cx, double cy)
+{
+    double xx = 0;
+    double yy = 0;
+    double xy = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double dx = points[2 * i] - cx;
+        const double dy = points[2 * i + 1] - cy;
+        xx += dx * dx;
+        yy += dy * dy;
+        xy += dx * dy;
+    }
+    return 0.5 * std::atan2(2 * xy, xx - yy);
+}
+
+void MirrorAcross(double cx, double cy, double direction, double& x, double& y)
+{
+    // The normal of the line, and the point's distance along it.
+    const double nx = -std::sin(direction);
+    const double ny = std::cos(direction);
+    const double d = (x - cx) * nx + (y - cy) * ny;
+    x -= 2 * d * nx;
+    y -= 2 * d * ny;
 }
 
 double EllipseFootPoint(double a, double b, double u, double w, double& fu, double& fw)
