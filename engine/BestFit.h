@@ -278,7 +278,10 @@ protected:
     // After each accepted damped step: why the unknowns have grown beyond
     // any figure the points could bound (the text after "No solution. "),
     // empty while they have not. The adjustment then ends in Unbounded.
-    virtual std::string UnboundedReason() const;
+    // At the iteration limit `earlier` holds the unknowns of half as many
+    // iterations before, so that a figure still growing fast at a smaller
+    // size counts too; null otherwise.
+    virtual std::string UnboundedReason(const Matrix* earlier) const;
     // After each accepted damped step with `cofactor` null, and after
     // convergence with the cofactor matrix and the sum of squared
     // distances: true when the model holds an unknown the points turn out
@@ -312,6 +315,14 @@ private:
     // more from the best; and one run from the unknowns as they are.
     FitStatus IterateDamped(std::int32_t& iterations);
     FitStatus DampedRun(std::int32_t& iterations);
+    // Doubles an accepted step from `base` while the sum keeps falling.
+    void Expand(const Matrix& base, const Matrix& step);
+    static constexpr int kExpandAfter = 8;
+    static constexpr int kExpandEvery = 4;
+    // True when a damped iteration that has run kExpandAfter steps has
+    // settled where rounding leaves it (see BestFitDamped.cpp).
+    bool Settled(double previousObjective) const;
+    static constexpr int kMaxExpansions = 40;
     // True when no element of the increment exceeds its limit.
     bool IncrementVanished() const;
     // Tells the observer, if any, where the iteration stands; false when

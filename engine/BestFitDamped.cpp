@@ -15,7 +15,7 @@ void BestFit::AlternativeStarts(std::vector<Matrix>&)
 {
 }
 
-std::string BestFit::UnboundedReason() const
+std::string BestFit::UnboundedReason(const Matrix*) const
 {
     return std::string();
 }
@@ -45,8 +45,11 @@ FitStatus BestFit::IterateDamped(std::int32_t& iterations)
         m_writer.SetVerbosity(std::min(verbosity, 1));
         Matrix best;
         double bestOmega = std::numeric_limits<double>::infinity();
-        FitStatus failure = FitStatus::NotConverged;
-        std::string failureReason;
+        // The run that ended lowest decides: a start that converged to a
+        // larger sum found a worse local minimum than one whose figure went
+        // on growing, or had not settled, at a smaller one.
+        FitStatus bestStatus = FitStatus::NotConverged;
+        std::string bestReason;
         for (const Matrix& start : starts) {
             unknownVector = start;
             m_rejection.clear();
@@ -55,23 +58,19 @@ FitStatus BestFit::IterateDamped(std::int32_t& iterations)
                 m_writer.SetVerbosity(verbosity);
                 return run;
             }
-            if (run == FitStatus::Converged) {
-                if (m_equations.objective < bestOmega) {
-                    bestOmega = m_equations.objective;
-                    best = unknownVector;
-                }
-            } else if (failure != FitStatus::Unbounded) {
-                // That the figure grows without bound says most about the
-                // points, whatever the other starts did.
-                failure = run;
-                failureReason = m_rejection;
+            const bool ended = run == FitStatus::Converged || run == FitStatus::Unbounded || run == FitStatus::NotConverged;
+            if (ended && m_equations.objective < bestOmega) {
+                bestOmega = m_equations.objective;
+                best = unknownVector;
+                bestStatus = run;
+                bestReason = m_rejection;
             }
         }
         m_writer.SetVerbosity(verbosity);
         m_rejection.clear();
-        if (best.size1() == 0) {
-            m_rejection = failureReason;
-            return failure;
+        if (bestStatus != FitStatus::Converged) {
+            m_rejection = bestReason;
+            return bestStatus;
         }
         unknownVector = best;
         status = DampedRun(iterations);
@@ -87,7 +86,11 @@ FitStatus BestFit::IterateDamped(std::int32_t& iterations)
 FitStatus BestFit::DampedRun(std::int32_t& iterations)
 {
     Damping damping;
+    const std::int32_t first = iterations;
     const std::int32_t limit = iterations + kMaxDampedIterations;
+    Matrix halfway = unknownVector;
+    Matrix anchor = unknownVector;
+    double previousObjective = std::numeric_limits<double>::infinity();
     const std::size_t rows = std::size_t(pointCount);
     std::int32_t rejections = 0;
     if (!Observe(iterations, rejections))
@@ -108,7 +111,7 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
             if (AllFinite(increment)) {
                 const Matrix base = unknownVector;
                 unknownVector += increment;
-                if (IncrementVanished()) {
+                if (IncrementVanished() || (iterations - first > kExpandAfter && Settled(previousObjective))) {
                     ++iterations;
                     m_writer.Increment(increment);
                     m_writer.ImprovedUnknowns(unknownVector);
@@ -117,8 +120,13 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
                 unknownVector = base;
             }
         }
-        if (iterations >= limit)
-            return FitStatus::NotConverged;
+        if (iterations >= limit) {
+            const std::string unbounded = UnboundedReason(&halfway);
+            if (unbounded.empty())
+                return FitStatus::NotConverged;
+            m_rejection = unbounded;
+            return FitStatus::Unbounded;
+        }
 
         const Matrix base = unknownVector;
         const Matrix baseFormed = formedUnknowns;
@@ -140,6 +148,11 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
                 m_writer.Increment(increment);
                 m_writer.ImprovedUnknowns(unknownVector);
                 damping.Accepted();
+                previousObjective = baseEquations.objective;
+                if (iterations - first > kExpandAfter && (iterations - first) % kExpandEvery == 0) {
+                    Expand(anchor, unknownVector - anchor);
+                    anchor = unknownVector;
+                }
                 rejections = 0;
                 break;
             }
@@ -164,7 +177,9 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
                 return AllFinite(unknownVector) ? FitStatus::Converged : FitStatus::NotFinite;
             }
         }
-        const std::string unbounded = UnboundedReason();
+        if (iterations == limit - kMaxDampedIterations / 2)
+            halfway = unknownVector;
+        const std::string unbounded = UnboundedReason(nullptr);
         if (!unbounded.empty()) {
             m_rejection = unbounded;
             return FitStatus::Unbounded;
@@ -172,4 +187,60 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
         if (HoldUndetermined(nullptr, m_equations.objective))
             normalMatrix = m_equations.normal;
     }
+}
+
+bool BestFit::Settled(double previousObjective) const
+{
+    // The increments of a figure that the points determine poorly (a short
+    // noisy arc) may stop falling at a level above the limit, where the
+    // rounding of the foot points, amplified by the normal matrix, leaves
+    // them: once the sum no longer falls and every increment is a millionth
+    // of its standard deviation, nothing the adjustment reports can change.
+    const double omega = m_equations.objective;
+    if (!(previousObjective - omega <= 1e-12 * omega) || pointCount <= unknownCount)
+        return false;
+    const double variance = omega / double(pointCount - unknownCount);
+    for (std::size_t j = 0; j < increment.size1(); ++j) {
+        if (heldUnknowns[j])
+            continue;
+        const double sigma = std::sqrt(variance * std::fabs(normalInverse(j, j)));
+        if (!(std::fabs(increment(j, 0)) <= 1e-6 * sigma))
+            return false;
+    }
+    return true;
+}
+
+void BestFit::Expand(const Matrix& base, const Matrix& step)
+{
+    // Along a long flat valley (a short arc whose best figure is large, or
+    // grows without bound) the Gauss-Newton steps shrink by a near-constant
+    // ratio, and hundreds of them add up to a distance a few longer steps
+    // cover: the way of the last steps is doubled while the sum keeps
+    // falling.
+    Matrix best = unknownVector;
+    Matrix bestFormed = formedUnknowns;
+    NormalEquations bestEquations = m_equations;
+    double scale = 1;
+    bool lastIsBest = true;
+    for (int k = 0; k < kMaxExpansions; ++k) {
+        scale *= 2;
+        unknownVector = base + scale * step;
+        if (!AllFinite(unknownVector))
+            break;
+        FormNormalEquations();
+        lastIsBest = m_equations.objective < bestEquations.objective;
+        if (!lastIsBest)
+            break;
+        best = unknownVector;
+        bestFormed = formedUnknowns;
+        bestEquations = m_equations;
+    }
+    unknownVector = best;
+    if (!lastIsBest && KeepsMatrices()) {
+        FormNormalEquations();
+        return;
+    }
+    formedUnknowns = bestFormed;
+    m_equations = bestEquations;
+    normalMatrix = m_equations.normal;
 }

@@ -50,10 +50,15 @@ void BestFitOrthogonalCircle::AlternativeStarts(std::vector<Matrix>& starts)
     starts.push_back(mirrored);
 }
 
-std::string BestFitOrthogonalCircle::UnboundedReason() const
+std::string BestFitOrthogonalCircle::UnboundedReason(const Matrix* earlier) const
 {
     const double extent = std::max(maxX - minX, maxY - minY);
-    if (!(std::fabs(unknownVector(2, 0)) > kUnboundedFactor * extent))
+    const double radius = std::fabs(unknownVector(2, 0));
+    const bool grown = radius > kUnboundedFactor * extent;
+    const bool growing = earlier != nullptr && radius > kStillGrowingFactor * extent &&
+                         (radius > kStillGrowingFactor * kStillGrowingFactor * extent ||
+                          radius > 1.2 * std::fabs((*earlier)(2, 0)));
+    if (!grown && !growing)
         return std::string();
     return "The points lie nearly on a straight line: the best circle grows without bound; fit a line.";
 }

@@ -63,12 +63,16 @@ public:
     // without bound: the sagitta of such an arc is below a 10^-4.6 part of
     // its chord, where the best circle and the straight line cannot differ.
     static constexpr double kUnboundedFactor = 1e4;
+    // At the iteration limit, a figure beyond this many times the extent
+    // that grew by half over the last half of the iterations counts as
+    // growing without bound too.
+    static constexpr double kStillGrowingFactor = 10;
 
 protected:
     void SetProvisionals() override;
     void Normalise() override;
     void AlternativeStarts(std::vector<Matrix>& starts) override;
-    std::string UnboundedReason() const override;
+    std::string UnboundedReason(const Matrix* earlier) const override;
 
 private:
     StartValues m_start;

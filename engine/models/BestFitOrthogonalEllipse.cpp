@@ -66,12 +66,23 @@ void BestFitOrthogonalEllipse::AlternativeStarts(std::vector<Matrix>& starts)
     }
 }
 
-std::string BestFitOrthogonalEllipse::UnboundedReason() const
+std::string BestFitOrthogonalEllipse::UnboundedReason(const Matrix* earlier) const
 {
     const double extent = std::max(maxX - minX, maxY - minY);
     const double larger = std::max(std::fabs(unknownVector(2, 0)), std::fabs(unknownVector(3, 0)));
-    if (!(larger > kUnboundedFactor * extent))
+    const bool grown = larger > kUnboundedFactor * extent;
+    const bool growing = earlier != nullptr && larger > kStillGrowingFactor * extent &&
+                         (larger > kStillGrowingFactor * kStillGrowingFactor * extent ||
+                          larger > 1.2 * std::max(std::fabs((*earlier)(2, 0)), std::fabs((*earlier)(3, 0))));
+    if (!grown && !growing)
         return std::string();
+    // A width that stays near the points' extent while the length grows is
+    // a band between two parallel lines; a parabola's semi-axes grow both
+    // (b as the square root of a times the radius of its vertex).
+    const double smaller = std::min(std::fabs(unknownVector(2, 0)), std::fabs(unknownVector(3, 0)));
+    if (smaller < kBandWidth * extent)
+        return "The points lie nearly on a straight line or two parallel ones: the best ellipse grows without "
+               "bound; fit a line.";
     return "The points lie nearly on a parabola: the best ellipse grows without bound; fit a circle or a line.";
 }
 
@@ -92,7 +103,8 @@ bool BestFitOrthogonalEllipse::HoldUndetermined(const Matrix* cofactor, double o
         // semi-axes may agree within their precision while the rotation
         // is still determined.
         const double rotationVariance = omega / double(pointCount - 5) * (*cofactor)(4, 4);
-        round = variance >= 0 && gap < 2 * std::sqrt(variance) && rotationVariance > kUndefinedRotation2;
+        round = variance >= 0 && gap < 2 * std::sqrt(variance) && rotationVariance > kUndefinedRotation2 &&
+                gap < kRoundGap * std::max(a, b);
     }
     if (!round)
         return false;

@@ -78,9 +78,19 @@ public:
     // Beyond this many times the points' extent a semi-axis is taken to grow
     // without bound (see BestFitOrthogonalCircle::kUnboundedFactor).
     static constexpr double kUnboundedFactor = 1e4;
+    // At the iteration limit, a figure beyond this many times the extent
+    // that grew by half over the last half of the iterations counts as
+    // growing without bound too.
+    static constexpr double kStillGrowingFactor = 10;
+    // An unbounded ellipse whose smaller semi-axis is below this many
+    // times the points' extent is a band, not a parabola.
+    static constexpr double kBandWidth = 3;
     // The variance of the rotation beyond which, with semi-axes that agree
     // within their precision, it counts as undefined: (0.5 rad)^2.
     static constexpr double kUndefinedRotation2 = 0.25;
+    // ... and the semi-axes differ by less than this part of the larger:
+    // on a short arc a clearly oval figure may also be that uncertain.
+    static constexpr double kRoundGap = 0.05;
     static constexpr const char* kRotationUndefined =
         "Warning: the semi-axes agree within their precision: the rotation is undefined and held at 0.";
 
@@ -88,7 +98,7 @@ protected:
     void SetProvisionals() override;
     void Normalise() override;
     void AlternativeStarts(std::vector<Matrix>& starts) override;
-    std::string UnboundedReason() const override;
+    std::string UnboundedReason(const Matrix* earlier) const override;
     bool HoldUndetermined(const Matrix* cofactor, double omega) override;
 
 private:
