@@ -77,6 +77,13 @@ FitStatus BestFit::IterateDamped(std::int32_t& iterations)
     }
     if (status != FitStatus::Converged)
         return status;
+    // A figure that settled beyond any size the points can tell from its
+    // straight or parabolic limit is that limit.
+    const std::string unbounded = UnboundedReason(nullptr);
+    if (!unbounded.empty()) {
+        m_rejection = unbounded;
+        return FitStatus::Unbounded;
+    }
     const Matrix cofactor = UnknownsCofactor();
     if (HoldUndetermined(&cofactor, m_equations.objective))
         status = DampedRun(iterations);

@@ -391,11 +391,15 @@ TEST(OrthogonalConvergence, RandomArcsReachTheBestFigure)
 
 TEST(OrthogonalConvergence, FiguresThatGrowWithoutBoundSaySo)
 {
-    // Points on a parabola, for the ellipse: the best figure is the limit,
-    // and the status says which one to fit instead.
-    std::vector<double> parabola;
+    // Points on a line bent into an S, for the circle, and on a parabola,
+    // for the ellipse: the best figure is the limit, and the status says
+    // which one to fit instead.
+    std::vector<double> parabola, bent;
     for (int i = 0; i < 30; ++i) {
         const double x = i - 14.5;
+        // A line bent into an S: no circle fits it better than the line.
+        bent.push_back(100 + i);
+        bent.push_back(-50 + 0.3 * i + 0.02 * std::pow(x / 14.5, 3));
         parabola.push_back(x);
         parabola.push_back(0.05 * x * x);
     }
@@ -404,8 +408,13 @@ TEST(OrthogonalConvergence, FiguresThatGrowWithoutBoundSaySo)
         const std::vector<double>* points;
         const char* line;
     };
+    double radius = 0;
+    EXPECT_GE(ReferenceCircle(bent, radius), LineOmega(bent) * (1 - 1e-9));
     for (const Case& c :
-         {Case{Ellipse, &parabola,
+         {Case{Circle, &bent,
+               "No solution. The points lie nearly on a straight line: the best circle grows without bound; fit a "
+               "line."},
+          Case{Ellipse, &parabola,
                "No solution. The points lie nearly on a parabola: the best ellipse grows without bound; fit a circle "
                "or a line."}}) {
         const FitRun run = RunFit(c.shape, *c.points, 1, Orthogonal());
