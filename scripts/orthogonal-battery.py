@@ -13,11 +13,12 @@ routine with the program), and prints a table per figure:
   worse      converged to a larger sum: a worse local minimum
   failed     no solution although the best figure is bounded
   unbounded  the best figure is unbounded (the reference cannot beat the
-             straight line's or the parabola's sum) and the program says
-             `unbounded`; `other` counts any other answer there
+             straight line's sum, or the parabola's or two parallel lines')
+             and the program says `unbounded`; `other` counts any other
+             answer there
 
 Needs python3-numpy and python3-scipy. Usage:
-  scripts/orthogonal-battery.py [--count 2000] [--seed 1] [--fit build/release/cli/halvemorrin-fit]
+  scripts/orthogonal-battery.py [--count 2000] [--seed 1] [--jobs 3] [--fit PROGRAM]...
 """
 
 import argparse
@@ -171,6 +172,33 @@ def parabola_omega(q):
     return best
 
 
+def band_omega(p):
+    """Two parallel lines, the limit of ellipses whose one semi-axis grows."""
+    def at(angle):
+        w = np.sort(-p[:, 0] * math.sin(angle) + p[:, 1] * math.cos(angle))
+        w = w - w[0]
+        n = len(w)
+        c1, c2 = np.cumsum(w), np.cumsum(w * w)
+        best = c2[-1] - c1[-1] ** 2 / n
+        for k in range(1, n):
+            left = c2[k - 1] - c1[k - 1] ** 2 / k
+            right = (c2[-1] - c2[k - 1]) - (c1[-1] - c1[k - 1]) ** 2 / (n - k)
+            best = min(best, left + right)
+        return best
+    angles = np.linspace(0, math.pi, 720, endpoint=False)
+    values = [at(a) for a in angles]
+    k = int(np.argmin(values))
+    best, angle = values[k], angles[k]
+    h = math.pi / 720
+    while h > 1e-13:
+        for a in (angle - h, angle + h):
+            v = at(a)
+            if v < best:
+                best, angle = v, a
+        h /= 2
+    return best
+
+
 def ellipse_reference(p, truth):
     c0 = p.mean(axis=0)
     s = np.abs(p - c0).max()
@@ -187,7 +215,16 @@ def ellipse_reference(p, truth):
         if best is None or om < best[0]:
             best = (om, v)
     om, v = best
-    return om * s * s, max(abs(v[2]), abs(v[3])) * s, parabola_omega(q) * s * s
+    return om * s * s, max(abs(v[2]), abs(v[3])) * s, min(parabola_omega(q) * s * s, band_omega(p))
+
+
+def ellipse_from(p, v):
+    """The reference's own minimum near a solution the program reports."""
+    c0 = p.mean(axis=0)
+    s = np.abs(p - c0).max()
+    q = (p - c0) / s
+    v0 = np.array([(v[0] - c0[0]) / s, (v[1] - c0[1]) / s, v[2] / s, v[3] / s, v[4]], dtype=float)
+    return ellipse_fit_from(q, v0)[0] * s * s
 
 
 def reference(job):
@@ -198,7 +235,7 @@ def reference(job):
         limit = line_omega(p)
     else:
         om, radius, limit = ellipse_reference(p, truth)
-    return om, bool(radius < 1e3 * extent and om < limit * (1 - 1e-7))
+    return om, limit
 
 
 def main():
@@ -206,10 +243,13 @@ def main():
     ap.add_argument("--count", type=int, default=2000)
     ap.add_argument("--seed", type=int, default=1)
     here = os.path.dirname(os.path.abspath(__file__))
-    ap.add_argument("--fit", default=os.path.join(here, "..", "build", "release", "cli", "halvemorrin-fit"))
+    ap.add_argument("--fit", action="append",
+                    help="a halvemorrin-fit to measure (repeat to compare several on the same arcs)")
     ap.add_argument("--figures", default="circle,ellipse")
     ap.add_argument("--jobs", type=int, default=3)
     args = ap.parse_args()
+    if not args.fit:
+        args.fit = [os.path.join(here, "..", "build", "release", "cli", "halvemorrin-fit")]
     rows = []
     with tempfile.TemporaryDirectory() as tmp:
         for figure in args.figures.split(","):
@@ -226,28 +266,33 @@ def main():
                 jobs.append((figure, p, truth))
             with Pool(args.jobs) as pool:
                 refs = pool.map(reference, jobs, chunksize=8)
-            out = subprocess.run([args.fit, "--shape", figure, "--method", "orthogonal", "--json", "--jobs", str(args.jobs)]
-                                 + files, capture_output=True, text=True).stdout.splitlines()
-            counts = dict(converged=0, worse=0, failed=0, unbounded=0, other=0, bounded=0)
-            for (om, bounded), line in zip(refs, out):
-                r = json.loads(line)
-                ok = r["status"] == "converged"
-                if bounded:
-                    counts["bounded"] += 1
-                    if not ok:
-                        counts["failed"] += 1
-                    elif r["variance"] * r["degrees_of_freedom"] <= om * (1 + 1e-6):
-                        counts["converged"] += 1
+            for fit in args.fit:
+                out = subprocess.run([fit, "--shape", figure, "--method", "orthogonal", "--json", "--jobs",
+                                      str(args.jobs)] + files, capture_output=True, text=True).stdout.splitlines()
+                counts = dict(converged=0, worse=0, failed=0, unbounded=0, other=0, bounded=0)
+                for (om, limit), line, job in zip(refs, out, jobs):
+                    r = json.loads(line)
+                    ok = r["status"] == "converged"
+                    mine = r["variance"] * r["degrees_of_freedom"] if ok else None
+                    if ok and figure == "ellipse" and mine < om:
+                        # A minimum the reference's starts missed: its own fit from there.
+                        om = min(om, ellipse_from(job[1], r["solution"]))
+                    if om < limit * (1 - 1e-6):
+                        counts["bounded"] += 1
+                        if not ok:
+                            counts["failed"] += 1
+                        elif mine <= om * (1 + 1e-6):
+                            counts["converged"] += 1
+                        else:
+                            counts["worse"] += 1
                     else:
-                        counts["worse"] += 1
-                else:
-                    counts["unbounded" if r["status"] == "unbounded" else "other"] += 1
-            rows.append((figure, counts))
-    print("| figure | arcs | bounded | converged | worse minimum | failed | unbounded: said so | unbounded: other |")
-    print("|---|---|---|---|---|---|---|---|")
-    for figure, c in rows:
-        print("| %s | %d | %d | %d | %d | %d | %d | %d |" % (figure, args.count, c["bounded"], c["converged"],
-                                                             c["worse"], c["failed"], c["unbounded"], c["other"]))
+                        counts["unbounded" if r["status"] == "unbounded" else "other"] += 1
+                rows.append((fit, figure, counts))
+    print("| program | figure | arcs | bounded | converged | worse minimum | failed | unbounded: said so | unbounded: other |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for fit, figure, c in rows:
+        print("| %s | %s | %d | %d | %d | %d | %d | %d | %d |" % (fit, figure, args.count, c["bounded"], c["converged"],
+                                                                  c["worse"], c["failed"], c["unbounded"], c["other"]))
 
 
 if __name__ == "__main__":

@@ -74,12 +74,19 @@ public:
     // Beyond this no step shorter than rounding lowers the sum.
     static constexpr double kLargest = 1e16;
 
+    // Lambda starts at 0: the Gauss-Newton step is tried first, so that a
+    // fit that needs no damping takes exactly its Gauss-Newton steps, and
+    // the first step taken back starts the damping at kStart.
     double Lambda() const { return m_lambda; }
-    void Accepted() { m_lambda = m_lambda / 10 < kSmallest ? kSmallest : m_lambda / 10; }
+    void Accepted()
+    {
+        if (m_lambda > 0)
+            m_lambda = m_lambda / 10 < kSmallest ? kSmallest : m_lambda / 10;
+    }
     // False once lambda has grown past kLargest.
     bool Rejected()
     {
-        m_lambda *= 10;
+        m_lambda = m_lambda > 0 ? m_lambda * 10 : kStart;
         return m_lambda <= kLargest;
     }
 
@@ -88,7 +95,7 @@ public:
     static bool Lowers(double objective, double previous, double roundingScale2, std::size_t rows);
 
 private:
-    double m_lambda = kStart;
+    double m_lambda = 0;
 };
 
 // The damped increment (see Damping) of the normal equations N, t; the
