@@ -32,6 +32,7 @@ BestFit::BestFit(std::ostream& report, std::int32_t unknownCount, const FigureIn
     , formedUnknowns(unknownCount, 1)
     , unknownIsLength(std::size_t(unknownCount), true)
     , policy(PolicyOf(method))
+    , heldUnknowns(std::size_t(unknownCount), false)
     , m_figure(figure)
     , m_method(method)
     , m_writer(report, 1)
@@ -282,6 +283,29 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
         return m_startStatus;
 
     iterations = 0;
+    const FitStatus status = dampsSteps ? IterateDamped(iterations) : IterateHalving(iterations);
+    if (status != FitStatus::Converged)
+        return status;
+
+    // The precision of the unknowns as they are, before Normalise
+    // rearranges them (and this copy with them).
+    m_cofactors = UnknownsCofactor();
+    for (std::size_t j = 0; j < heldUnknowns.size(); ++j) {
+        if (!heldUnknowns[j])
+            continue;
+        for (std::size_t k = 0; k < heldUnknowns.size(); ++k) {
+            m_cofactors(j, k) = std::numeric_limits<double>::quiet_NaN();
+            m_cofactors(k, j) = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    Normalise();
+    if (!m_rejection.empty())
+        return FitStatus::Rejected;
+    return FitStatus::Converged;
+}
+
+FitStatus BestFit::IterateHalving(std::int32_t& iterations)
+{
     StepControl steps(policy.halvesGrowingSteps, kMaxHalvings);
     for (;;) {
         if (!Observe(iterations, steps.Halvings()))
@@ -305,23 +329,20 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
         if (!AllFinite(unknownVector))
             return FitStatus::NotFinite;
 
-        bool converged = true;
-        for (std::size_t j = 0; j < increment.size1(); ++j)
-            if (std::fabs(increment(j, 0)) > ConvergenceLimit(j))
-                converged = false;
-        if (converged)
-            break;
+        if (IncrementVanished())
+            return FitStatus::Converged;
         if (iterations == kMaxIterations)
             return FitStatus::NotConverged;
     }
+}
 
-    // The precision of the unknowns as they are, before Normalise
-    // rearranges them (and this copy with them).
-    m_cofactors = UnknownsCofactor();
-    Normalise();
-    if (!m_rejection.empty())
-        return FitStatus::Rejected;
-    return FitStatus::Converged;
+bool BestFit::IncrementVanished() const
+{
+    bool converged = true;
+    for (std::size_t j = 0; j < increment.size1(); ++j)
+        if (std::fabs(increment(j, 0)) > ConvergenceLimit(j))
+            converged = false;
+    return converged;
 }
 
 bool BestFit::Observe(std::int32_t iterations, std::int32_t halvings)
@@ -437,6 +458,9 @@ void BestFit::Record()
     r.alphaOutlier = m_options.alphaOutlier;
     r.redundancy = m_wantsPointStatistics ? &m_redundancy : nullptr;
     r.standardized = m_wantsPointStatistics ? &m_standardized : nullptr;
+    r.warnings.clear();
+    for (const auto& warning : m_warnings)
+        r.warnings.push_back(warning.second);
 }
 
 void BestFit::FillPrecision(FitData& result)
@@ -474,6 +498,7 @@ void BestFit::FillResult(FitData& result)
     result.unknownsCheckPassed = r.unknownsCheckPassed ? 1 : 0;
     result.status = FitStatus::Converged;
     result.message.clear();
+    result.warnings = m_warnings;
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
         result.solution[j] = r.unknowns(j, 0);
     if (m_direct) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/StatisticalTests.h"
@@ -258,6 +259,42 @@ protected:
     // The most halvings of one increment; then it is taken as it is.
     static constexpr int kMaxHalvings = 30;
 
+    // The model's steps are damped (Damping in StepControl.h) instead of
+    // halved, with their own iteration limit: the orthogonal circle and
+    // ellipse set it on construction. Their unknowns are then also the ones
+    // the hooks below may hold, restart and bound.
+    bool dampsSteps = false;
+    static constexpr int kMaxDampedIterations = 200;
+    // Unknowns held at their values (their increment is 0); a model that
+    // holds one forms its design column as 0. Their precision is not a
+    // number.
+    std::vector<bool> heldUnknowns;
+
+    // Further start values where the first may lie in the wrong basin (the
+    // mirror image of a short arc's centre, say), called after
+    // SetProvisionals: the damped iteration runs from each and keeps the
+    // one that ends with the least sum of squared distances.
+    virtual void AlternativeStarts(std::vector<Matrix>& starts);
+    // After each accepted damped step: why the unknowns have grown beyond
+    // any figure the points could bound (the text after "No solution. "),
+    // empty while they have not. The adjustment then ends in Unbounded.
+    // At the iteration limit `earlier` holds the unknowns of half as many
+    // iterations before, so that a figure still growing fast at a smaller
+    // size counts too; null otherwise.
+    virtual std::string UnboundedReason(const Matrix* earlier) const;
+    // After each accepted damped step with `cofactor` null, and after
+    // convergence with the cofactor matrix and the sum of squared
+    // distances: true when the model holds an unknown the points turn out
+    // not to determine (an ellipse that is a circle has no rotation); the
+    // iteration then goes on from the unknowns as they are.
+    virtual bool HoldUndetermined(const Matrix* cofactor, double omega);
+    // A warning of the converged adjustment: a stable code and the report's
+    // line (written after the solution at verbosity 1 and more).
+    void Warn(std::string code, std::string line);
+    // The cofactor matrix once the iteration has converged: Normalise may
+    // fill what it knows of held unknowns (an unknown tied to another).
+    Matrix& Cofactors() { return m_cofactors; }
+
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
     double minY = std::numeric_limits<double>::max();
@@ -273,6 +310,21 @@ private:
     void PreparePoints(const FitData& request, const FitData& result);
     void FindExtents();
     FitStatus Iterate(std::int32_t& iterations);
+    FitStatus IterateHalving(std::int32_t& iterations);
+    // The damped iteration (BestFitDamped.cpp): from every start, then once
+    // more from the best; and one run from the unknowns as they are.
+    FitStatus IterateDamped(std::int32_t& iterations);
+    FitStatus DampedRun(std::int32_t& iterations);
+    // Doubles an accepted step from `base` while the sum keeps falling.
+    void Expand(const Matrix& base, const Matrix& step);
+    static constexpr int kExpandAfter = 8;
+    static constexpr int kExpandEvery = 4;
+    // True when a damped iteration that has run kExpandAfter steps has
+    // settled where rounding leaves it (see BestFitDamped.cpp).
+    bool Settled(double previousObjective) const;
+    static constexpr int kMaxExpansions = 40;
+    // True when no element of the increment exceeds its limit.
+    bool IncrementVanished() const;
     // Tells the observer, if any, where the iteration stands; false when
     // it says stop.
     bool Observe(std::int32_t iterations, std::int32_t halvings);
@@ -325,6 +377,7 @@ private:
 
     // Kept from the checks and the statistics for the record.
     std::int32_t m_iterations = 0;
+    std::vector<std::pair<std::string, std::string>> m_warnings;
     double m_variance = 0;
     double m_stdDev = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/StatisticalTests.h"
@@ -77,6 +78,12 @@ struct FitData {
     GlobalTest globalTest;
     double outlierCritical = 0;
     std::vector<std::int32_t> outliers;
+
+    // Result: what qualifies a converged solution, as a stable code and the
+    // report's line: "rotation_undefined" when an ellipse's semi-axes agree
+    // within their precision (its rotation is then held at 0 and its
+    // standard deviation is not a number).
+    std::vector<std::pair<std::string, std::string>> warnings;
 
     // Result, written by every Solve: what came of it.
     FitStatus status = FitStatus::NoPoints;

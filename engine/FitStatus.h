@@ -8,7 +8,8 @@ enum class FitStatus {
     NoPoints,      // no points pointer, or 0 points
     TooFewPoints,  // fewer than u + 1 points
     Singular,      // the normal matrix cannot be inverted
-    NotConverged,  // 50 iterations without a vanishing increment
+    NotConverged,  // the iteration limit without a vanishing increment (50; 200 for
+                   // the damped orthogonal circle and ellipse)
     NotFinite,     // the adjustment produced values that are not finite
     Rejected,      // the model refused its converged unknowns (a collapsing ellipse)
     SameX,         // the line's points all share one x
@@ -17,6 +18,8 @@ enum class FitStatus {
                    // start: points on a line for a circle or an ellipse, no
                    // ellipse through them, no single best line)
     VerticalLine,  // the orthogonal method's best line is vertical: it has no gradient
+    Unbounded,     // the orthogonal method's best circle or ellipse grows without bound
+                   // (the points lie nearly on a straight line or a parabola)
     // Set by the caller, never by Solve itself.
     OutOfMemory,   // the matrices of the adjustment did not fit in memory
     UnknownFigure, // no model for the requested figure
@@ -25,7 +28,7 @@ enum class FitStatus {
 // A stable lower-case name for the status, as the command line's JSON
 // writes it: "converged", "no_points", "too_few_points", "singular",
 // "not_converged", "not_finite", "rejected", "same_x", "out_of_memory",
-// "unknown_figure", "cancelled", "no_figure", "vertical_line".
+// "unknown_figure", "cancelled", "no_figure", "vertical_line", "unbounded".
 inline const char* FitStatusKey(FitStatus status)
 {
     switch (status) {
@@ -55,6 +58,8 @@ inline const char* FitStatusKey(FitStatus status)
         return "no_figure";
     case FitStatus::VerticalLine:
         return "vertical_line";
+    case FitStatus::Unbounded:
+        return "unbounded";
     }
     return "unknown";
 }

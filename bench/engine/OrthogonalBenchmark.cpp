@@ -1,6 +1,7 @@
 // The orthogonal-distance adjustment of 10^4 to 10^6 seeded noisy ellipse
 // points (and, for comparison, circles and lines), on one thread and on one
-// per core.
+// per core; the circle and the ellipse at 10^4 and 10^6 points also with
+// the halving step they had before their steps were damped (*Halving).
 //
 //   build/bench/bench/engine/engine_bench --benchmark_filter=Orthogonal
 //
@@ -19,8 +20,34 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/BestFit.h"
+#include "engine/models/BestFitOrthogonalCircle.h"
+#include "engine/models/BestFitOrthogonalEllipse.h"
 
 namespace {
+
+// The models as they iterated before their steps were damped: halving an
+// increment after which the sum grew, at most 50 iterations, one start.
+// The same run then times the damped step against them.
+template <class Model>
+class Halving : public Model {
+public:
+    explicit Halving(std::ostream& report)
+        : Model(report)
+    {
+        this->dampsSteps = false;
+    }
+};
+
+std::unique_ptr<BestFit> CreateHalving(FitShape shape, std::ostream& report, const FitOptions& options)
+{
+    std::unique_ptr<BestFit> engine;
+    if (shape == Circle)
+        engine = std::make_unique<Halving<BestFitOrthogonalCircle>>(report);
+    else
+        engine = std::make_unique<Halving<BestFitOrthogonalEllipse>>(report);
+    engine->SetOptions(static_cast<const SolveOptions&>(options));
+    return engine;
+}
 
 // Points scattered over the whole figure with normal noise of 0.5 on both
 // coordinates: what the orthogonal model assumes.
@@ -58,7 +85,7 @@ std::vector<double> NoisyPoints(FitShape shape, std::int64_t count)
     return points;
 }
 
-void FitOrthogonal(benchmark::State& state, FitShape shape)
+void FitOrthogonal(benchmark::State& state, FitShape shape, bool halving = false)
 {
     const auto count = state.range(0);
     FitOptions options;
@@ -82,7 +109,7 @@ void FitOrthogonal(benchmark::State& state, FitShape shape)
 
         AllocationCounter::ResetPeak();
         const std::size_t before = AllocationCounter::CurrentBytes();
-        auto engine = CreateBestFit(shape, report, options);
+        auto engine = halving ? CreateHalving(shape, report, options) : CreateBestFit(shape, report, options);
         const bool solved = engine->Solve(request, result);
         engine.reset();
         peak = AllocationCounter::PeakBytes() - before;
@@ -105,6 +132,18 @@ void FitOrthogonal(benchmark::State& state, FitShape shape)
 void BM_OrthogonalEllipse(benchmark::State& state) { FitOrthogonal(state, Ellipse); }
 void BM_OrthogonalCircle(benchmark::State& state) { FitOrthogonal(state, Circle); }
 void BM_OrthogonalLine(benchmark::State& state) { FitOrthogonal(state, Line); }
+void BM_OrthogonalEllipseHalving(benchmark::State& state) { FitOrthogonal(state, Ellipse, true); }
+void BM_OrthogonalCircleHalving(benchmark::State& state) { FitOrthogonal(state, Circle, true); }
+
+// The halving step beside the damped one, on one thread.
+void Compared(benchmark::internal::Benchmark* b)
+{
+    for (const int count : {10000, 1000000})
+        b->Args({count, 1});
+    b->ArgNames({"points", "threads"});
+    b->Unit(benchmark::kMillisecond);
+    b->UseRealTime();
+}
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
@@ -122,3 +161,5 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_OrthogonalEllipse)->Apply(Sizes);
 BENCHMARK(BM_OrthogonalCircle)->Apply(Sizes);
 BENCHMARK(BM_OrthogonalLine)->Apply(Sizes);
+BENCHMARK(BM_OrthogonalEllipseHalving)->Apply(Compared);
+BENCHMARK(BM_OrthogonalCircleHalving)->Apply(Compared);

@@ -17,7 +17,10 @@ struct OrthogonalCircleFrame {
 // design row the distance's derivatives, weight 1; its adjusted point the
 // nearest point of the circle. The start is Taubin's algebraic fit, which
 // needs no provisional extents and cannot collapse; points on a straight
-// line determine no circle and end in "No solution.".
+// line determine no circle and end in "No solution.". The steps are damped
+// (BestFit::dampsSteps); on a short arc the start's mirror image across the
+// chord is tried too, and a circle that grows without bound (points nearly
+// on a straight line) ends in Unbounded.
 class BestFitOrthogonalCircle : public RowModel<BestFitOrthogonalCircle, kFigures[Circle].unknownCount, OrthogonalCircleFrame> {
 public:
     explicit BestFitOrthogonalCircle(std::ostream& report);
@@ -56,7 +59,21 @@ public:
         cy = d.footY - y;
     }
 
+    // Beyond this many times the points' extent the radius is taken to grow
+    // without bound: the sagitta of such an arc is below a 10^-4.6 part of
+    // its chord, where the best circle and the straight line cannot differ.
+    static constexpr double kUnboundedFactor = 1e4;
+    // At the iteration limit, a figure beyond this many times the extent
+    // that grew by half over the last half of the iterations counts as
+    // growing without bound too.
+    static constexpr double kStillGrowingFactor = 10;
+
 protected:
     void SetProvisionals() override;
     void Normalise() override;
+    void AlternativeStarts(std::vector<Matrix>& starts) override;
+    std::string UnboundedReason(const Matrix* earlier) const override;
+
+private:
+    StartValues m_start;
 };

@@ -10,6 +10,7 @@ struct OrthogonalEllipseFrame {
     double unknowns[5] = {0, 0, 0, 0, 0};  // xc, yc, a, b, t
     double s = 0;                          // sin t
     double c = 0;                          // cos t
+    bool circle = false;                   // a = b: the distances are the circle's
 };
 
 // The ellipse fitted by orthogonal distances: both coordinates of every
@@ -23,6 +24,13 @@ struct OrthogonalEllipseFrame {
 // points it finds no ellipse for end in "No solution.". After convergence
 // the unknowns are normalised as the condition model's are: a is the larger
 // semi-axis, t lies in [0, 6.28318530718).
+//
+// The steps are damped (BestFit::dampsSteps); on a short arc the algebraic
+// circle and the mirror image of the start across the chord are tried too.
+// An ellipse that grows without bound (points nearly on a parabola) ends in
+// Unbounded. One whose semi-axes agree within their precision has no
+// rotation: it is fitted on as the circle it is, a = b with the rotation
+// held at 0, and says so in a warning.
 class BestFitOrthogonalEllipse : public RowModel<BestFitOrthogonalEllipse, kFigures[Ellipse].unknownCount, OrthogonalEllipseFrame> {
 public:
     explicit BestFitOrthogonalEllipse(std::ostream& report);
@@ -35,13 +43,14 @@ public:
             f.unknowns[j] = unknowns(j, 0);
         f.s = std::sin(f.unknowns[4]);
         f.c = std::cos(f.unknowns[4]);
+        f.circle = m_circle;
         return f;
     }
 
     void Row(const OrthogonalEllipseFrame& f, std::size_t, double x, double y, EquationRow<5>& row) const
     {
         DistanceRow d;
-        EllipseDistance(f.unknowns, f.s, f.c, x, y, d);
+        Distance(f, x, y, d);
         for (int k = 0; k < 5; ++k)
             row.a[k] = d.derivatives[k];
         row.l = -d.distance;
@@ -52,7 +61,7 @@ public:
     double MisclosureAt(const OrthogonalEllipseFrame& f, double x, double y) const
     {
         DistanceRow d;
-        EllipseDistance(f.unknowns, f.s, f.c, x, y, d);
+        Distance(f, x, y, d);
         return d.distance;
     }
 
@@ -61,12 +70,50 @@ public:
                     double y, const EquationRow<5>&, double, double& cx, double& cy) const
     {
         DistanceRow d;
-        EllipseDistance(final.unknowns, final.s, final.c, x, y, d);
+        Distance(final, x, y, d);
         cx = d.footX - x;
         cy = d.footY - y;
     }
 
+    // Beyond this many times the points' extent a semi-axis is taken to grow
+    // without bound (see BestFitOrthogonalCircle::kUnboundedFactor).
+    static constexpr double kUnboundedFactor = 1e4;
+    // At the iteration limit, a figure beyond this many times the extent
+    // that grew by half over the last half of the iterations counts as
+    // growing without bound too.
+    static constexpr double kStillGrowingFactor = 10;
+    // An unbounded ellipse whose smaller semi-axis is below this many
+    // times the points' extent is a band, not a parabola.
+    static constexpr double kBandWidth = 3;
+    // The variance of the rotation beyond which, with semi-axes that agree
+    // within their precision, it counts as undefined: (0.5 rad)^2.
+    static constexpr double kUndefinedRotation2 = 0.25;
+    // ... and the semi-axes differ by less than this part of the larger:
+    // on a short arc a clearly oval figure may also be that uncertain.
+    static constexpr double kRoundGap = 0.05;
+    static constexpr const char* kRotationUndefined =
+        "Warning: the semi-axes agree within their precision: the rotation is undefined and held at 0.";
+
 protected:
     void SetProvisionals() override;
     void Normalise() override;
+    void AlternativeStarts(std::vector<Matrix>& starts) override;
+    std::string UnboundedReason(const Matrix* earlier) const override;
+    bool HoldUndetermined(const Matrix* cofactor, double omega) override;
+
+private:
+    static void Distance(const OrthogonalEllipseFrame& f, double x, double y, DistanceRow& d)
+    {
+        if (f.circle) {
+            // The centre and the common semi-axis move; b and t are held.
+            CircleDistance(f.unknowns, x, y, d);
+            d.derivatives[3] = 0;
+            d.derivatives[4] = 0;
+            return;
+        }
+        EllipseDistance(f.unknowns, f.s, f.c, x, y, d);
+    }
+
+    bool m_circle = false;
+    StartValues m_start;
 };

@@ -291,6 +291,8 @@ StartValues AlgebraicCircle(const double* points, std::size_t count)
     start.unknowns[0] = r.cx + centreX * r.scale;
     start.unknowns[1] = r.cy + centreY * r.scale;
     start.unknowns[2] = radius * r.scale;
+    start.centroidX = r.cx;
+    start.centroidY = r.cy;
     return start;
 }
 
@@ -495,6 +497,8 @@ StartValues DirectEllipse(const double* points, std::size_t count)
     start.unknowns[2] = major * r.scale;
     start.unknowns[3] = minor * r.scale;
     start.unknowns[4] = angle;
+    start.centroidX = r.cx;
+    start.centroidY = r.cy;
     return start;
 }
 

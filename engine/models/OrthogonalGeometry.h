@@ -32,9 +32,9 @@ struct StartValues {
     // "No solution. " in the report.
     FitStatus status = FitStatus::NoFigure;
     std::string reason;
-    // The line's: the centroid of the points, about which it was fitted
-    // (summed as differences from the first point, so that survey
-    // coordinates keep their last digits).
+    // The centroid of the points, about which the line was fitted and the
+    // circle and the ellipse were reduced (summed as differences from the
+    // first point, so that survey coordinates keep their last digits).
     double centroidX = 0;
     double centroidY = 0;
 };
@@ -89,6 +89,13 @@ void CircleDistance(const double* unknowns, double x, double y, DistanceRow& row
 // centroid and scaled to unit spread. None for points on a line and for a
 // conic that is no real ellipse.
 StartValues DirectEllipse(const double* points, std::size_t count);
+
+// The direction (an angle in (-pi/2, pi/2]) of the points' largest spread
+// about (cx, cy): along the chord of an arc that is not too long.
+double SpreadDirection(const double* points, std::size_t count, double cx, double cy);
+
+// Reflects (x, y) across the line through (cx, cy) in the direction given.
+void MirrorAcross(double cx, double cy, double direction, double& x, double& y);
 
 // The foot point (fu, fw) on the ellipse u^2/a^2 + w^2/b^2 = 1 nearest to
 // (u, w), all in the ellipse's own frame; a and b are the absolute values of

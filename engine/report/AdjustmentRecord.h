@@ -61,4 +61,8 @@ struct AdjustmentRecord {
     std::vector<std::int32_t> outliers;
     std::vector<std::int32_t> foundOrder;
     std::vector<double> foundStatistic;
+
+    // Lines that qualify the solution (an unknown the points do not
+    // determine), written after the precision.
+    std::vector<std::string> warnings;
 };

@@ -56,6 +56,12 @@ void ReportWriter::HalvedIncrement(const Matrix& increment)
         m_stream << "Halved increment " << increment << std::endl;
 }
 
+void ReportWriter::RejectedIncrement(const Matrix& increment)
+{
+    if (m_verbosity >= 3)
+        m_stream << "Rejected increment" << increment << std::endl;
+}
+
 void ReportWriter::Increment(const Matrix& increment)
 {
     if (m_verbosity >= 3)
@@ -85,6 +91,7 @@ std::string ReportWriter::FailureLine(FitStatus status, const std::string& reaso
     case FitStatus::Rejected:
     case FitStatus::NoFigure:
     case FitStatus::VerticalLine:
+    case FitStatus::Unbounded:
         return "No solution. " + reason;
     case FitStatus::Cancelled:
         return "No solution. The adjustment was cancelled.";
@@ -163,6 +170,8 @@ void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
         m_stream << "Redundancy:      " << redundancy << std::endl;
         m_stream << "Standardized res." << standardized << std::endl;
     }
+    for (const std::string& warning : record.warnings)
+        m_stream << warning << std::endl;
     Tests(record);
 }
 

@@ -31,6 +31,8 @@ public:
     void Equations(const Matrix& provisionals, const Matrix& lMatrix);
     // An increment taken back half way, as it is after halving.
     void HalvedIncrement(const Matrix& increment);
+    // A damped increment taken back because the sum of squares grew.
+    void RejectedIncrement(const Matrix& increment);
     // The increment of an iteration, and the unknowns it improved.
     void Increment(const Matrix& increment);
     void ImprovedUnknowns(const Matrix& unknowns);

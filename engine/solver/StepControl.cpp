@@ -1,5 +1,6 @@
 #include "engine/solver/StepControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,4 +58,44 @@ bool StepControl::Halve(int iterations, double objective, double roundingScale2,
     m_halvings = 0;
     m_previousObjective = objective;
     return false;
+}
+
+bool Damping::Lowers(double objective, double previous, double roundingScale2, std::size_t rows)
+{
+    const double rounding = 16 * kEpsilon * kEpsilon * roundingScale2 * double(rows);
+    return std::isfinite(objective) && objective <= previous * (1 + 1e-10) + rounding;
+}
+
+void HoldUnknowns(const std::vector<bool>& held, Matrix& normal, Matrix& rhs)
+{
+    const std::size_t u = normal.size1();
+    for (std::size_t j = 0; j < u; ++j) {
+        if (!held[j])
+            continue;
+        for (std::size_t k = 0; k < u; ++k) {
+            normal(j, k) = 0;
+            normal(k, j) = 0;
+        }
+        normal(j, j) = 1;
+        rhs(j, 0) = 0;
+    }
+}
+
+bool DampedIncrement(const Matrix& normal, const Matrix& rhs, double lambda, const std::vector<bool>& held,
+                     Matrix& increment)
+{
+    const std::size_t u = normal.size1();
+    Matrix damped = normal;
+    Matrix t = rhs;
+    HoldUnknowns(held, damped, t);
+    double largest = 0;
+    for (std::size_t j = 0; j < u; ++j)
+        largest = std::max(largest, std::fabs(damped(j, j)));
+    for (std::size_t j = 0; j < u; ++j)
+        damped(j, j) += lambda * std::max(std::fabs(damped(j, j)), 1e-12 * largest);
+    Matrix inverse;
+    if (!InvertMatrix(damped, inverse))
+        return false;
+    increment = ublas::prod(inverse, t);
+    return AllFinite(increment);
 }

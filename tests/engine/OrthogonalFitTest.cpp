@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FitObserver.h"
 #include "engine/models/BestFitLine.h"
 #include "tests/engine/ReportTestSupport.h"
 
@@ -626,18 +627,32 @@ TEST(OrthogonalFit, PointsThatDetermineNoFigureEndInNoSolutionWithTheReason)
     }
 }
 
-TEST(OrthogonalFit, AnOvershootingIncrementIsHalved)
+TEST(OrthogonalFit, AnOvershootingIncrementIsTakenBack)
 {
     // A noisy arc of a nearly circular ellipse, on which plain
-    // Gauss-Newton increments overshoot: three of them are halved. The
-    // brute-force test above checks the solution it reaches.
-    const std::vector<double> points = Named("ellipse arc on which increments overshoot").points;
-    const FitRun run = RunFit(Ellipse, points, 3, Orthogonal());
-    ASSERT_TRUE(run.solved) << run.lines.back();
-    EXPECT_EQ(ValueAfter(run.lines, "Halved increment ").substr(0, 5), "[5,1]");
-    // Halving changes nothing about a solution that needs none.
-    const FitRun circle = RunFit(Circle, Named("full circle").points, 3, Orthogonal());
-    EXPECT_EQ(ValueAfter(circle.lines, "Halved increment "), "<missing: Halved increment >");
+    // Gauss-Newton increments overshoot: damped steps after which the sum
+    // grew are taken back (the observer hears of them). The brute-force
+    // test above checks the solution it reaches.
+    struct Case {
+        const char* name;
+        FitShape shape;
+        bool rejects;
+    };
+    for (const Case& c : {Case{"ellipse arc on which increments overshoot", Ellipse, true},
+                          Case{"full circle", Circle, false}}) {
+        SCOPED_TRACE(c.name);
+        int rejected = 0;
+        FunctionObserver observer([&](const IterationSummary& s) {
+            rejected += s.halvings > 0 ? 1 : 0;
+            return FitObserver::Decision::Continue;
+        });
+        FitOptions options = Orthogonal();
+        options.observer = &observer;
+        const FitRun run = RunFit(c.shape, Named(c.name).points, 3, options);
+        ASSERT_TRUE(run.solved) << run.lines.back();
+        EXPECT_EQ(rejected > 0, c.rejects);
+        EXPECT_EQ(ValueAfter(run.lines, "Halved increment "), "<missing: Halved increment >");
+    }
 }
 
 // --- the condition method's precision -------------------------------------------------
