@@ -3,7 +3,12 @@
 // status, with and without a display.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
 #include <QProcessEnvironment>
 
 namespace {
@@ -100,6 +105,40 @@ TEST(ProgramProcess, AMistakenCommandLineIsAUsageError)
         EXPECT_TRUE(run.err.contains(QStringLiteral("Try 'halvemorrin --help' for more information.")))
             << run.err.toStdString();
     }
+}
+
+// A save into a named pipe whose reader went away must fail the save, not
+// end the program with the user's points: the running window ignores
+// SIGPIPE, which the kernel's own record of the process shows.
+TEST(ProgramProcess, TheWindowIgnoresABrokenPipe)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(HALVEMORRIN_EXECUTABLE), {QStringLiteral(HALVEMORRIN_EXAMPLE_CIRCLE)});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // The window is up once it has read its example; until then the
+    // process may still be the one before main's first lines.
+    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+    quint64 ignored = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.startsWith("SigIgn:"))
+                    ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        }
+        if ((ignored & (quint64(1) << (SIGPIPE - 1))) != 0)
+            break;
+        QThread::msleep(20);
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    EXPECT_NE(ignored & (quint64(1) << (SIGPIPE - 1)), 0u) << "SigIgn: " << std::hex << ignored;
 }
 
 } // namespace
