@@ -9,23 +9,10 @@
 
 #include <algorithm>
 
+#include "document/DocumentText.h"
 #include "document/FileStamp.h"
 #include "document/PointsFile.h"
 #include "document/SaveFile.h"
-
-namespace {
-
-std::string NativePath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString Count(std::size_t n)
-{
-    return QLocale().toString(qulonglong(n));
-}
-
-} // namespace
 
 bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
 {
