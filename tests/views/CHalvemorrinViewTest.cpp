@@ -133,26 +133,8 @@ protected:
         view.show();
     }
 
-    // Lets the layouts and the grids' scroll bars catch up, as they do
-    // between two user actions.
-    void Settle()
-    {
-        for (int i = 0; i < 10; ++i)
-            QApplication::processEvents();
-    }
-
-    // Generates points around a figure through the Tools command, with a
-    // fixed seed; the document then fits that figure.
-    void Generate(FitShape figure, int count = 20)
-    {
-        doc.SetTestPointsDialog([figure, count](TestPointsSettings& settings) {
-            settings.figure = figure;
-            settings.count = count;
-            return true;
-        });
-        doc.SetGeneratorSeed(20240611u);
-        doc.GenerateTestPoints(figure);
-    }
+    static void Settle() { SettleLayouts(); }
+    void Generate(FitShape figure, int count = 20) { GenerateWithFixedSeed(doc, figure, count); }
 
     void SetPoints(std::vector<double> points)
     {

@@ -49,22 +49,8 @@ protected:
         Settle();
     }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 10; ++i)
-            QApplication::processEvents();
-    }
-
-    void Generate(FitShape figure, int count = 20)
-    {
-        doc.SetTestPointsDialog([figure, count](TestPointsSettings& settings) {
-            settings.figure = figure;
-            settings.count = count;
-            return true;
-        });
-        doc.SetGeneratorSeed(20240611u);
-        doc.GenerateTestPoints(figure);
-    }
+    static void Settle() { SettleLayouts(); }
+    void Generate(FitShape figure, int count = 20) { GenerateWithFixedSeed(doc, figure, count); }
 
     QuietSink sink;
     CHalvemorrinDoc doc;

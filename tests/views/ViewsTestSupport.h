@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "document/CHalvemorrinDoc.h"
+
 // Sets the default locale for the lifetime of a test and puts the previous
 // one back.
 class LocaleScope {
@@ -69,4 +71,25 @@ inline QRect InForm(const QWidget* widget)
     while (form != nullptr && form->objectName() != QLatin1String("form"))
         form = form->parentWidget();
     return form == nullptr ? widget->geometry() : QRect(widget->mapTo(form, QPoint()), widget->size());
+}
+
+// Lets the layouts and the grids' scroll bars catch up, as they do between
+// two user actions.
+inline void SettleLayouts()
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+// Generates points around a figure through the Tools command, with a fixed
+// seed; the document then fits that figure.
+inline void GenerateWithFixedSeed(CHalvemorrinDoc& doc, FitShape figure, int count = 20)
+{
+    doc.SetTestPointsDialog([figure, count](TestPointsSettings& settings) {
+        settings.figure = figure;
+        settings.count = count;
+        return true;
+    });
+    doc.SetGeneratorSeed(20240611u);
+    doc.GenerateTestPoints(figure);
 }
