@@ -127,22 +127,26 @@ INSTANTIATE_TEST_SUITE_P(Requests, WaitingRequestTest, ::testing::ValuesIn(kWait
 TEST_F(SaveCloseTest, AWaitingCloseLetsTheUserReadTheWorksMessageFirst)
 {
     const QString bad = WriteFile(QStringLiteral("bad.txt"), "2\n1,2\nx,y\n");
-    bool visibleAfterMessage = false;
+    bool visibleWhileShown = false;
     prompts.duringWork = [&] { Quit(*app); };
     prompts.duringError = [&] {
         // A modal box that the user leaves after a while; the pending close
         // looks several times meanwhile.
+        // Looked at as the user leaves the box: once it is gone the close
+        // may follow at once, even within the same turn of the event loop.
         QDialog box(frame);
         box.setModal(true);
-        QTimer::singleShot(400, &box, &QDialog::accept);
+        QTimer::singleShot(400, &box, [&] {
+            visibleWhileShown = frame->isVisible();
+            box.accept();
+        });
         box.exec();
-        visibleAfterMessage = frame->isVisible();
     };
     EXPECT_FALSE(app->OpenDocumentFile(bad));
     prompts.duringWork = nullptr;
     prompts.duringError = nullptr;
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_TRUE(visibleAfterMessage);
+    EXPECT_TRUE(visibleWhileShown);
     EXPECT_TRUE(WaitFor([&] { return !frame->isVisible(); }));
 }
 
