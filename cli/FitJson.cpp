@@ -197,7 +197,7 @@ private:
         m_out.Append("]");
     }
 
-    // shape, method, converged, status, message, iterations
+    // shape, method, converged, status, message, iterations, warnings
     void Outcome()
     {
         const FigureInfo* figure = FindFigure(m_result.Shape());
@@ -213,6 +213,13 @@ private:
         m_out.Append(Solved() ? std::string("null") : JsonString(m_result.Message()));
         Key("\"iterations\"");
         OrNull(std::to_string(m_result.Iterations()));
+        Key("\"warnings\"");
+        std::string warnings = "[";
+        for (const FitWarning& warning : m_result.Warnings()) {
+            warnings += warnings.size() == 1 ? "{\"code\": " : ", {\"code\": ";
+            warnings += JsonString(warning.code) + ", \"message\": " + JsonString(warning.message) + "}";
+        }
+        m_out.Append(warnings + "]");
     }
 
     // unknown_names, solution, std_devs, correlations

@@ -44,6 +44,8 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     fields.globalTest = data.globalTest;
     fields.outlierCritical = data.outlierCritical;
     fields.outliers = std::move(data.outliers);
+    for (auto& warning : data.warnings)
+        fields.warnings.push_back({std::move(warning.first), std::move(warning.second)});
 }
 
 } // namespace

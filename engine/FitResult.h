@@ -14,6 +14,11 @@
 // views can show a million residuals without copying them.
 using SharedDoubles = std::shared_ptr<const std::vector<double>>;
 
+struct FitWarning {
+    std::string code;
+    std::string message;
+};
+
 // Everything one adjustment gave, together with what it was asked: the
 // figure, the verbosity and the settings. Made once by Fit (engine/Fit.h)
 // and never changed after, so whoever shows a result shows the settings it
@@ -62,6 +67,10 @@ public:
         GlobalTest globalTest;
         double outlierCritical = 0;
         std::vector<std::int32_t> outliers;
+
+        // What qualifies a converged solution: a stable code (such as
+        // "rotation_undefined") and the report's line that says it.
+        std::vector<FitWarning> warnings;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -103,6 +112,7 @@ public:
     const GlobalTest& GlobalModelTest() const { return m.globalTest; }
     double OutlierCritical() const { return m.outlierCritical; }
     const std::vector<std::int32_t>& Outliers() const { return m.outliers; }
+    const std::vector<FitWarning>& Warnings() const { return m.warnings; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <memory>
@@ -59,7 +60,7 @@ TEST(FitJson, CircleSolution)
     const QJsonObject json = ParseObject(run.out);
 
     const QStringList keys = {"file",         "shape",        "method",       "converged",
-                              "status",       "message",      "iterations",
+                              "status",       "message",      "iterations",   "warnings",
                               "unknown_names", "solution",    "std_devs",
                               "correlations", "degrees_of_freedom", "variance",
                               "std_dev",      "global_check_passed", "unknowns_check_passed",
@@ -258,6 +259,42 @@ TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
 // point is flagged exactly when its standardized residual exceeds it. Twelve
 // points of a circle, the fifth 0.01 out: with sigma 0.003 its |w| is about
 // 2.9, between the 0.01 and the 0.001 limits, and every other |w| below 1.7.
+// A solution with a qualification carries it as a code a script can test
+// and the report's own line; one without has an empty list.
+TEST(FitJson, WarningsQualifyASolution)
+{
+    // Twelve points of an exact circle, taken as an ellipse: its rotation
+    // is undefined.
+    std::string circle = "12\n";
+    for (int i = 0; i < 12; ++i) {
+        const double phi = 2 * M_PI * (i + 0.3 * (i % 2)) / 12;
+        char line[80];
+        std::snprintf(line, sizeof line, "%.17g,%.17g\n", 412.5 + 7 * std::cos(phi), -31 + 7 * std::sin(phi));
+        circle += line;
+    }
+    struct Case {
+        const char* shape;
+        std::vector<std::string> codes;
+    };
+    for (const Case& c : {Case{"ellipse", {"rotation_undefined"}}, Case{"circle", {}}}) {
+        SCOPED_TRACE(c.shape);
+        const CommandRun run = RunCommand({"--shape", c.shape, "--method", "orthogonal", "--json", "-"}, circle);
+        EXPECT_EQ(run.status, 0);
+        const QJsonObject json = ParseObject(run.out);
+        ASSERT_TRUE(json["warnings"].isArray());
+        const QJsonArray warnings = json["warnings"].toArray();
+        ASSERT_EQ(std::size_t(warnings.size()), c.codes.size());
+        const std::vector<std::string> report = Strings(json["report"]);
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            const QJsonObject warning = warnings[int(i)].toObject();
+            EXPECT_EQ(warning["code"].toString().toStdString(), c.codes[i]);
+            const std::string message = warning["message"].toString().toStdString();
+            EXPECT_FALSE(message.empty());
+            EXPECT_NE(std::find(report.begin(), report.end(), message), report.end()) << message;
+        }
+    }
+}
+
 TEST(FitJson, TheOutlierTestTakesItsSignificanceFromAlpha0)
 {
     std::string text = "12\n";
