@@ -139,6 +139,10 @@ struct PointsReader::State {
     std::int64_t lastCounted = 0;
     bool rejected = false;
     bool macLineEnds = false;
+    // The first line reads as a point too: most likely a plain list
+    // without a count line, of which the count then takes only part.
+    bool firstLineIsPoint = false;
+    std::int32_t count = 0;
     PointsFileError error;
     std::string warning;
     std::vector<double> points;
@@ -175,6 +179,10 @@ void PointsReader::State::CheckFirstLine(std::string_view line)
         Reject(1, line, "the number of points on the first line is out of range");
     if (rejected)
         return;
+    double x = 0;
+    double y = 0;
+    firstLineIsPoint = ScanPointLine(line, x, y) == PointFault::None;
+    this->count = count;
     lastCounted = std::int64_t(count) + 1;
     if (options.collect && count > 0) {
         // The count is only a promise: a damaged one must not reserve more
@@ -379,6 +387,11 @@ bool PointsReader::Finish()
                     "points file, so the whole text reads as one line";
         if (!s.rejected)
             s.warning += ": no point after the count on line 1 is loaded";
+    } else if (s.firstLineIsPoint && !s.rejected) {
+        s.warning = "its first line holds more than one number, so it is read as the number of points (" +
+                    std::to_string(s.count) +
+                    ") and the rest of that line is ignored; a plain list of points without a count line "
+                    "is read by Import points";
     }
     return !s.rejected;
 }

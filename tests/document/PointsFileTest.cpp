@@ -680,6 +680,39 @@ TEST(LoadPointsFile, OldMacLineEndsAreNamed)
     }
 }
 
+// A plain list without a count line is still read as the format says (its
+// first point taken as the count), but the reader says what happened.
+TEST(LoadPointsFile, AFirstLineOfNumbersIsNamed)
+{
+    struct Case {
+        std::string text;
+        const char* count;  // in the warning, or null for none
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"412345.678,5000.1\n412346,5001\n", "(412345)", 1},
+        {"3,4\n1,2\n5,6\n7,8\n9,10\n", "(3)", 3},
+        {"1.5e3 7\n1 2\n", "(1)", 1},
+        {"2\n1,2\n3,4\n", nullptr, 2},
+        {"3 points\n1,2\n", nullptr, 1},
+        {"2 # count\n1,2\n3,4\n", nullptr, 2},
+        {"2\t\n1,2\n3,4\n", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const PointsRead read = LoadPointsFromText(c.text);
+        EXPECT_EQ(read.status, PointsReadStatus::Loaded);
+        EXPECT_EQ(read.points.size(), 2 * c.points);
+        if (c.count == nullptr) {
+            EXPECT_EQ(read.warning, "");
+        } else {
+            EXPECT_NE(read.warning.find("first line holds more than one number"), std::string::npos) << read.warning;
+            EXPECT_NE(read.warning.find(c.count), std::string::npos) << read.warning;
+            EXPECT_NE(read.warning.find("Import points"), std::string::npos) << read.warning;
+        }
+    }
+}
+
 TEST(PointsFileError, RejectedLineTextIsWhatBothWindowAndConsoleShow)
 {
     EXPECT_EQ(RejectedLineText({4, "412350.5,", "no number (y) follows the separator"}),
