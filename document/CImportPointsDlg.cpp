@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "document/DialogLayout.h"
 
@@ -88,6 +91,20 @@ CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& s
     m_decimalCombo->addItem(tr("Comma (1,5)"), int(PointListDecimal::Comma));
     decimalLabel->setBuddy(m_decimalCombo);
 
+    auto* xColumnLabel = new QLabel(tr("&X from column"), this);
+    m_xColumnCombo = new QComboBox(this);
+    m_xColumnCombo->setObjectName(QStringLiteral("xColumnCombo"));
+    xColumnLabel->setBuddy(m_xColumnCombo);
+    auto* yColumnLabel = new QLabel(tr("&Y from column"), this);
+    m_yColumnCombo = new QComboBox(this);
+    m_yColumnCombo->setObjectName(QStringLiteral("yColumnCombo"));
+    yColumnLabel->setBuddy(m_yColumnCombo);
+    for (QComboBox* combo : {m_xColumnCombo, m_yColumnCombo}) {
+        combo->addItem(tr("Found in the file"), PointListOptions::kNamedOrTwo);
+        combo->setToolTip(tr("Found in the file: the columns a heading names (x and y, easting and northing, "
+                             "east and north, e and n), else the only two"));
+    }
+
     m_verdict = new QLabel(this);
     m_verdict->setObjectName(QStringLiteral("verdict"));
     m_verdict->setTextFormat(Qt::PlainText);
@@ -102,7 +119,12 @@ CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& s
     grid->addWidget(m_separatorCombo, 0, 1);
     grid->addWidget(decimalLabel, 1, 0);
     grid->addWidget(m_decimalCombo, 1, 1);
-    grid->setColumnStretch(2, 1);
+    grid->addWidget(xColumnLabel, 0, 3);
+    grid->addWidget(m_xColumnCombo, 0, 4);
+    grid->addWidget(yColumnLabel, 1, 3);
+    grid->addWidget(m_yColumnCombo, 1, 4);
+    grid->setColumnMinimumWidth(2, Dlu(8));
+    grid->setColumnStretch(5, 1);
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
@@ -122,8 +144,11 @@ CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& s
     };
     select(m_separatorCombo, int(options->separator));
     select(m_decimalCombo, int(options->decimal));
-    connect(m_separatorCombo, &QComboBox::currentIndexChanged, this, &CImportPointsDlg::UpdateVerdict);
-    connect(m_decimalCombo, &QComboBox::currentIndexChanged, this, &CImportPointsDlg::UpdateVerdict);
+    UpdateColumns(ReadPointList(m_sample, Chosen()).separator);
+    select(m_xColumnCombo, options->xColumn);
+    select(m_yColumnCombo, options->yColumn);
+    for (QComboBox* combo : {m_separatorCombo, m_decimalCombo, m_xColumnCombo, m_yColumnCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this, &CImportPointsDlg::UpdateVerdict);
     UpdateVerdict();
 }
 
@@ -132,7 +157,24 @@ PointListOptions CImportPointsDlg::Chosen() const
     PointListOptions chosen;
     chosen.separator = PointListSeparator(m_separatorCombo->currentData().toInt());
     chosen.decimal = PointListDecimal(m_decimalCombo->currentData().toInt());
+    chosen.xColumn = m_xColumnCombo->currentData().toInt();
+    chosen.yColumn = m_yColumnCombo->currentData().toInt();
     return chosen;
+}
+
+void CImportPointsDlg::UpdateColumns(PointListSeparator separator)
+{
+    // At least the two a plain list has, and never fewer than are chosen.
+    const int columns =
+        std::max({2, int(std::min<std::size_t>(MostFields(m_sample, separator), 999)),
+                  m_xColumnCombo->currentData().toInt() + 1, m_yColumnCombo->currentData().toInt() + 1});
+    for (QComboBox* combo : {m_xColumnCombo, m_yColumnCombo}) {
+        const QSignalBlocker quiet(combo);
+        while (combo->count() > columns + 1)
+            combo->removeItem(combo->count() - 1);
+        while (combo->count() < columns + 1)
+            combo->addItem(QString::number(combo->count()), combo->count() - 1);
+    }
 }
 
 void CImportPointsDlg::UpdateVerdict()
@@ -140,9 +182,20 @@ void CImportPointsDlg::UpdateVerdict()
     // What is found by itself is settled on all the lines the import will
     // settle it on, not on the few shown: the shown lines are then read
     // with that.
-    const PointListOptions chosen = Chosen();
-    const PointListResult settled = ReadPointList(m_sample, chosen);
-    const PointListResult result = ReadPointList(m_start, PointListOptions{settled.separator, settled.decimal});
+    PointListOptions chosen = Chosen();
+    PointListResult settled = ReadPointList(m_sample, chosen);
+    UpdateColumns(settled.separator);
+    const bool oneColumn = (chosen.xColumn < 0) != (chosen.yColumn < 0);
+    const bool sameColumn = chosen.xColumn >= 0 && chosen.xColumn == chosen.yColumn;
+    m_okButton->setEnabled(!oneColumn && !sameColumn);
+    if (oneColumn || sameColumn) {
+        m_verdict->setText(sameColumn ? tr("x and y must come from two different columns.")
+                                      : tr("Choose the column of %1 too, or let both be found in the file.")
+                                            .arg(chosen.xColumn < 0 ? QStringLiteral("x") : QStringLiteral("y")));
+        return;
+    }
+    const PointListResult result = ReadPointList(
+        m_start, PointListOptions{settled.separator, settled.decimal, chosen.xColumn, chosen.yColumn});
     QString text;
     if (result.failed) {
         text = tr("Line %1 is not a point: %2.")
@@ -153,6 +206,8 @@ void CImportPointsDlg::UpdateVerdict()
         text = count == 1 ? tr("The lines shown give 1 point") : tr("The lines shown give %1 points").arg(count);
         if (result.headerLine > 0)
             text += tr("; line %1 is a header").arg(result.headerLine);
+        if (result.xColumn != 0 || result.yColumn != 1)
+            text += tr("; x from column %1, y from column %2").arg(result.xColumn + 1).arg(result.yColumn + 1);
         text += QLatin1Char('.');
     }
     QStringList found;

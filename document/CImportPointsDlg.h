@@ -21,8 +21,8 @@ class QPushButton;
 // written, and Rejected otherwise, with them as they were.
 //
 // Controls by objectName: "preview" (QPlainTextEdit), "separatorCombo",
-// "decimalCombo" (QComboBox), "verdict" (QLabel), "okButton",
-// "cancelButton".
+// "decimalCombo", "xColumnCombo", "yColumnCombo" (QComboBox), "verdict"
+// (QLabel), "okButton", "cancelButton".
 class CImportPointsDlg : public QDialog {
     Q_OBJECT
 
@@ -41,6 +41,8 @@ public:
 
 private:
     void UpdateVerdict();
+    // Offers as many columns as the lines have with the separator in use.
+    void UpdateColumns(PointListSeparator separator);
 
     PointListOptions* m_options;
     // The lines shown.
@@ -52,6 +54,8 @@ private:
     QPlainTextEdit* m_preview;
     QComboBox* m_separatorCombo;
     QComboBox* m_decimalCombo;
+    QComboBox* m_xColumnCombo;
+    QComboBox* m_yColumnCombo;
     QLabel* m_verdict;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

@@ -142,6 +142,18 @@ bool IsName(std::string_view field)
     });
 }
 
+// The headings that name the x and the y column, lowered: the survey names
+// as well as the points grid's own.
+bool IsXHeading(const std::string& name)
+{
+    return name == "x" || name == "prov. x" || name == "easting" || name == "east" || name == "e";
+}
+
+bool IsYHeading(const std::string& name)
+{
+    return name == "y" || name == "prov. y" || name == "northing" || name == "north" || name == "n";
+}
+
 // Whether a line may be the header, whatever separates its fields: the
 // separator is settled on the rows below it.
 bool LooksLikeHeader(std::string_view content)
@@ -339,19 +351,31 @@ void PointListReader::Settle()
         separator = SettleSeparator({contents.begin() + (mayBeHeader ? 1 : 0), contents.end()}, m_result.decimal);
 
     // Only the first line can be a header, and it may name the columns to
-    // read.
+    // read. With chosen columns, a first line is a header when those
+    // fields are names: other fields may be names on every line (a point's
+    // name in front of its coordinates).
     std::size_t first = 0;
     const std::vector<std::string_view> headerFields = Split(contents.front(), separator);
-    if (std::any_of(headerFields.begin(), headerFields.end(), IsName)) {
+    const bool chosen = m_options.xColumn >= 0 && m_options.yColumn >= 0;
+    const auto chosenIsName = [&](int column) {
+        return std::size_t(column) < headerFields.size() && IsName(headerFields[std::size_t(column)]);
+    };
+    if (chosen) {
+        m_xColumn = m_options.xColumn;
+        m_yColumn = m_options.yColumn;
+        m_namedColumns = true;
+    }
+    if (chosen ? chosenIsName(m_xColumn) || chosenIsName(m_yColumn)
+               : std::any_of(headerFields.begin(), headerFields.end(), IsName)) {
         first = 1;
         m_result.headerLine = sample.front().lineNumber;
         int x = -1;
         int y = -1;
-        for (std::size_t i = 0; i < headerFields.size(); ++i) {
-            const std::string name = Lowered(headerFields[i]);
-            if (x < 0 && (name == "x" || name == "prov. x"))
+        for (std::size_t i = 0; i < headerFields.size() && !chosen; ++i) {
+            const std::string name = Lowered(Unquoted(headerFields[i]));
+            if (x < 0 && IsXHeading(name))
                 x = int(i);
-            else if (y < 0 && (name == "y" || name == "prov. y"))
+            else if (y < 0 && IsYHeading(name))
                 y = int(i);
         }
         if (x >= 0 && y >= 0) {
@@ -360,6 +384,8 @@ void PointListReader::Settle()
             m_namedColumns = true;
         }
     }
+    m_result.xColumn = m_xColumn;
+    m_result.yColumn = m_yColumn;
     if (m_result.decimal == PointListDecimal::Automatic)
         m_result.decimal = SettleDecimal({contents.begin() + std::ptrdiff_t(first), contents.end()}, separator,
                                          m_xColumn, m_yColumn);
@@ -411,4 +437,23 @@ PointListResult ReadPointList(std::string_view text, PointListOptions options)
     PointListReader reader(options);
     reader.Feed(text);
     return reader.Finish();
+}
+
+std::size_t MostFields(std::string_view text, PointListSeparator separator)
+{
+    std::size_t most = 0;
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = Trimmed(text.substr(at, end - at));
+        if (!line.empty() && line.front() != '#') {
+            SplitInto(line, separator, fields);
+            most = std::max(most, fields.size());
+        }
+        at = end + 1;
+    }
+    return most;
 }

@@ -27,9 +27,10 @@
 // are settled on the first kSampleLines lines that are not skipped, before
 // any of them is read, so that a first row without a decimal comma ("0;0")
 // does not decide for the rows after it. When a header names columns "x" and "y"
-// (or the points grid's "Prov. X" and "Prov. Y"), those columns are read and
-// the lines may hold other fields too; otherwise every line holds exactly
-// two fields. Numbers are an optional sign, digits with one decimal mark,
+// (or "easting" and "northing", "east" and "north", "e" and "n", or the
+// points grid's "Prov. X" and "Prov. Y"), or the options choose two columns,
+// those columns are read and the lines may hold other fields too (a point
+// name, a height); otherwise every line holds exactly two fields. Numbers are an optional sign, digits with one decimal mark,
 // an optional exponent; "inf", "nan" and numbers beyond a double are refused.
 
 enum class PointListSeparator : std::uint8_t {
@@ -52,6 +53,12 @@ enum class PointListDecimal : std::uint8_t {
 struct PointListOptions {
     PointListSeparator separator = PointListSeparator::Automatic;
     PointListDecimal decimal = PointListDecimal::Automatic;
+    // The 0-based fields that hold x and y, for lines with other fields too
+    // and no header that names them; kNamedOrTwo: the columns a header names,
+    // else the only two. A header, if there is one, is still skipped.
+    static constexpr int kNamedOrTwo = -1;
+    int xColumn = kNamedOrTwo;
+    int yColumn = kNamedOrTwo;
 };
 
 // What came of reading a list.
@@ -67,8 +74,18 @@ struct PointListResult {
     // What was settled for the text.
     PointListSeparator separator = PointListSeparator::Automatic;
     PointListDecimal decimal = PointListDecimal::Automatic;
+    // The 0-based fields x and y were read from.
+    int xColumn = 0;
+    int yColumn = 1;
 
     std::size_t PointCount() const { return points.size() / 2; }
+    // The options that read the same text the same way without settling
+    // anything again.
+    PointListOptions Settled() const
+    {
+        PointListOptions options{separator, decimal, xColumn, yColumn};
+        return options;
+    }
 };
 
 // Reads a list that arrives in pieces of any size (a file read block by
@@ -121,3 +138,8 @@ private:
 
 // The whole text at once.
 PointListResult ReadPointList(std::string_view text, PointListOptions options = {});
+
+// The most fields a line of `text` holds with `separator` (not Automatic),
+// among the lines a list reads (comments and empty lines skipped): how many
+// columns there are to choose from.
+std::size_t MostFields(std::string_view text, PointListSeparator separator);

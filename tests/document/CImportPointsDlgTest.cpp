@@ -36,12 +36,44 @@ TEST(ImportPointsDialog, ShowsTheFirstLinesAndWhatTheChoiceMakesOfThem)
     EXPECT_EQ(preview.count(QLatin1Char('\n')), CImportPointsDlg::kPreviewLines);
 
     QLabel* verdict = Child<QLabel>(dialog, "verdict");
-    EXPECT_EQ(verdict->text(), QStringLiteral("The lines shown give 11 points; line 1 is a header. Found in the "
-                                              "file: Semicolon, Comma (1,5)."));
+    EXPECT_EQ(verdict->text(), QStringLiteral("The lines shown give 11 points; line 1 is a header; x from column 2, "
+                                              "y from column 3. Found in the file: Semicolon, Comma (1,5)."));
     Choose(Child<QComboBox>(dialog, "decimalCombo"), int(PointListDecimal::Point));
     EXPECT_EQ(verdict->text(), QStringLiteral("Line 2 is not a point: x is not a number. Found in the file: Semicolon."));
     Choose(Child<QComboBox>(dialog, "separatorCombo"), int(PointListSeparator::Blanks));
     EXPECT_EQ(verdict->text(), QStringLiteral("Line 2 is not a point: a second number (y) is missing."));
+}
+
+// Lines with a point's name and its height around the coordinates, and no
+// header: x and y are read from the columns chosen, both or none.
+TEST(ImportPointsDialog, ReadsTheColumnsChosen)
+{
+    const std::string start = "P1 412345.6 5712345.1 101.2\nP2 412350 5712350 101\nP3 412355 5712355 100.8\n";
+    PointListOptions options;
+    CImportPointsDlg dialog("total-station.txt", start, &options);
+    QLabel* verdict = Child<QLabel>(dialog, "verdict");
+    QComboBox* x = Child<QComboBox>(dialog, "xColumnCombo");
+    QComboBox* y = Child<QComboBox>(dialog, "yColumnCombo");
+    QPushButton* ok = Child<QPushButton>(dialog, "okButton");
+    // Found in the file, and the four columns to choose from.
+    EXPECT_EQ(x->count(), 5);
+    EXPECT_TRUE(verdict->text().startsWith(QStringLiteral("Line 2 is not a point: 4 values"))) << verdict->text().toStdString();
+
+    Choose(x, 1);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(verdict->text(), QStringLiteral("Choose the column of y too, or let both be found in the file."));
+    Choose(y, 1);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(verdict->text(), QStringLiteral("x and y must come from two different columns."));
+    Choose(y, 2);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(verdict->text().toStdString(),
+              "The lines shown give 3 points; x from column 2, y from column 3. Found in the file: Blanks, Point (1.5).");
+    ok->click();
+    EXPECT_EQ(options.xColumn, 1);
+    EXPECT_EQ(options.yColumn, 2);
+    const PointListResult read = ReadPointList(start, options);
+    EXPECT_EQ(read.points, (std::vector<double>{412345.6, 5712345.1, 412350, 5712350, 412355, 5712355}));
 }
 
 // The decimal mark is found on the lines the import settles it on, also

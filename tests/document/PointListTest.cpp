@@ -90,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {3.5, 4, 5, 6},
                  1},
+        // Survey headings name the columns too, in any order.
+        ListCase{"SurveyHeadings",
+                 "Point,Easting,Northing,Height\nP1,412345.6,5712345.1,101.2\nP2,412350,5712350,101\n",
+                 {},
+                 {412345.6, 5712345.1, 412350, 5712350},
+                 1},
+        ListCase{"NorthingBeforeEasting", "Name;N;E\nA;5712345,1;412345,6\n", {}, {412345.6, 5712345.1}, 1},
+        // Chosen columns: lines with other fields, names in front of the
+        // numbers that are no header, a header that is.
+        ListCase{"ChosenColumns", "P1 412345.6 5712345.1 101.2\nP2 412350 5712350 101\n",
+                 {Sep::Automatic, Dec::Automatic, 1, 2},
+                 {412345.6, 5712345.1, 412350, 5712350}},
+        ListCase{"ChosenColumnsSkipAHeader", "Pt E N\nP1 1 2\n", {Sep::Automatic, Dec::Automatic, 1, 2}, {1, 2}, 1},
+        ListCase{"ChosenColumnsInAnyOrder", "1,2,3\n4,5,6\n", {Sep::Automatic, Dec::Automatic, 2, 0}, {3, 1, 6, 4}},
+        ListCase{"AChosenColumnMissing", "1,2,3\n4,5\n", {Sep::Automatic, Dec::Automatic, 2, 0}, {3, 1}, 0, 2,
+                 "the x column is missing"},
         ListCase{"OnlyAHeader", "x,y\n", {}, {}, 1},
         ListCase{"Empty", "", {}, {}},
         // Bad lines: the first one is named, the points before it kept.
