@@ -54,7 +54,7 @@ bool ParseSetting(std::string_view text, double FitSettings::*field, FitSettings
 }
 
 enum class Option {
-    Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier,
+    Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier, Import, Columns,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
 };
@@ -79,6 +79,8 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"sigma", {Option::Sigma, true, OptionInfo::FitOnly}},
         {"alpha", {Option::Alpha, true, OptionInfo::FitOnly}},
         {"alpha0", {Option::AlphaOutlier, true, OptionInfo::FitOnly}},
+        {"import", {Option::Import, false, OptionInfo::FitOnly}},
+        {"columns", {Option::Columns, true, OptionInfo::FitOnly}},
         {"generate", {Option::Generate, true, OptionInfo::Either}},
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
@@ -117,6 +119,42 @@ bool ParseParameters(const std::string& text, double (&parameters)[5], std::stri
             return true;
         start = comma + 1;
     }
+}
+
+// --columns id,x,y,z: the names of a list's columns in order, of which
+// those of x and y are read (under the names a heading may give them) and
+// the others skipped.
+bool ParseColumns(const std::string& text, PointListOptions& options, std::string& error)
+{
+    const std::string problem = "--columns takes the names of the columns separated by commas, x and y among "
+                                "them, e.g. id,x,y,z; got \"" + text + "\"";
+    int x = -1;
+    int y = -1;
+    std::size_t start = 0;
+    for (int index = 0;; ++index) {
+        const std::size_t comma = text.find(',', start);
+        const std::string name = Lowercase(text.substr(start, comma == std::string::npos ? std::string::npos
+                                                                                          : comma - start));
+        if (name.empty())
+            return Fail(error, problem);
+        const bool isX = name == "x" || name == "easting" || name == "east" || name == "e";
+        const bool isY = name == "y" || name == "northing" || name == "north" || name == "n";
+        if ((isX && x >= 0) || (isY && y >= 0))
+            return Fail(error, "--columns names the " + std::string(isX ? "x" : "y") + " column twice: \"" + text +
+                                   "\"");
+        if (isX)
+            x = index;
+        if (isY)
+            y = index;
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (x < 0 || y < 0)
+        return Fail(error, problem);
+    options.xColumn = x;
+    options.yColumn = y;
+    return true;
 }
 
 bool ApplyValue(Option option, const std::string& name, const std::string& value, FitArguments& command,
@@ -186,6 +224,9 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error,
                         "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"" + value + "\"");
         return true;
+    case Option::Columns:
+        fit.import = true;
+        return ParseColumns(value, fit.listOptions, error);
     case Option::Count:
         if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
             return Fail(error, "--count takes a whole number of points from 0 to " +
@@ -212,6 +253,7 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
         generate.outPath = value;
         return true;
     case Option::Json:
+    case Option::Import:
     case Option::Help:
     case Option::Version:
         break;
@@ -279,6 +321,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
 
         if (info.option == Option::Json)
             command.fit.json = true;
+        if (info.option == Option::Import)
+            command.fit.import = true;
         if (info.option == Option::Generate)
             generate = true;
         if (info.use == OptionInfo::FitOnly && fitOnly.empty())
@@ -318,7 +362,7 @@ const std::string& UsageText()
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
         "                       [--method condition|orthogonal] [--sigma S] [--alpha A]\n"
         "                       [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
-        "                       FILE...\n"
+        "                       [--import] [--columns NAME,...] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -350,6 +394,13 @@ const std::string& UsageText()
         "                   (one FILE only)\n"
         "  --jobs N         fit N files at the same time (default: one per core the\n"
         "                   process may use)\n"
+        "  --import         read each FILE as a plain list of points, as File > Import\n"
+        "                   points does: x and y in delimited columns, no count line,\n"
+        "                   a heading row naming the columns (x and y, easting and\n"
+        "                   northing, e and n) or the only two\n"
+        "  --columns C,...  with --import implied, the names of the columns of a list\n"
+        "                   without a heading, in order, e.g. id,x,y,z: x and y are\n"
+        "                   read, the others skipped\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

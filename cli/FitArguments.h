@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/PointList.h"
 #include "document/TestPointsSettings.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
@@ -14,7 +15,7 @@
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
 //                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
-//                   FILE...
+//                   [--import] [--columns NAME,...] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -42,6 +43,10 @@ struct FitRequest {
     std::vector<std::string> files;
     // Files fitted at the same time; 0 means one per core.
     std::int32_t jobs = 0;
+    // Whether the files are plain lists of points (delimited columns, no
+    // count line) read as Import reads them, and with which columns.
+    bool import = false;
+    PointListOptions listOptions;
 };
 
 struct GenerateRequest {

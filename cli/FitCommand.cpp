@@ -150,7 +150,8 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
              const PointsReadOptions& readOptions, const FitSettings& settings, const InputAdmission& admit,
              std::ostream& out, std::string& err, int& status)
 {
-    PointsInput points = LoadPointsInput(file, input, readOptions, admit);
+    PointsInput points = request.import ? LoadPointListInput(file, input, request.listOptions, admit)
+                                        : LoadPointsInput(file, input, readOptions, admit);
     if (!points.warning.empty())
         err += ErrorLine(points.warning);
     if (!points.loaded) {

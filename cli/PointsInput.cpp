@@ -1,8 +1,11 @@
 #include "cli/PointsInput.h"
 
+#include "document/PointListFile.h"
+
 #include <cerrno>
 #include <iostream>
 #include <istream>
+#include <memory>
 #include <system_error>
 
 #include <fcntl.h>
@@ -65,7 +68,84 @@ PointsRead LoadStandardInput(std::istream& standardInput, const PointsReadOption
     return LoadPointsFromDescriptor(STDIN_FILENO, options);
 }
 
+// The list's points, or why there are none, naming the input.
+PointsInput ListInput(const std::string& name, PointListResult list)
+{
+    PointsInput input;
+    if (list.failed) {
+        input.error = name + ": not a list of points: " + RejectedLineText(list.error);
+        return input;
+    }
+    input.loaded = true;
+    input.points = std::move(list.points);
+    return input;
+}
+
+PointsInput StandardInputList(std::istream& standardInput, const PointListOptions& options,
+                              const InputAdmission& admit)
+{
+    const std::string name = InputName("-");
+    PointListReader reader(options);
+    std::unique_ptr<char[]> block(new char[1 << 20]);
+    if (&standardInput != &std::cin) {
+        while (!reader.Failed() && standardInput.read(block.get(), 1 << 20).gcount() > 0)
+            reader.Feed(std::string_view(block.get(), std::size_t(standardInput.gcount())));
+        return ListInput(name, reader.Finish());
+    }
+    struct stat status {};
+    PointsInput input;
+    if (::fstat(STDIN_FILENO, &status) == 0 && admit) {
+        const std::string refusal = admit(status);
+        if (!refusal.empty()) {
+            input.error = name + ": " + refusal;
+            return input;
+        }
+    }
+    while (!reader.Failed()) {
+        const ssize_t count = ::read(STDIN_FILENO, block.get(), 1 << 20);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            input.error = name + ": cannot read the file: " + std::generic_category().message(errno);
+            return input;
+        }
+        if (count == 0)
+            break;
+        reader.Feed(std::string_view(block.get(), std::size_t(count)));
+    }
+    return ListInput(name, reader.Finish());
+}
+
 } // namespace
+
+PointsInput LoadPointListInput(const std::string& file, std::istream& standardInput,
+                               const PointListOptions& options, const InputAdmission& admit)
+{
+    if (file == "-")
+        return StandardInputList(standardInput, options, admit);
+    const std::string name = InputName(file);
+    PointsInput input;
+    PointListFile list;
+    std::string reason;
+    if (!list.Open(file, &reason)) {
+        input.error = name + ": cannot read the file: " + reason;
+        return input;
+    }
+    struct stat status {};
+    if (admit && ::fstat(list.Descriptor(), &status) == 0) {
+        const std::string refusal = admit(status);
+        if (!refusal.empty()) {
+            input.error = name + ": " + refusal;
+            return input;
+        }
+    }
+    PointListReader reader(options);
+    if (list.ReadInto(reader, {}, &reason) != PointListFile::ReadStatus::Read) {
+        input.error = name + ": cannot read the file: " + reason;
+        return input;
+    }
+    return ListInput(name, reader.Finish());
+}
 
 std::string InputName(const std::string& file)
 {

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "document/PointList.h"
 #include "document/PointsFile.h"
 
 // The points of one input of halvemorrin-fit.
@@ -32,6 +33,13 @@ using InputAdmission = std::function<std::string(const struct stat&)>;
 // or a device is refused without being read.
 PointsInput LoadPointsInput(const std::string& file, std::istream& standardInput,
                             const PointsReadOptions& options = {}, const InputAdmission& admit = {});
+
+// Reads `file`, or `standardInput` when the file is "-", as a plain list of
+// points (delimited columns, a heading row that names them, no count line)
+// as the window's Import reads it, with the same admission and refusals as
+// LoadPointsInput.
+PointsInput LoadPointListInput(const std::string& file, std::istream& standardInput,
+                               const PointListOptions& options, const InputAdmission& admit = {});
 
 // The name an input goes by in messages and headers.
 std::string InputName(const std::string& file);

@@ -36,6 +36,8 @@ public:
     bool Open(const std::string& path, std::string* error);
     bool IsOpen() const { return m_fd >= 0; }
     bool IsPipe() const { return m_pipe; }
+    // The open descriptor, for asking what it is (fstat); -1 when closed.
+    int Descriptor() const { return m_fd; }
     // The size of a file; 0 for a pipe.
     std::uint64_t Size() const { return m_size; }
 

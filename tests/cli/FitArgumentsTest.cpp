@@ -132,6 +132,34 @@ TEST(FitArguments, HelpAndVersionAnswerWhateverElseIsGiven)
     EXPECT_EQ(Parsed({"points.txt", "--version"}).mode, CommandMode::Version);
 }
 
+// A list's columns by name, as a heading would name them: x and y are
+// found among the others, in any order.
+TEST(FitArguments, ImportAndItsColumns)
+{
+    struct Case {
+        Args arguments;
+        bool import;
+        int x;
+        int y;
+    };
+    const Case cases[] = {
+        {{"p"}, false, PointListOptions::kNamedOrTwo, PointListOptions::kNamedOrTwo},
+        {{"--import", "p"}, true, PointListOptions::kNamedOrTwo, PointListOptions::kNamedOrTwo},
+        {{"--columns", "id,x,y,z", "p"}, true, 1, 2},
+        {{"--columns=Point,N,E", "p"}, true, 2, 1},
+        {{"--import", "--columns", "northing,easting", "p"}, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        FitArguments command;
+        std::string error;
+        ASSERT_TRUE(ParseFitArguments(c.arguments, command, error)) << error;
+        EXPECT_EQ(command.fit.import, c.import);
+        EXPECT_EQ(command.fit.listOptions.xColumn, c.x);
+        EXPECT_EQ(command.fit.listOptions.yColumn, c.y);
+    }
+}
+
 TEST(FitArguments, UsageErrorsSayWhatIsWrong)
 {
     struct Case {
@@ -191,6 +219,15 @@ TEST(FitArguments, UsageErrorsSayWhatIsWrong)
          "--seed takes a whole number from 0 to 4294967295, not \"4294967296\""},
         {{"--generate", "line", "--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
         {{"--generate", "line", "--out", ""}, "--out needs a file name"},
+        {{"--import=yes", "p"}, "--import takes no value"},
+        {{"--columns", "id,x,z", "p"},
+         "--columns takes the names of the columns separated by commas, x and y among them, e.g. id,x,y,z; got "
+         "\"id,x,z\""},
+        {{"--columns", "x,,y", "p"},
+         "--columns takes the names of the columns separated by commas, x and y among them, e.g. id,x,y,z; got "
+         "\"x,,y\""},
+        {{"--columns", "x,e,y", "p"}, "--columns names the x column twice: \"x,e,y\""},
+        {{"--generate", "line", "--import"}, "--import cannot be used with --generate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -71,6 +71,42 @@ TEST(FitCommand, StandardInputAndAFileGiveTheSameReport)
               std::string::npos);
 }
 
+using Args = std::vector<std::string>;
+
+// A plain list, as Import reads it, gives the report of a points file with
+// the same points; a bad line is named as Import names it.
+TEST(FitCommand, ImportReadsAPlainList)
+{
+    TemporaryFolder folder;
+    const std::string list = folder.File("survey.csv");
+    WriteFile(list, "Point;Easting;Northing;Height\nP1;0;10;1\nP2;10;0;1\nP3;0;-10;1\nP4;-10;0;1\nP5;6;8;1\n");
+    const CommandRun points = RunCommand({"--shape", "circle", "-"}, kCircle);
+    struct Case {
+        Args arguments;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{"--import", list}, ""},
+        {{"--columns", "id,n,e", "-"}, "P1 10 0\nP2 0 10\nP3 -10 0\nP4 0 -10\nP5 8 6\n"},
+        {{"--import", "-"}, "0\t10\n10\t0\n0\t-10\n-10\t0\n6\t8\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        Args arguments = {"--shape", "circle"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CommandRun run = RunCommand(arguments, c.input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, points.out);
+    }
+    const CommandRun bad = RunCommand({"--import", "-"}, "x,y\n1,2\n3,four\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "halvemorrin-fit: standard input: not a list of points: line 3: y is not a number: \"3,four\"\n");
+    // A points file is not a list: its count line has one value.
+    const CommandRun counted = RunCommand({"--import", "-"}, kCircle);
+    EXPECT_EQ(counted.status, 2);
+    EXPECT_NE(counted.err.find("line 1: a second number (y) is missing"), std::string::npos) << counted.err;
+}
+
 // A named pipe can be read only once; the command must not check it and then
 // find it empty.
 TEST(FitCommand, ReadsANamedPipeOnce)
