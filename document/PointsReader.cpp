@@ -391,7 +391,7 @@ bool PointsReader::Finish()
         s.warning = "its first line holds more than one number, so it is read as the number of points (" +
                     std::to_string(s.count) +
                     ") and the rest of that line is ignored; a plain list of points without a count line "
-                    "is read by Import points";
+                    "is read by Import points (halvemorrin-fit --import)";
     }
     return !s.rejected;
 }
