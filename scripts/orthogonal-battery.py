@@ -17,8 +17,11 @@ routine with the program), and prints a table per figure:
              and the program says `unbounded`; `other` counts any other
              answer there
 
+With --keep DIR the arcs counted as worse or failed are copied into DIR,
+named by figure, category and number, to be fitted again by hand.
+
 Needs python3-numpy and python3-scipy. Usage:
-  scripts/orthogonal-battery.py [--count 2000] [--seed 1] [--jobs 3] [--fit PROGRAM]...
+  scripts/orthogonal-battery.py [--count 2000] [--seed 1] [--jobs 3] [--fit PROGRAM]... [--keep DIR]
 """
 
 import argparse
@@ -247,6 +250,7 @@ def main():
                     help="a halvemorrin-fit to measure (repeat to compare several on the same arcs)")
     ap.add_argument("--figures", default="circle,ellipse")
     ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--keep", help="a folder for the arcs counted as worse or failed")
     args = ap.parse_args()
     if not args.fit:
         args.fit = [os.path.join(here, "..", "build", "release", "cli", "halvemorrin-fit")]
@@ -270,7 +274,7 @@ def main():
                 out = subprocess.run([fit, "--shape", figure, "--method", "orthogonal", "--json", "--jobs",
                                       str(args.jobs)] + files, capture_output=True, text=True).stdout.splitlines()
                 counts = dict(converged=0, worse=0, failed=0, unbounded=0, other=0, bounded=0)
-                for (om, limit), line, job in zip(refs, out, jobs):
+                for (om, limit), line, job, name in zip(refs, out, jobs, files):
                     r = json.loads(line)
                     ok = r["status"] == "converged"
                     mine = r["variance"] * r["degrees_of_freedom"] if ok else None
@@ -281,10 +285,19 @@ def main():
                         counts["bounded"] += 1
                         if not ok:
                             counts["failed"] += 1
+                            kept = "failed"
                         elif mine <= om * (1 + 1e-6):
                             counts["converged"] += 1
+                            kept = None
                         else:
                             counts["worse"] += 1
+                            kept = "worse"
+                        if kept and args.keep:
+                            os.makedirs(args.keep, exist_ok=True)
+                            with open(name) as source, open(os.path.join(
+                                    args.keep, "%s-%s-%s" % (figure, kept, os.path.basename(name).split("-")[1])),
+                                    "w") as copy:
+                                copy.write(source.read())
                     else:
                         counts["unbounded" if r["status"] == "unbounded" else "other"] += 1
                 rows.append((fit, figure, counts))
