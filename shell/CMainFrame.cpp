@@ -229,7 +229,7 @@ void CMainFrame::CreateDockWindows()
     m_view->Results()->show();
     addDockWidget(Qt::BottomDockWidgetArea, m_resultsDock);
     splitDockWidget(m_outputPane, m_resultsDock, Qt::Horizontal);
-    resizeDocks({m_outputPane, m_resultsDock}, {3, 2}, Qt::Horizontal);
+    resizeDocks({m_outputPane, m_resultsDock}, {660, 440}, Qt::Horizontal);
 }
 
 void CMainFrame::ReadSettings()

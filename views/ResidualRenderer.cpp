@@ -2,13 +2,17 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
+#include "engine/parallel/ThreadPool.h"
 #include "views/PlotAxes.h"
 #include "views/PlotDrawing.h"
 
@@ -21,6 +25,23 @@ constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 const QColor kSigmaLine(200, 90, 0);
 const QColor kDot(40, 60, 150);
 constexpr int kTickLength = 4;
+// Points a share of the program's pool takes at a time.
+constexpr std::size_t kPerShare = 1 << 16;
+
+// Runs work(first, last) over [0, count) in shares of kPerShare points,
+// on the one pool when there are several shares.
+template <typename Work>
+void Shared(std::size_t count, const Work& work)
+{
+    const std::size_t shares = (count + kPerShare - 1) / kPerShare;
+    if (shares <= 1) {
+        work(0, count);
+        return;
+    }
+    ParallelFor(shares, 0, [&](std::size_t share) {
+        work(share * kPerShare, std::min(count, (share + 1) * kPerShare));
+    });
+}
 
 QString Tr(const char* text)
 {
@@ -64,23 +85,39 @@ ResidualSeries MakeResidualSeries(FitShape figure, FitMethod method, const std::
             low = at - 1.0;
             high = at + 1.0;
         }
+        // The first and the last point clear of the frame.
+        const double margin = 0.03 * (high - low);
+        low -= margin;
+        high += margin;
     } else {
         const double xc = parameters[0];
         const double yc = parameters[1];
-        for (std::size_t i = 0; i < count; ++i) {
-            double degrees = std::atan2(points[2 * i + 1] - yc, points[2 * i] - xc) * kDegrees;
-            if (degrees < 0.0)
-                degrees += 360.0;
-            series.along[i] = degrees;
-        }
+        double* along = series.along.data();
+        Shared(count, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                double degrees = std::atan2(points[2 * i + 1] - yc, points[2 * i] - xc) * kDegrees;
+                if (degrees < 0.0)
+                    degrees += 360.0;
+                along[i] = degrees;
+            }
+        });
         low = 0.0;
         high = 360.0;
     }
     series.alongLow = low;
     series.alongHigh = high;
-    for (const double r : *series.residuals)
-        if (std::isfinite(r))
-            series.largest = std::max(series.largest, std::abs(r));
+    // The largest of each share's largest: the same whatever the shares.
+    const std::vector<double>& values = *series.residuals;
+    std::vector<double> largest((count + kPerShare - 1) / kPerShare, 0.0);
+    Shared(count, [&](std::size_t first, std::size_t last) {
+        double most = 0.0;
+        for (std::size_t i = first; i < last; ++i)
+            if (std::isfinite(values[i]))
+                most = std::max(most, std::abs(values[i]));
+        largest[first / kPerShare] = most;
+    });
+    for (const double most : largest)
+        series.largest = std::max(series.largest, most);
     return series;
 }
 
@@ -179,7 +216,7 @@ void ResidualRenderer::DrawFrame(QPainter& painter, const QRect& client) const
     // the residuals at nice steps.
     AxisTicks xTicks;
     if (m_series.figure == Line) {
-        xTicks = NiceTicks(m_series.alongLow, m_series.alongHigh, std::max(2, data.width() / 90));
+        xTicks = NiceTicks(m_series.alongLow, m_series.alongHigh, std::max(2, data.width() / 60));
     } else {
         xTicks.step = data.width() >= 360 ? 45.0 : 90.0;
         xTicks.count = int(360.0 / xTicks.step) + 1;
@@ -251,40 +288,54 @@ void ResidualRenderer::DrawPoints(QPainter& painter, const QRect& data) const
     const std::vector<double>& residuals = *m_series.residuals;
     const QRect reach = data.adjusted(-2, -2, 2, 2);
     const std::size_t width = std::size_t(reach.width());
-    std::vector<std::uint8_t> drawn(width * std::size_t(reach.height()));
+    const std::size_t pixels = width * std::size_t(reach.height());
     // The mapping of Map with its parts worked out once.
     const double span = m_series.alongHigh - m_series.alongLow;
     const double half = HalfRange();
     const double sx = (data.width() - 1) / span;
     const double sy = (data.height() - 1) / (2.0 * half);
-    std::vector<QRect> rects;
-    constexpr std::size_t kBatch = 8192;
-    rects.reserve(kBatch);
-    for (std::size_t i = 0; i < along.size(); ++i) {
-        const double s = along[i];
-        const double r = residuals[i];
-        if (!std::isfinite(s) || !std::isfinite(r))
-            continue;
-        const int x = data.left() + Truncate((s - m_series.alongLow) * sx);
-        const int y = data.top() + Truncate((half - r) * sy);
-        if (!reach.contains(x, y))
-            continue;
-        std::uint8_t& seen = drawn[std::size_t(y - reach.top()) * width + std::size_t(x - reach.left())];
-        if (seen != 0)
-            continue;
-        seen = 1;
-        rects.emplace_back(x - 1, y - 1, 3, 3);
-        if (rects.size() == kBatch) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(kDot);
-            painter.drawRects(rects.data(), int(rects.size()));
-            rects.clear();
+    // All dots look alike: the points only find the pixels they land on,
+    // on the pool, and each pixel is drawn once after.
+    const std::unique_ptr<std::atomic<std::uint8_t>[]> landed(new std::atomic<std::uint8_t>[pixels]);
+    for (std::size_t p = 0; p < pixels; ++p)
+        landed[p].store(0, std::memory_order_relaxed);
+    Shared(along.size(), [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            const double s = along[i];
+            const double r = residuals[i];
+            if (!std::isfinite(s) || !std::isfinite(r))
+                continue;
+            const int x = data.left() + Truncate((s - m_series.alongLow) * sx);
+            const int y = data.top() + Truncate((half - r) * sy);
+            if (!reach.contains(x, y))
+                continue;
+            std::atomic<std::uint8_t>& seen =
+                landed[std::size_t(y - reach.top()) * width + std::size_t(x - reach.left())];
+            // Reading first keeps the threads off the shared cache lines.
+            if (seen.load(std::memory_order_relaxed) == 0)
+                seen.store(1, std::memory_order_relaxed);
+        }
+    });
+    // Residuals scatter over the whole area, so that a hundred thousand
+    // pixels may be hit: their 3 x 3 dots are set straight into one image,
+    // which is drawn at once, instead of as many rectangles.
+    QImage dots(reach.size(), QImage::Format_ARGB32_Premultiplied);
+    dots.fill(Qt::transparent);
+    const QRgb colour = kDot.rgba();
+    const int w = reach.width();
+    const int h = reach.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (landed[std::size_t(y) * width + std::size_t(x)].load(std::memory_order_relaxed) == 0)
+                continue;
+            for (int row = std::max(y - 1, 0); row <= std::min(y + 1, h - 1); ++row) {
+                auto* line = reinterpret_cast<QRgb*>(dots.scanLine(row));
+                for (int column = std::max(x - 1, 0); column <= std::min(x + 1, w - 1); ++column)
+                    line[column] = colour;
+            }
         }
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kDot);
-    if (!rects.empty())
-        painter.drawRects(rects.data(), int(rects.size()));
+    painter.drawImage(reach.topLeft(), dots);
 
     // The outlier test's flagged points as the plot marks them.
     painter.setRenderHint(QPainter::Antialiasing, true);

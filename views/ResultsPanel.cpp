@@ -40,6 +40,8 @@ QString PointNumbers(const std::vector<std::int32_t>& indexes)
 ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("resultsPanel"));
+    // Beside the report, whose long lines want the width more.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(this);
     m_headline = new QLabel(this);
     m_headline->setObjectName(QStringLiteral("resultsHeadline"));

@@ -3,8 +3,11 @@
 // Confidence Regions is kept in the settings.
 #include "ShellTestSupport.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTest>
 
 #include "document/CHalvemorrinDoc.h"
 #include "views/CHalvemorrinView.h"
@@ -71,6 +74,46 @@ TEST_F(VerdictShellTest, TheConfidenceSwitchIsKeptInTheSettings)
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->MainFrame()->ConfidenceAction()->isChecked());
     EXPECT_TRUE(again->MainFrame()->View()->ConfidenceShown());
+}
+
+// The example circle fitted orthogonally with its confidence ellipse, at the
+// sizes users tried: the panel's rows are whole and both tabs draw. Set
+// HALVEMORRIN_SCREENSHOT_DIR to have the plot and residual tabs written as
+// verdict-plot-WxH.png and verdict-residuals-WxH.png.
+TEST_F(VerdictShellTest, ThePanelAndBothTabsAreReadableAtTheSizesUsersTried)
+{
+    auto app = Start(QStringLiteral(HALVEMORRIN_EXAMPLES "/circle.txt"));
+    ASSERT_NE(app, nullptr);
+    CMainFrame& frame = *app->MainFrame();
+    CHalvemorrinDoc& doc = *app->Document();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.ConfidenceAction()->setChecked(true);
+    doc.m_settings.method = FitMethod::Orthogonal;
+    doc.m_settings.aprioriSigma = 0.5;
+    doc.m_shape = Circle;
+    doc.RunAdjustment();
+    ASSERT_TRUE(doc.Result()->Solved());
+    const QString dir = qEnvironmentVariable("HALVEMORRIN_SCREENSHOT_DIR");
+    for (const QSize size : {QSize(1600, 1000), QSize(1024, 768)}) {
+        SCOPED_TRACE(size.width());
+        frame.resize(size);
+        for (int tab = 0; tab < 2; ++tab) {
+            frame.View()->PlotTabs()->setCurrentIndex(tab);
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            // Every row of the panel shows its whole text.
+            for (const QLabel* label : frame.View()->Results()->findChildren<QLabel*>())
+                if (label->isVisible() && !label->wordWrap())
+                    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            if (!dir.isEmpty()) {
+                const QString name = QString(tab == 0 ? "verdict-plot-%1x%2.png" : "verdict-residuals-%1x%2.png")
+                                         .arg(size.width())
+                                         .arg(size.height());
+                EXPECT_TRUE(frame.grab().save(QDir(dir).filePath(name)));
+            }
+        }
+    }
 }
 
 } // namespace

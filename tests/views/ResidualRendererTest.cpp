@@ -81,8 +81,13 @@ TEST(ResidualRendererTest, ALinePlotsEachPointAgainstItsPlaceAlongTheLine)
         const double distance = std::copysign(std::hypot(footX, footY - c), footX);
         EXPECT_NEAR(series.along[i], distance, 1e-12) << i;
     }
-    EXPECT_DOUBLE_EQ(series.alongLow, *std::min_element(series.along.begin(), series.along.end()));
-    EXPECT_DOUBLE_EQ(series.alongHigh, *std::max_element(series.along.begin(), series.along.end()));
+    // The range holds every point, with a little room beyond the outermost.
+    const double first = *std::min_element(series.along.begin(), series.along.end());
+    const double last = *std::max_element(series.along.begin(), series.along.end());
+    EXPECT_LT(series.alongLow, first);
+    EXPECT_GT(series.alongHigh, last);
+    EXPECT_NEAR(series.alongLow, first - 0.03 * (last - first), 1e-12);
+    EXPECT_NEAR(series.alongHigh, last + 0.03 * (last - first), 1e-12);
     // Residuals that do not pair with the points give no series.
     EXPECT_TRUE(MakeResidualSeries(Line, FitMethod::Condition, points, {m, c},
                                    ShareValues(std::vector<double>{1.0}), 0.3, {})
