@@ -9,6 +9,7 @@ const QString kRecentGroup = QStringLiteral("Recent File List");
 const QString kGeometryKey = QStringLiteral("Workspace/Geometry");
 const QString kStateKey = QStringLiteral("Workspace/State");
 const QString kStatusBarKey = QStringLiteral("Workspace/StatusBar");
+const QString kConfidenceKey = QStringLiteral("View/ConfidenceRegions");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
 
 } // namespace
@@ -92,6 +93,16 @@ void AppSettings::SetWorkspace(const QByteArray& geometry, const QByteArray& sta
     m_settings->setValue(kGeometryKey, geometry);
     m_settings->setValue(kStateKey, state);
     m_settings->setValue(kStatusBarKey, statusBarVisible);
+}
+
+bool AppSettings::ConfidenceRegionsShown() const
+{
+    return m_settings->value(kConfidenceKey, false).toBool();
+}
+
+void AppSettings::SetConfidenceRegionsShown(bool shown)
+{
+    m_settings->setValue(kConfidenceKey, shown);
 }
 
 void AppSettings::Sync()

@@ -47,6 +47,11 @@ public:
     std::optional<bool> StatusBarVisible() const;
     void SetWorkspace(const QByteArray& geometry, const QByteArray& state, bool statusBarVisible);
 
+    // "View/ConfidenceRegions": whether the plot draws the fit's confidence
+    // region; off when absent.
+    bool ConfidenceRegionsShown() const;
+    void SetConfidenceRegionsShown(bool shown);
+
     // Writes everything to disk now.
     void Sync();
 

@@ -125,6 +125,7 @@ void CHalvemorrinApp::ConnectDocument()
                              .arg(limit));
     });
     connect(doc, &CHalvemorrinDoc::pathNameChanged, this, &CHalvemorrinApp::UpdateTitle);
+    connect(doc, &CHalvemorrinDoc::updateAllViews, this, &CHalvemorrinApp::ShowFitStatus);
     connect(doc, &CHalvemorrinDoc::modifiedChanged, this, &CHalvemorrinApp::UpdateTitle);
 
     // The work of an operation ends first (its dialog has Cancel); the
@@ -323,6 +324,25 @@ void CHalvemorrinApp::ShowStatus(const QString& text)
 {
     if (m_frame)
         m_frame->MessageArea()->setText(text);
+}
+
+void CHalvemorrinApp::ShowFitStatus()
+{
+    const FitResult* result = m_document->Result().get();
+    // A refill without a new fit (a save, a selection) leaves the bar alone.
+    if (result == m_statusResult)
+        return;
+    m_statusResult = result;
+    // No points and a cancelled fit are no failure to report.
+    const bool failed = result != nullptr && !result->Solved() && result->Status() != FitStatus::NoPoints &&
+                        result->Status() != FitStatus::Cancelled;
+    if (failed) {
+        ShowStatus(result->Message().empty() ? tr("No solution.") : QString::fromStdString(result->Message()));
+        m_fitFailureShown = true;
+    } else if (m_fitFailureShown) {
+        ShowStatus(tr("Ready"));
+        m_fitFailureShown = false;
+    }
 }
 
 void CHalvemorrinApp::QueueUntilWorkEnds(bool& pending, const QString& what)

@@ -13,6 +13,7 @@
 class CHalvemorrinDoc;
 class CHalvemorrinView;
 class CMainFrame;
+class FitResult;
 class RecentFileList;
 struct WindowArguments;
 
@@ -102,6 +103,9 @@ private:
     // Saves to `path`, saying in the status bar when the user stopped it.
     bool SaveDocument(const QString& path);
     void ShowStatus(const QString& text);
+    // After a new fit: its reason in the status bar when it failed, "Ready"
+    // again once one succeeds after such a failure.
+    void ShowFitStatus();
     // Remembers a request that must wait for the work, and says so.
     void QueueUntilWorkEnds(bool& pending, const QString& what);
     void RunPendingRequests();
@@ -115,6 +119,10 @@ private:
     PointListOptions m_importOptions;
     bool m_closePending = false;
     bool m_savePending = false;
+    // The result the status bar last spoke of (only compared, never read)
+    // and whether it shows a failed fit's reason.
+    const FitResult* m_statusResult = nullptr;
+    bool m_fitFailureShown = false;
     // Looks whether the work has ended while a request waits.
     QTimer m_pendingTimer;
 };

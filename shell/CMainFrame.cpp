@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "views/CHalvemorrinView.h"
 #include "views/NumberFormat.h"
 #include "views/PlotWnd.h"
+#include "views/ResultsPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +114,16 @@ void CMainFrame::CreateActions()
     connect(Action(CommandId::ViewStatusBar), &QAction::toggled, this,
             [this](bool on) { statusBar()->setVisible(on); });
     connect(Action(CommandId::ViewZoomToFit), &QAction::triggered, m_view->Plot(), &PlotWnd::ZoomToFit);
+    // A window's own setting, not a command of the toolbars.
+    m_confidenceAction = new QAction(tr("Confidence &Regions"), this);
+    m_confidenceAction->setObjectName(QStringLiteral("confidenceRegions"));
+    m_confidenceAction->setCheckable(true);
+    m_confidenceAction->setStatusTip(
+        tr("Draw the 95 % confidence ellipse of the centre, or the 95 % confidence band of the line"));
+    connect(m_confidenceAction, &QAction::toggled, this, [this](bool on) {
+        m_view->SetConfidenceShown(on);
+        m_settings->SetConfidenceRegionsShown(on);
+    });
     connect(m_actions->LookGroup(), &QActionGroup::triggered, this,
             [this](QAction* look) { OnSelectLook(look->data().toInt()); });
 }
@@ -161,6 +173,7 @@ void CMainFrame::CreateMenus()
         office2007->addAction(Action(look));
     viewMenu->addSeparator();
     viewMenu->addAction(Action(C::ViewZoomToFit));
+    viewMenu->addAction(m_confidenceAction);
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
     tools->addAction(Action(C::ToolsOptions));
@@ -208,6 +221,15 @@ void CMainFrame::CreateDockWindows()
     m_outputPane = new COutputWnd(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_outputPane);
     resizeDocks({m_outputPane}, {200}, Qt::Vertical);
+
+    // The verdict beside the report, where it takes no width from the form.
+    m_resultsDock = new QDockWidget(tr("Results"), this);
+    m_resultsDock->setObjectName(QStringLiteral("resultsDock"));
+    m_resultsDock->setWidget(m_view->Results());
+    m_view->Results()->show();
+    addDockWidget(Qt::BottomDockWidgetArea, m_resultsDock);
+    splitDockWidget(m_outputPane, m_resultsDock, Qt::Horizontal);
+    resizeDocks({m_outputPane, m_resultsDock}, {660, 440}, Qt::Horizontal);
 }
 
 void CMainFrame::ReadSettings()
@@ -220,6 +242,7 @@ void CMainFrame::ReadSettings()
     if (m_settings->WindowGeometry().isEmpty())
         resize(1100, 800);
     restoreState(m_settings->WindowState());
+    m_confidenceAction->setChecked(m_settings->ConfidenceRegionsShown());
     const bool statusBarVisible = m_settings->StatusBarVisible().value_or(true);
     Action(CommandId::ViewStatusBar)->setChecked(statusBarVisible);
     statusBar()->setVisible(statusBarVisible);
@@ -267,6 +290,7 @@ void CMainFrame::FillPaneMenu(QMenu* menu)
     for (const auto& bar : m_toolBars->Bars())
         menu->addAction(bar.toolBar->toggleViewAction());
     menu->addAction(m_outputPane->toggleViewAction());
+    menu->addAction(m_resultsDock->toggleViewAction());
     menu->addSeparator();
     menu->addAction(Action(CommandId::Customize));
 }

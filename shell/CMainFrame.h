@@ -12,6 +12,7 @@ class AppSettings;
 class CHalvemorrinView;
 class COutputWnd;
 class LockIndicators;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class RecentFileList;
@@ -39,6 +40,10 @@ public:
     CHalvemorrinView* View() const { return m_view; }
     LockIndicators* Indicators() const { return m_indicators; }
     QLabel* MessageArea() const { return m_messageArea; }
+    // The dock that holds the form's results panel, beside the output pane.
+    QDockWidget* ResultsDock() const { return m_resultsDock; }
+    // View > Confidence Regions, stored in the settings.
+    QAction* ConfidenceAction() const { return m_confidenceAction; }
     // The plot's pointer position in the status bar; empty while the
     // pointer is elsewhere.
     QLabel* PointerPosition() const { return m_pointerPosition; }
@@ -103,6 +108,8 @@ private:
     COutputWnd* m_outputPane = nullptr;
     LockIndicators* m_indicators = nullptr;
     QLabel* m_messageArea = nullptr;
+    QDockWidget* m_resultsDock = nullptr;
+    QAction* m_confidenceAction = nullptr;
     QLabel* m_pointerPosition = nullptr;
     QAction* m_recentPlaceholder = nullptr;
     QMenu* m_paneMenu = nullptr;

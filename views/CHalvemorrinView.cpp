@@ -10,15 +10,19 @@
 #include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <iterator>
 
 #include "document/CHalvemorrinDoc.h"
+#include "engine/ConfidenceRegion.h"
 #include "engine/FigureTable.h"
 #include "views/ConfirmationMessageBox.h"
 #include "views/PlotWnd.h"
 #include "views/PointsGrid.h"
+#include "views/ResidualWnd.h"
+#include "views/ResultsPanel.h"
 #include "views/SolutionGrid.h"
 
 namespace {
@@ -160,10 +164,24 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
     m_solutionPlaceholder = MakePlaceholder(grids, QStringLiteral("solutionGrid"));
     SizeLikeSolutionGrid(m_solutionPlaceholder);
 
-    m_plot = new PlotWnd(m_form);
+    // The plot and the residual view share the plot's place, a tab each;
+    // the tabs take the size the plot alone had.
+    m_plotTabs = new QTabWidget(m_form);
+    m_plotTabs->setObjectName(QStringLiteral("plotTabs"));
+    m_plotTabs->setDocumentMode(true);
+    m_plotTabs->setMinimumSize(Across(kPlotLeft, kPlotRight), Down(kPlotTop, kPlotBottom));
+    m_plotTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_plot = new PlotWnd(m_plotTabs);
     m_plot->setObjectName(QStringLiteral("plot"));
-    m_plot->setMinimumSize(Across(kPlotLeft, kPlotRight), Down(kPlotTop, kPlotBottom));
     m_plot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_plotTabs->addTab(m_plot, tr("Plot"));
+    m_residualView = new ResidualWnd(m_plotTabs);
+    m_residualView->setObjectName(QStringLiteral("residualView"));
+    m_residualView->setToolTip(tr("Each point's residual against its angle around the centre (circle, ellipse)\n"
+                                  "or its position along the line; dashed: ±3 s0 a posteriori; magenta: flagged points"));
+    m_plotTabs->addTab(m_residualView, tr("Residuals"));
+    m_resultsPanel = new ResultsPanel(this);
+    m_resultsPanel->hide();
 
     // The grids wait, hidden, for the first initial update to put them in
     // their placeholders' places.
@@ -232,7 +250,7 @@ void CHalvemorrinView::PlaceGridsAndPlot(QWidget* grids)
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(Across(kPointsGridRight, kPlotLeft));
     m_splitter->addWidget(grids);
-    m_splitter->addWidget(m_plot);
+    m_splitter->addWidget(m_plotTabs);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->installEventFilter(this);
@@ -339,7 +357,53 @@ void CHalvemorrinView::OnUpdate()
     m_plot->SetSharedData(figure, points, adjusted, solution);
     if (method == FitMethod::Orthogonal)
         m_plot->SetFlagged(flagged);
+    ShowVerdict(points, flagged);
     ShowHints(figure, method, shown.SharedResiduals());
+}
+
+void CHalvemorrinView::ShowVerdict(const SharedValues& points, const std::vector<std::size_t>& flagged)
+{
+    const std::shared_ptr<const FitResult> result = m_document->Result();
+    ShowConfidence();
+    m_resultsPanel->SetResult(result, m_document->m_decimals);
+    if (result == nullptr || !result->Solved()) {
+        const QString why = result != nullptr && !result->Message().empty()
+                                ? QString::fromStdString(result->Message())
+                                : tr("No residuals: no fit yet.");
+        m_residualView->SetData(m_document->m_shape, m_document->m_settings.method, nullptr, {}, nullptr, 0, {},
+                                why);
+        return;
+    }
+    // The a posteriori s0 is in the residuals' own units for either method
+    // (the condition method's residuals are not lengths for the circle and
+    // the ellipse), so the ±3 s0 lines suit both.
+    m_residualView->SetData(result->Shape(), result->Method(), points, result->Solution(),
+                            result->SharedResiduals(), result->StdDev(), flagged, QString());
+}
+
+void CHalvemorrinView::SetConfidenceShown(bool shown)
+{
+    if (m_confidenceShown == shown)
+        return;
+    m_confidenceShown = shown;
+    ShowConfidence();
+    m_plot->update();
+}
+
+void CHalvemorrinView::ShowConfidence()
+{
+    const std::shared_ptr<const FitResult> result = m_document->Result();
+    ConfidenceEllipse ellipse;
+    ConfidenceBand band;
+    if (m_confidenceShown && result != nullptr && result->Solved()) {
+        if (result->Shape() == Line)
+            band = LineConfidenceBand(result->Solution(), result->StdDevs(), result->Correlations(),
+                                      result->DegreesOfFreedom());
+        else
+            ellipse = CentreConfidenceEllipse(result->Solution(), result->StdDevs(), result->Correlations(),
+                                              result->DegreesOfFreedom());
+    }
+    m_plot->SetConfidence(ellipse, band);
 }
 
 void CHalvemorrinView::ShowHints(FitShape figure, FitMethod method, const SharedValues& residuals)
@@ -356,7 +420,7 @@ void CHalvemorrinView::ShareWidth()
     if (m_userSplit || m_splitter->count() != 2)
         return;
     const int room = m_splitter->width() - m_splitter->handleWidth();
-    const int plotLeast = m_plot->minimumWidth();
+    const int plotLeast = m_plotTabs->minimumWidth();
     const int least = Across(kLabelLeft, kPointsGridRight);
     int grids = std::min(ContentWidth(m_pointsGrid), room - plotLeast);
     grids = std::max(grids, std::max(least, m_splitter->widget(0)->minimumSizeHint().width()));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
@@ -15,6 +16,9 @@ class PointsGrid;
 class QComboBox;
 class QFrame;
 class QSplitter;
+class QTabWidget;
+class ResidualWnd;
+class ResultsPanel;
 class QString;
 class SolutionGrid;
 
@@ -78,6 +82,18 @@ public:
     PointsGrid* PointsGridCtrl() const { return m_pointsGrid; }
     SolutionGrid* SolutionGridCtrl() const { return m_solutionGrid; }
     PlotWnd* Plot() const { return m_plot; }
+    // The plot and the residual view, each on a tab.
+    QTabWidget* PlotTabs() const { return m_plotTabs; }
+    ResidualWnd* ResidualView() const { return m_residualView; }
+    // The verdict of the latest fit, which the shell docks in its window;
+    // filled on every update.
+    ResultsPanel* Results() const { return m_resultsPanel; }
+
+    // Draws the 95 % confidence region of the result shown in the plot (the
+    // centre's ellipse or the line's band), and in its copies for files and
+    // paper; off until asked.
+    void SetConfidenceShown(bool shown);
+    bool ConfidenceShown() const { return m_confidenceShown; }
     // The widget the view scrolls.
     QWidget* Form() const { return m_form; }
     QSplitter* Splitter() const { return m_splitter; }
@@ -102,6 +118,10 @@ private:
     // The tips that depend on what is shown: the Residual heading's
     // meaning, the plot's residuals, the combo box's figure.
     void ShowHints(FitShape figure, FitMethod method, const SharedValues& residuals);
+    // The confidence region, the residual view and the results panel of
+    // the result shown.
+    void ShowVerdict(const SharedValues& points, const std::vector<std::size_t>& flagged);
+    void ShowConfidence();
     // Gives the grids their share of the splitter unless the user has
     // dragged it.
     void ShareWidth();
@@ -115,12 +135,16 @@ private:
     bool m_askAdd = true;
     bool m_askRemove = true;
     bool m_userSplit = false;
+    bool m_confidenceShown = false;
     std::int32_t m_addAnswer = 6;
     std::int32_t m_removeAnswer = 6;
     QComboBox* m_shapeCombo;
     PointsGrid* m_pointsGrid;
     SolutionGrid* m_solutionGrid;
     PlotWnd* m_plot;
+    QTabWidget* m_plotTabs;
+    ResidualWnd* m_residualView;
+    ResultsPanel* m_resultsPanel;
 
     QWidget* m_form;
     QSplitter* m_splitter;

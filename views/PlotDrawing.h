@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 
@@ -25,6 +26,16 @@ inline const QColor kFlagged(255, 0, 255);
 constexpr int kFlaggedRadius = 6;
 // The residual vectors: green, apart from the points' red and blue.
 inline const QColor kResidual(0, 150, 0);
+// The confidence regions: teal, a dashed outline over a light fill that
+// leaves the points beneath it readable.
+inline const QColor kConfidence(0, 128, 128);
+inline const QColor kConfidenceFill(0, 128, 128, 40);
+inline QPen ConfidencePen()
+{
+    QPen pen(kConfidence, 1.5, Qt::DashLine);
+    pen.setCosmetic(true);
+    return pen;
+}
 // The frame and its text are tinted slate, never the figure's neutral
 // black, so that nothing of the axes can be taken for the figure.
 inline const QColor kGrid(226, 229, 236);

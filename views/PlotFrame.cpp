@@ -26,7 +26,7 @@ constexpr int kSwatchWidth = 20;
 constexpr std::size_t kCoverageSamples = 4096;
 constexpr int kFigureSamples = 256;
 
-enum class LegendMark { Observed, Adjusted, Figure, Residuals, Flagged, Selected };
+enum class LegendMark { Observed, Adjusted, Figure, Residuals, Confidence, Flagged, Selected };
 
 struct LegendEntry {
     LegendMark mark;
@@ -103,6 +103,11 @@ void DrawSwatch(QPainter& painter, LegendMark mark, const QPointF& centre)
     case LegendMark::Residuals:
         painter.setPen(QPen(mark == LegendMark::Figure ? kBlack : kResidual, 1));
         painter.drawLine(x - kSwatchWidth / 2, y, x + kSwatchWidth / 2, y);
+        break;
+    case LegendMark::Confidence:
+        painter.setPen(ConfidencePen());
+        painter.setBrush(kConfidenceFill);
+        painter.drawRect(x - kSwatchWidth / 2, y - 4, kSwatchWidth, 8);
         break;
     case LegendMark::Flagged: {
         painter.setRenderHint(QPainter::Antialiasing, true);
@@ -285,6 +290,10 @@ std::vector<LegendEntry> Entries(const PlotRenderer& plot, bool figure, bool res
                                                                              : QString::number(factor, 'g', 6);
         entries.push_back({LegendMark::Residuals, QStringLiteral("Residuals \u00d7 ") + times});
     }
+    if (plot.HasConfidence())
+        entries.push_back({LegendMark::Confidence, plot.Figure() == Line
+                                                       ? QStringLiteral("95 % confidence band of the line")
+                                                       : QStringLiteral("95 % confidence ellipse of the centre")});
     if (flagged)
         entries.push_back({LegendMark::Flagged, QStringLiteral("Flagged points")});
     if (selected)

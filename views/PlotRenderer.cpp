@@ -73,6 +73,8 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
     // The indexes named other points.
     m_highlighted.clear();
     m_flagged.clear();
+    m_confidenceEllipse = ConfidenceEllipse();
+    m_confidenceBand = ConfidenceBand();
 
     // Without an adjustment the unit square stays in view, so a few points
     // far from the origin still show where the origin is.
@@ -343,6 +345,7 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
     painter.save();
     painter.setClipRect(data, Qt::IntersectClip);
     if (m_hasPoints) {
+        DrawConfidence(painter, data);
         DrawObserved(painter, data);
         DrawFigure(painter);
         painter.setPen(Qt::NoPen);

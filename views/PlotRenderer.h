@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "engine/ConfidenceRegion.h"
 #include "engine/FitShape.h"
 #include "views/PlotAxes.h"
 #include "views/SharedValues.h"
@@ -123,6 +124,17 @@ public:
     // The factor the vectors are drawn with: 0 when there are none.
     double ResidualScale() const;
 
+    // ---- Confidence regions
+    // The centre's confidence ellipse (a circle's or an ellipse's) or the
+    // line's confidence band, a dashed outline over a light fill beneath the
+    // points, named in the legend; until the next SetData. One that is not
+    // valid draws nothing.
+    void SetConfidence(const ConfidenceEllipse& ellipse, const ConfidenceBand& band);
+    const ConfidenceEllipse& ConfidenceEllipseShown() const { return m_confidenceEllipse; }
+    const ConfidenceBand& ConfidenceBandShown() const { return m_confidenceBand; }
+    // The region to draw: a valid one that suits the figure.
+    bool HasConfidence() const;
+
     // ---- The frame
     struct TickLabel {
         QRectF rect;
@@ -192,6 +204,7 @@ private:
     // coordinates that lands within reach.
     bool MarkedPointAt(std::size_t i, const QRect& reach, QPoint& at) const;
     void DrawFlagged(QPainter& painter, const QRect& clip) const;
+    void DrawConfidence(QPainter& painter, const QRect& data) const;
     // The view as a world point that lands PanX, PanY pixels from the
     // client centre, and its scale: the extent's centre, no pan and the
     // rule's scale while fitted.
@@ -224,4 +237,6 @@ private:
     int m_panY = 0;
     std::vector<std::size_t> m_highlighted;
     std::vector<std::size_t> m_flagged;
+    ConfidenceEllipse m_confidenceEllipse;
+    ConfidenceBand m_confidenceBand;
 };

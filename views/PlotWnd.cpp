@@ -166,6 +166,12 @@ void PlotWnd::SetResidualScale(double factor)
     update();
 }
 
+void PlotWnd::SetConfidence(const ConfidenceEllipse& ellipse, const ConfidenceBand& band)
+{
+    m_renderer.SetConfidence(ellipse, band);
+    update();
+}
+
 void PlotWnd::mousePressEvent(QMouseEvent* event)
 {
     const Qt::MouseButton button = event->button();

@@ -49,6 +49,9 @@ public:
     // How much the residual vectors are exaggerated (see PlotRenderer),
     // kept through new data; repaints.
     void SetResidualScale(double factor);
+    // The confidence region drawn (see PlotRenderer), until the next
+    // SetData; repaints.
+    void SetConfidence(const ConfidenceEllipse& ellipse, const ConfidenceBand& band);
 
     QSize sizeHint() const override;
 

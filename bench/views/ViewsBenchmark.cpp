@@ -1,6 +1,7 @@
 // The points grid and the plot with 10^3 ... 10^6 points: filling the grid
 // to its first paint, sorting it by a column, copying it whole, selecting
-// every row, and one paint of the plot.
+// every row, one paint of the plot (also with its confidence ellipse) and
+// one of the residual view.
 //
 //   build/bench/bench/views/views_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -21,6 +22,7 @@
 #include "bench/support/HeapPeak.h"
 #include "views/PlotRenderer.h"
 #include "views/PointsGrid.h"
+#include "views/ResidualRenderer.h"
 
 namespace {
 
@@ -170,7 +172,7 @@ void BM_PointsGridSelectAll(benchmark::State& state)
 // One paint of the provisional and the adjusted points and the ellipse
 // into an 800 x 600 image, with the frame, the legend and the residual
 // vectors at their automatic factor (BM_PlotPaint), or without the vectors.
-void PaintPlot(benchmark::State& state, double residualScale)
+void PaintPlot(benchmark::State& state, double residualScale, bool confidence = false)
 {
     const std::int64_t n = state.range(0);
     const PointSet points = EllipsePoints(int(n));
@@ -178,6 +180,15 @@ void PaintPlot(benchmark::State& state, double residualScale)
     PlotRenderer plot;
     plot.SetData(Ellipse, points.provisional, points.adjusted, {0, 100, 50, 25, 0.3}, client);
     plot.SetResidualScale(residualScale);
+    if (confidence) {
+        ConfidenceEllipse ellipse;
+        ellipse.valid = true;
+        ellipse.centreY = 100;
+        ellipse.semiMajor = 0.4;
+        ellipse.semiMinor = 0.1;
+        ellipse.rotation = 0.3;
+        plot.SetConfidence(ellipse, ConfidenceBand());
+    }
     QImage image(client.size(), QImage::Format_RGB32);
     double peak = 0;
     for (auto _ : state) {
@@ -205,6 +216,55 @@ void BM_PlotPaintWithoutResiduals(benchmark::State& state)
     PaintPlot(state, 0.0);
 }
 
+// The same with the centre's confidence ellipse.
+void BM_PlotPaintWithConfidence(benchmark::State& state)
+{
+    PaintPlot(state, PlotRenderer::kAutomaticResidualScale, true);
+}
+
+// One paint of the residual view of the same points into an 800 x 600
+// image: the residuals against the angle around the centre, the ±3 s0
+// lines and the frame. The series is made once, as the view makes it once
+// per fit.
+void BM_ResidualPaint(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    const PointSet points = EllipsePoints(int(n));
+    const QRect client(0, 0, 800, 600);
+    ResidualRenderer renderer;
+    renderer.SetSeries(MakeResidualSeries(Ellipse, FitMethod::Orthogonal, points.provisional, {0, 100, 50, 25, 0.3},
+                                          ShareValues(points.residuals), 0.1, {0, 7}));
+    QImage image(client.size(), QImage::Format_RGB32);
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HeapPeak heap;
+        state.ResumeTiming();
+        QPainter painter(&image);
+        renderer.Paint(painter, client);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        peak = std::max(peak, heap.Stop());
+        state.ResumeTiming();
+    }
+    ReportPerPoint(state, n, peak);
+}
+
+// Making the series: one angle a point, once per fit.
+void BM_ResidualSeries(benchmark::State& state)
+{
+    const std::int64_t n = state.range(0);
+    const PointSet points = EllipsePoints(int(n));
+    const SharedValues residuals = ShareValues(points.residuals);
+    for (auto _ : state) {
+        const ResidualSeries series = MakeResidualSeries(Ellipse, FitMethod::Orthogonal, points.provisional,
+                                                         {0, 100, 50, 25, 0.3}, residuals, 0.1, {});
+        benchmark::DoNotOptimize(series.along.data());
+    }
+    ReportPerPoint(state, n, 0);
+}
+
 } // namespace
 
 BENCHMARK(BM_PointsGridSetData)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -213,3 +273,6 @@ BENCHMARK(BM_PointsGridCopy)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(b
 BENCHMARK(BM_PointsGridSelectAll)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlotPaint)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlotPaintWithoutResiduals)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlotPaintWithConfidence)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResidualPaint)->RangeMultiplier(10)->Range(1000, kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResidualSeries)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();

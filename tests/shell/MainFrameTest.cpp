@@ -54,7 +54,8 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrderWithMnemonicsSeparatorsAndShortc
         {{"&Edit"},
          {"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Shift+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C",
           "&Paste\tCtrl+V"}},
-        {{"&View"}, {"&Toolbars and Docking Windows >", "&Status Bar", "&Application Look >", "-", "&Zoom to fit\tCtrl+0"}},
+        {{"&View"}, {"&Toolbars and Docking Windows >", "&Status Bar", "&Application Look >", "-", "&Zoom to fit\tCtrl+0",
+                       "Confidence &Regions"}},
         {{"&View", "&Application Look"},
          {"Windows &2000", "Office &XP", "&Windows XP", "Office 200&3", "Visual Studio.NET 200&5",
           "Office 200&7 >"}},
@@ -358,7 +359,7 @@ TEST_F(MainFrameTest, TheViewMenuAndTheBarsContextMenuListTheBarsAndThePane)
 {
     frame->show();
     std::unique_ptr<QMenu> popup(frame->createPopupMenu());
-    EXPECT_EQ(MenuItems(popup.get()), (QStringList{"Standard", "Generate", "Output", "-", "Customize..."}));
+    EXPECT_EQ(MenuItems(popup.get()), (QStringList{"Standard", "Generate", "Output", "Results", "-", "Customize..."}));
 
     QMenu* list = SubMenu(TopMenu(*frame, QStringLiteral("&View")), QStringLiteral("&Toolbars and Docking Windows"));
     ASSERT_NE(list, nullptr);

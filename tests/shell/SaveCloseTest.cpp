@@ -213,11 +213,19 @@ TEST_F(SaveCloseTest, DroppedUndoStepsAreNamedInTheStatusBar)
     // Each set keeps 0.8 MB in the step that replaced it: the third step
     // takes the first two off the stack.
     Doc().SetUndoMemoryLimit(std::size_t(1) << 20);
+    // Points a line fits, so that no failed fit speaks in the status bar.
+    const auto points = [](double gradient) {
+        std::vector<double> xy;
+        xy.reserve(100000);
+        for (int i = 0; i < 50000; ++i)
+            xy.insert(xy.end(), {double(i), gradient * i + (i % 2)});
+        return xy;
+    };
     for (double value : {1.0, 2.0}) {
-        ASSERT_TRUE(Doc().ReplacePoints(std::vector<double>(100000, value), Line, QStringLiteral("Import")));
+        ASSERT_TRUE(Doc().ReplacePoints(points(value), Line, QStringLiteral("Import")));
         EXPECT_EQ(Status(), QStringLiteral("Ready"));
     }
-    ASSERT_TRUE(Doc().ReplacePoints(std::vector<double>(100000, 3.0), Line, QStringLiteral("Import")));
+    ASSERT_TRUE(Doc().ReplacePoints(points(3.0), Line, QStringLiteral("Import")));
     EXPECT_EQ(Status(), QStringLiteral("The oldest 2 undo steps were dropped to keep the undo history within 1 MB."));
     EXPECT_EQ(Doc().UndoStack()->count(), 1);
 }

@@ -726,7 +726,7 @@ TEST_P(FormLayout, GrowsThePlotAndThePointsGridOnly)
     const int taller = form.height() - kDefaultSize.height();
 
     // The template's edges at 1.5 pixels a unit across and 1.625 down.
-    EXPECT_EQ(InForm(view.Plot()), QRect(462, 11, 389 + wider, 399 + taller));
+    EXPECT_EQ(InForm(view.PlotTabs()), QRect(462, 11, 389 + wider, 399 + taller));
     EXPECT_EQ(InForm(view.SolutionGridCtrl()), QRect(11, 286 + taller, 439, 124));
     EXPECT_EQ(InForm(view.ShapeCombo()).y(), 11);
     EXPECT_EQ(view.ShapeCombo()->width(), 93);
@@ -782,7 +782,7 @@ TEST_P(FormFont, KeepsTheControlsApart)
     EXPECT_GE(form.height(), kDefaultSize.height());
 
     std::vector<QWidget*> controls{view.ShapeCombo(), view.PointsGridCtrl(),
-                                   view.SolutionGridCtrl(), view.Plot()};
+                                   view.SolutionGridCtrl(), view.PlotTabs()};
     for (QLabel* label : view.Form()->findChildren<QLabel*>()) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
         EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();

@@ -89,7 +89,7 @@ TEST_F(FormSplit, TheGridsTakeTheRoomTheirColumnsNeedAndThePlotTheRest)
     // At the default size the columns do not all fit; the layout is
     // today's.
     EXPECT_EQ(InForm(view.PointsGridCtrl()).width(), 441);
-    EXPECT_EQ(InForm(view.Plot()), QRect(462, 11, 389, 399));
+    EXPECT_EQ(InForm(view.PlotTabs()), QRect(462, 11, 389, 399));
     EXPECT_GT(ColumnsWidth(), 441);
 
     for (const QSize window : {QSize(1600, 1000), QSize(1024, 768)}) {
@@ -97,7 +97,7 @@ TEST_F(FormSplit, TheGridsTakeTheRoomTheirColumnsNeedAndThePlotTheRest)
         view.resize(window);
         Settle();
         const QRect points = InForm(view.PointsGridCtrl());
-        const QRect plot = InForm(view.Plot());
+        const QRect plot = InForm(view.PlotTabs());
         EXPECT_GE(points.width(), ColumnsWidth());
         EXPECT_EQ(view.PointsGridCtrl()->horizontalScrollBar()->maximum(), 0);
         // No more than the columns and a scroll bar.
@@ -111,7 +111,7 @@ TEST_F(FormSplit, TheGridsTakeTheRoomTheirColumnsNeedAndThePlotTheRest)
     view.resize(kDefaultSize);
     Settle();
     EXPECT_EQ(InForm(view.PointsGridCtrl()).width(), 441);
-    EXPECT_EQ(InForm(view.Plot()), QRect(462, 11, 389, 399));
+    EXPECT_EQ(InForm(view.PlotTabs()), QRect(462, 11, 389, 399));
 }
 
 TEST_F(FormSplit, ADraggedSplitterKeepsTheUsersWidth)
@@ -142,7 +142,7 @@ TEST_F(FormSplit, ADraggedSplitterKeepsTheUsersWidth)
     doc.RunAdjustment();
     Settle();
     EXPECT_EQ(InForm(view.PointsGridCtrl()).width(), dragged);
-    EXPECT_EQ(InForm(view.Plot()).right(), 1600 - 11);
+    EXPECT_EQ(InForm(view.PlotTabs()).right(), 1600 - 11);
 }
 
 // ---- Tips
