@@ -55,6 +55,7 @@ bool ParseSetting(std::string_view text, double FitSettings::*field, FitSettings
 
 enum class Option {
     Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier,
+    Csv, Dxf,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
 };
@@ -79,6 +80,8 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"sigma", {Option::Sigma, true, OptionInfo::FitOnly}},
         {"alpha", {Option::Alpha, true, OptionInfo::FitOnly}},
         {"alpha0", {Option::AlphaOutlier, true, OptionInfo::FitOnly}},
+        {"csv", {Option::Csv, true, OptionInfo::FitOnly}},
+        {"dxf", {Option::Dxf, true, OptionInfo::FitOnly}},
         {"generate", {Option::Generate, true, OptionInfo::Either}},
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
@@ -185,6 +188,12 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
         if (!ParseSetting(value, &FitSettings::alphaOutlier, fit.settings))
             return Fail(error,
                         "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"" + value + "\"");
+        return true;
+    case Option::Csv:
+    case Option::Dxf:
+        if (value.empty())
+            return Fail(error, "--" + name + " needs a file name");
+        (option == Option::Csv ? fit.csvPath : fit.dxfPath) = value;
         return true;
     case Option::Count:
         if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
@@ -308,6 +317,16 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
         return Fail(error, "standard input (-) can be read only once");
     if (files.size() > 1 && command.fit.plotFormat != PlotFormat::None)
         return Fail(error, "--plot draws one fit: give one points file with it");
+    if (files.size() > 1 && !command.fit.csvPath.empty())
+        return Fail(error, "--csv writes one fit: give one points file with it");
+    if (files.size() > 1 && !command.fit.dxfPath.empty())
+        return Fail(error, "--dxf writes one fit: give one points file with it");
+    // One file written twice would keep only the last of them.
+    const std::string* outputs[] = {&command.fit.plotPath, &command.fit.csvPath, &command.fit.dxfPath};
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j)
+            if (!outputs[i]->empty() && *outputs[i] == *outputs[j])
+                return Fail(error, "\"" + *outputs[i] + "\" is named for two outputs: give each its own file");
     command.fit.files = std::move(files);
     return true;
 }
@@ -318,7 +337,7 @@ const std::string& UsageText()
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
         "                       [--method condition|orthogonal] [--sigma S] [--alpha A]\n"
         "                       [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
-        "                       FILE...\n"
+        "                       [--csv OUT.csv] [--dxf OUT.dxf] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -350,6 +369,11 @@ const std::string& UsageText()
         "                   (one FILE only)\n"
         "  --jobs N         fit N files at the same time (default: one per core the\n"
         "                   process may use)\n"
+        "  --csv OUT        also write the points with their adjusted points,\n"
+        "                   residuals, redundancy numbers and flags to OUT as CSV, the\n"
+        "                   unknowns in \"#\" lines above the table (one FILE only)\n"
+        "  --dxf OUT        also write the points, the adjusted points and the figure\n"
+        "                   to OUT as a DXF drawing for CAD (one FILE only)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

@@ -14,7 +14,7 @@
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
 //                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
-//                   FILE...
+//                   [--csv OUT.csv] [--dxf OUT.dxf] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -42,6 +42,11 @@ struct FitRequest {
     std::vector<std::string> files;
     // Files fitted at the same time; 0 means one per core.
     std::int32_t jobs = 0;
+
+    // Exports of the one file's fit (empty: none): the points with their
+    // results as CSV, the points and the figure as DXF.
+    std::string csvPath;
+    std::string dxfPath;
 };
 
 struct GenerateRequest {
