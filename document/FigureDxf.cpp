@@ -1,8 +1,8 @@
 #include "document/FigureDxf.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "document/PointsFile.h"
@@ -146,7 +146,9 @@ public:
 
     void Tag(int code, std::string_view value)
     {
-        m_text += std::to_string(code);
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, code);
+        m_text.append(digits, std::size_t(written.ptr - digits));
         m_text += '\n';
         m_text.append(value.data(), value.size());
         m_text += '\n';
@@ -165,9 +167,12 @@ public:
     }
     void Handle(int code, unsigned handle)
     {
+        // Upper-case hexadecimal, as AutoCAD writes handles; without printf,
+        // which made a drawing of a million points half as slow again.
         char text[16];
-        const int length = std::snprintf(text, sizeof text, "%X", handle);
-        Tag(code, std::string_view(text, std::size_t(length)));
+        char* end = std::to_chars(text, text + sizeof text, handle, 16).ptr;
+        std::transform(text, end, text, [](char c) { return c >= 'a' ? char(c - 'a' + 'A') : c; });
+        Tag(code, std::string_view(text, std::size_t(end - text)));
     }
     void Point(int code, double x, double y)
     {
