@@ -54,7 +54,9 @@ bool ParseSetting(std::string_view text, double FitSettings::*field, FitSettings
 }
 
 enum class Option {
-    Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier, Import, Columns,
+    Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier,
+    Import, Columns,
+    Csv, Dxf,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
 };
@@ -81,6 +83,8 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"alpha0", {Option::AlphaOutlier, true, OptionInfo::FitOnly}},
         {"import", {Option::Import, false, OptionInfo::FitOnly}},
         {"columns", {Option::Columns, true, OptionInfo::FitOnly}},
+        {"csv", {Option::Csv, true, OptionInfo::FitOnly}},
+        {"dxf", {Option::Dxf, true, OptionInfo::FitOnly}},
         {"generate", {Option::Generate, true, OptionInfo::Either}},
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
@@ -227,6 +231,12 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
     case Option::Columns:
         fit.import = true;
         return ParseColumns(value, fit.listOptions, error);
+    case Option::Csv:
+    case Option::Dxf:
+        if (value.empty())
+            return Fail(error, "--" + name + " needs a file name");
+        (option == Option::Csv ? fit.csvPath : fit.dxfPath) = value;
+        return true;
     case Option::Count:
         if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
             return Fail(error, "--count takes a whole number of points from 0 to " +
@@ -352,6 +362,16 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
         return Fail(error, "standard input (-) can be read only once");
     if (files.size() > 1 && command.fit.plotFormat != PlotFormat::None)
         return Fail(error, "--plot draws one fit: give one points file with it");
+    if (files.size() > 1 && !command.fit.csvPath.empty())
+        return Fail(error, "--csv writes one fit: give one points file with it");
+    if (files.size() > 1 && !command.fit.dxfPath.empty())
+        return Fail(error, "--dxf writes one fit: give one points file with it");
+    // One file written twice would keep only the last of them.
+    const std::string* outputs[] = {&command.fit.plotPath, &command.fit.csvPath, &command.fit.dxfPath};
+    for (std::size_t i = 0; i < std::size(outputs); ++i)
+        for (std::size_t j = i + 1; j < std::size(outputs); ++j)
+            if (!outputs[i]->empty() && *outputs[i] == *outputs[j])
+                return Fail(error, "\"" + *outputs[i] + "\" is named for two outputs: give each its own file");
     command.fit.files = std::move(files);
     return true;
 }
@@ -362,7 +382,8 @@ const std::string& UsageText()
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
         "                       [--method condition|orthogonal] [--sigma S] [--alpha A]\n"
         "                       [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
-        "                       [--import] [--columns NAME,...] FILE...\n"
+        "                       [--import] [--columns NAME,...] [--csv OUT.csv]\n"
+        "                       [--dxf OUT.dxf] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -401,6 +422,11 @@ const std::string& UsageText()
         "  --columns C,...  with --import implied, the names of the columns of a list\n"
         "                   without a heading, in order, e.g. id,x,y,z: x and y are\n"
         "                   read, the others skipped\n"
+        "  --csv OUT        also write the points with their adjusted points,\n"
+        "                   residuals, redundancy numbers and flags to OUT as CSV, the\n"
+        "                   unknowns in \"#\" lines above the table (one FILE only)\n"
+        "  --dxf OUT        also write the points, the adjusted points and the figure\n"
+        "                   to OUT as a DXF drawing for CAD (one FILE only)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

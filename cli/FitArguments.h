@@ -15,7 +15,8 @@
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
 //                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
-//                   [--import] [--columns NAME,...] FILE...
+//                   [--import] [--columns NAME,...] [--csv OUT.csv]
+//                   [--dxf OUT.dxf] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -47,6 +48,11 @@ struct FitRequest {
     // count line) read as Import reads them, and with which columns.
     bool import = false;
     PointListOptions listOptions;
+
+    // Exports of the one file's fit (empty: none): the points with their
+    // results as CSV, the points and the figure as DXF.
+    std::string csvPath;
+    std::string dxfPath;
 };
 
 struct GenerateRequest {

@@ -17,6 +17,8 @@
 #include "cli/FitJson.h"
 #include "cli/PlotImage.h"
 #include "cli/PointsInput.h"
+#include "document/FigureDxf.h"
+#include "document/ResultsCsv.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
 #include "engine/Fit.h"
@@ -132,8 +134,30 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
 FitSettings FitSettingsFor(const FitRequest& request)
 {
     FitSettings settings = request.settings;
-    settings.pointResults = request.json || request.plotFormat != PlotFormat::None;
+    settings.pointResults = request.json || request.plotFormat != PlotFormat::None || !request.csvPath.empty() ||
+                            !request.dxfPath.empty();
     return settings;
+}
+
+// Writes --csv and --dxf, each replacing its file only once complete. False
+// when one could not be written, each failure on a line of `err`.
+bool WriteExports(const FitRequest& request, const std::vector<double>& points, const FitResult& result,
+                  std::string& err)
+{
+    const auto save = [&](const std::string& path, const char* what, auto writer) {
+        if (path.empty())
+            return true;
+        const SaveFileResult saved =
+            SaveFile(path, [&](const SaveSink& sink) { return writer(points, &result, sink); });
+        if (!saved.saved)
+            err += ErrorLine(path + ": cannot write the " + what + ": " + saved.reason);
+        return saved.saved;
+    };
+    const bool csv = save(request.csvPath, "CSV", WriteResultsCsv);
+    const bool dxf = save(request.dxfPath, "DXF", WriteFigureDxf);
+    if (!request.dxfPath.empty() && dxf && !DxfHasFigure(points, &result))
+        err += ErrorLine(request.dxfPath + ": no solution: the DXF holds the points only");
+    return csv && dxf;
 }
 
 // What one file gave: its part of standard output and of standard error,
@@ -172,15 +196,18 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     }
 
     std::string problem;
+    bool written = true;
     const std::vector<std::size_t> flagged(result.Outliers().begin(), result.Outliers().end());
     if (request.plotFormat != PlotFormat::None &&
         !WritePlotImage(request.plotPath, request.plotFormat, result.Shape(), points.points, result.Adjusted(),
                         result.Solution(), problem, flagged)) {
         err += ErrorLine(problem);
-        status = kExitFailure;
-        return;
+        written = false;
     }
-    status = result.Solved() ? kExitSolved : kExitNoSolution;
+    // Each output is tried, whichever of the others failed.
+    if (!WriteExports(request, points.points, result, err))
+        written = false;
+    status = !written ? kExitFailure : result.Solved() ? kExitSolved : kExitNoSolution;
 }
 
 // One file, written as it comes: a report or JSON of 10^6 points is not

@@ -155,6 +155,8 @@ void CHalvemorrinApp::ConnectCommands()
     on(C::FileSaveAs, [this] { OnFileSaveAs(); });
     on(C::AppAbout, [this] { OnAbout(); });
     on(C::FileExportPlot, [this] { OnFileExportPlot(); });
+    on(C::FileExportResults, [this] { OnFileExportResults(); });
+    on(C::FileExportDxf, [this] { OnFileExportDxf(); });
     on(C::FileSaveReport, [this] { OnFileSaveReport(); });
     on(C::FilePrint, [this] { OnFilePrint(); });
     on(C::FileImportPoints, [this] { OnFileImportPoints(); });

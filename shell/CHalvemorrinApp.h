@@ -4,13 +4,17 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "document/PointList.h"
 #include "shell/AppSettings.h"
 #include "shell/ShellPrompts.h"
 
 class CHalvemorrinDoc;
+class FitResult;
 class CHalvemorrinView;
 class CMainFrame;
 class FitResult;
@@ -57,6 +61,12 @@ public:
     void OnAbout();
     // File > Export plot...: the plot as it is shown, as PNG, SVG or PDF.
     void OnFileExportPlot();
+    // File > Export results...: the points and what the latest fit gave
+    // them, as CSV (shell/AppExports.cpp).
+    void OnFileExportResults();
+    // File > Export DXF...: the points, the adjusted points and the figure
+    // as a DXF drawing (shell/AppExports.cpp).
+    void OnFileExportDxf();
     // File > Save report...: the text of the Output pane's report.
     void OnFileSaveReport();
     // File > Print...: the plot and the report.
@@ -109,6 +119,11 @@ private:
     // Remembers a request that must wait for the work, and says so.
     void QueueUntilWorkEnds(bool& pending, const QString& what);
     void RunPendingRequests();
+    // Writes the document's points and latest result to a file chosen in a
+    // dialog of `kind` with `writer`; says why when it cannot.
+    bool ExportResultFile(FileDialogKind kind, const QString& ending, const QString& what,
+                          bool (*writer)(const std::vector<double>&, const FitResult*,
+                                         const std::function<bool(std::string_view)>&));
 
     std::unique_ptr<AppSettings> m_settings;
     ShellPrompts m_prompts;

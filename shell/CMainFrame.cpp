@@ -140,6 +140,8 @@ void CMainFrame::CreateMenus()
     file->addSeparator();
     file->addAction(Action(C::FileImportPoints));
     file->addAction(Action(C::FileExportPlot));
+    file->addAction(Action(C::FileExportResults));
+    file->addAction(Action(C::FileExportDxf));
     file->addAction(Action(C::FileSaveReport));
     file->addSeparator();
     file->addAction(Action(C::FilePrint));

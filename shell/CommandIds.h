@@ -46,6 +46,9 @@ enum class CommandId : int {
     FileImportPoints = 32791,
     FileExportPlot = 32792,
     FileSaveReport = 32793,
+    // The results as CSV and the drawing as DXF.
+    FileExportResults = 32810,
+    FileExportDxf = 32811,
 
     FirstUserToolBar = 59432,  // the user's own toolbars, 59432 ... 59441
     LastUserToolBar = 59441,

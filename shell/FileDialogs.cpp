@@ -48,6 +48,18 @@ FileDialogSetup SetupFor(FileDialogKind kind)
         setup.filters = {QObject::tr("Text files (*.txt)"), AllFiles()};
         setup.initialFilter = setup.filters.front();
         break;
+    case FileDialogKind::ExportResults:
+        setup.caption = QObject::tr("Export results");
+        setup.save = true;
+        setup.filters = {QObject::tr("CSV files (*.csv)"), AllFiles()};
+        setup.initialFilter = setup.filters.front();
+        break;
+    case FileDialogKind::ExportDxf:
+        setup.caption = QObject::tr("Export DXF");
+        setup.save = true;
+        setup.filters = {QObject::tr("DXF drawings (*.dxf)"), AllFiles()};
+        setup.initialFilter = setup.filters.front();
+        break;
     }
     return setup;
 }

@@ -73,6 +73,10 @@ ShellActions::ShellActions(QObject* parent)
          tr("Read points from a list of x and y values, such as a CSV file\nImport points"), "import");
     Make(C::FileExportPlot, tr("&Export plot..."),
          tr("Write the plot as it is shown to a PNG, SVG or PDF file\nExport plot"), "export");
+    Make(C::FileExportResults, tr("Export res&ults..."),
+         tr("Write the points with their adjusted points, residuals and flags to a CSV file\nExport results"));
+    Make(C::FileExportDxf, tr("Export &DXF..."),
+         tr("Write the points, the adjusted points and the figure to a DXF drawing for CAD\nExport DXF"));
     Make(C::FileSaveReport, tr("Save &report..."),
          tr("Write the text of the Output pane's report to a file\nSave report"));
     Make(C::FilePrint, tr("&Print..."), tr("Print the plot and the report\nPrint"), "print")
@@ -157,7 +161,7 @@ ShellActions::ShellActions(QObject* parent)
     m_categories = {
         {tr("File"),
          {C::FileNew, C::FileOpen, C::FileSave, C::FileSaveAs, C::FileImportPoints, C::FileExportPlot,
-          C::FileSaveReport, C::FilePrint, C::AppExit}},
+          C::FileExportResults, C::FileExportDxf, C::FileSaveReport, C::FilePrint, C::AppExit}},
         {tr("Edit"), {C::EditUndo, C::EditRedo, C::EditCut, C::EditCopy, C::EditPaste}},
         {tr("View"),
          {C::ViewStatusBar, C::ViewZoomToFit, C::LookWindows2000, C::LookOfficeXP, C::LookWindowsXP, C::LookOffice2003,

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"PNG image (*.png)", "SVG image (*.svg)", "PDF document (*.pdf)", kAll},
                    "PNG image (*.png)"},
         DialogCase{"SaveReport", FileDialogKind::SaveReport, true, {"Text files (*.txt)", kAll},
-                   "Text files (*.txt)"}),
+                   "Text files (*.txt)"},
+        DialogCase{"ExportResults", FileDialogKind::ExportResults, true, {"CSV files (*.csv)", kAll},
+                   "CSV files (*.csv)"},
+        DialogCase{"ExportDxf", FileDialogKind::ExportDxf, true, {"DXF drawings (*.dxf)", kAll},
+                   "DXF drawings (*.dxf)"}),
     [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 TEST(FileDialogs, ChoosingAFileTypeSetsTheExtensionAddedToABareName)

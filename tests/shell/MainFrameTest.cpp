@@ -49,8 +49,8 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrderWithMnemonicsSeparatorsAndShortc
     } menus[] = {
         {{"&File"},
          {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "-", "&Import points...",
-          "&Export plot...", "Save &report... (grayed)", "-", "&Print...\tCtrl+P", "-", "Recent File (grayed)", "-",
-          "E&xit"}},
+          "&Export plot...", "Export res&ults...", "Export &DXF...", "Save &report... (grayed)", "-",
+          "&Print...\tCtrl+P", "-", "Recent File (grayed)", "-", "E&xit"}},
         {{"&Edit"},
          {"&Undo\tCtrl+Z (grayed)", "&Redo\tCtrl+Shift+Z (grayed)", "-", "Cu&t\tCtrl+X (grayed)", "&Copy\tCtrl+C",
           "&Paste\tCtrl+V"}},
