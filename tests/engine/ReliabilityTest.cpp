@@ -455,4 +455,28 @@ TEST(Reliability, ReportListsTheWeakestFiftyPointsFirst)
     EXPECT_EQ(heading[55], "***********************************");
 }
 
+TEST(Reliability, FiguresAreTheSameWhateverTheThreads)
+{
+    // Enough points for the passes to run on several threads, and an arc
+    // short enough to warn.
+    const std::vector<double> points = NoisyEllipse(300, 300, 0, 0.9, 60000, 0.5, 8);
+    FitSettings one = Orthogonal(0.5);
+    one.threads = 1;
+    FitSettings four = one;
+    four.threads = 4;
+    const FitResult a = Fit(points, Circle, 1, one);
+    const FitResult b = Fit(points, Circle, 1, four);
+    ASSERT_TRUE(a.Solved() && b.Solved()) << a.Message();
+    ASSERT_EQ(a.CentreShift().size(), 60000u);
+    EXPECT_TRUE(a.Mdb() == b.Mdb());
+    EXPECT_TRUE(a.BiasToNoise() == b.BiasToNoise());
+    EXPECT_TRUE(a.CentreShift() == b.CentreShift());
+    EXPECT_EQ(a.Report(), b.Report());
+    // From 0.2 to 1.1 radians, 11.5 to 63.0 degrees: the one-degree bins
+    // 11 to 63.
+    ASSERT_FALSE(a.Warnings().empty());
+    EXPECT_NE(a.Warnings().back().message.find("span only about 53 degrees"), std::string::npos)
+        << a.Warnings().back().message;
+}
+
 } // namespace
