@@ -479,4 +479,22 @@ TEST(Reliability, FiguresAreTheSameWhateverTheThreads)
         << a.Warnings().back().message;
 }
 
+TEST(Reliability, QuantilesHaveTheirPublishedValues)
+{
+    // Baarda's lambda0 for alpha0 = 0.001 and 0.01 at beta0 = 0.80, and
+    // F quantiles from the tables at 0.95.
+    EXPECT_NEAR(NonCentrality(0.001, 0.80), 17.0746, 5e-5);
+    EXPECT_NEAR(NonCentrality(0.01, 0.80), 11.6790, 5e-4);
+    EXPECT_NEAR(FisherQuantile(2, 3, 0.95), 9.5521, 5e-5);
+    EXPECT_NEAR(FisherQuantile(5, 10, 0.95), 3.3258, 5e-5);
+    EXPECT_NEAR(FisherQuantile(1, 1, 0.95), 161.4476, 5e-4);
+    for (const double bad : {0.0, 1.0, -1.0, std::nan("")}) {
+        EXPECT_TRUE(std::isnan(NonCentrality(bad, 0.8))) << bad;
+        EXPECT_TRUE(std::isnan(NonCentrality(0.001, bad))) << bad;
+        EXPECT_TRUE(std::isnan(FisherQuantile(2, 3, bad))) << bad;
+    }
+    EXPECT_TRUE(std::isnan(FisherQuantile(0, 3, 0.95)));
+    EXPECT_TRUE(std::isnan(FisherQuantile(2, 0, 0.95)));
+}
+
 } // namespace
