@@ -164,6 +164,7 @@ public:
         Unknowns();
         Statistics();
         PointArrays();
+        Reliability();
         Report();
         m_out.Append("}\n");
     }
@@ -310,6 +311,48 @@ private:
             text += ']';
         });
         m_out.Append("]");
+    }
+
+    // mdb, bias_to_noise, centre_shift, centre_ellipse: null for the
+    // condition method, which makes no tests; the arrays [] on failure and
+    // centre_shift null for a figure without a centre, as centre_ellipse is
+    // then and on failure.
+    void Reliability()
+    {
+        const FigureInfo* figure = FindFigure(m_result.Shape());
+        const bool centred = figure != nullptr && figure->centreUnknown >= 0;
+        if (!Orthogonal()) {
+            for (const char* key : {"\"mdb\"", "\"bias_to_noise\"", "\"centre_shift\"", "\"centre_ellipse\""}) {
+                Key(key);
+                m_out.Append("null");
+            }
+            return;
+        }
+        Numbers("\"mdb\"", m_result.Mdb());
+        Numbers("\"bias_to_noise\"", m_result.BiasToNoise());
+        if (centred) {
+            Numbers("\"centre_shift\"", m_result.CentreShift());
+        } else {
+            Key("\"centre_shift\"");
+            m_out.Append("null");
+        }
+        Key("\"centre_ellipse\"");
+        if (!Solved() || !m_result.CentreEllipseMade()) {
+            m_out.Append("null");
+            return;
+        }
+        const CentreEllipse& e = m_result.CentreEllipseOfCentre();
+        m_out.Append("{\"a\": ");
+        Number(e.a);
+        m_out.Append(", \"b\": ");
+        Number(e.b);
+        m_out.Append(", \"angle\": ");
+        Number(e.angle);
+        m_out.Append(", \"scale_a_priori\": ");
+        Number(e.scaleAPriori);
+        m_out.Append(", \"scale_a_posteriori\": ");
+        Number(e.scaleAPosteriori);
+        m_out.Append("}");
     }
 
     void Report()

@@ -37,6 +37,15 @@ class FitResult;
 //                          indices ([] when none and on failure); null for
 //                          the condition method, which makes no tests
 //   adjusted               [x, y] per point ([] on failure)
+//   mdb, bias_to_noise     the orthogonal method's minimal detectable bias
+//                          and bias-to-noise ratio per point ([] on
+//                          failure); null for the condition method
+//   centre_shift           the same for the centre's shift by an error of
+//                          the MDB; also null for a line
+//   centre_ellipse         {a, b, angle, scale_a_priori,
+//                          scale_a_posteriori}: the centre's standard
+//                          ellipse; null for a line, the condition method
+//                          and on failure
 //   report                 the report lines
 // Every number goes through AppendJsonNumber: it reads back as the same
 // double, and a value that is not finite (a statistic over a tiny sigma) is

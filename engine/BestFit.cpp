@@ -165,6 +165,8 @@ void BestFit::PreparePoints(const FitData& request, const FitData& result)
     pointCount = request.pointCount;
     const std::size_t n = std::size_t(pointCount);
     m_wantsPointStatistics = (result.wantResiduals != 0 && result.wantPointStatistics != 0) || policy.makesTests;
+    // The reliability figures come with the tests' own per-point values.
+    m_wantsReliabilityPoints = result.wantResiduals != 0;
     if (m_wantsPointStatistics) {
         m_redundancy.assign(n, 0.0);
         m_standardized.assign(n, 0.0);
@@ -433,6 +435,7 @@ void BestFit::ComputePrecision()
     m_record.outliers = snooping.Outliers();
     m_record.foundOrder = snooping.FoundOrder();
     m_record.foundStatistic = snooping.FoundStatistic();
+    ComputeReliability();
 }
 
 void BestFit::Record()
@@ -480,6 +483,15 @@ void BestFit::FillPrecision(FitData& result)
         result.globalTest = r.globalTest;
         result.outlierCritical = r.outlierCritical;
         result.outliers = r.outliers;
+    }
+    result.reliabilityMade = r.reliabilityMade ? 1 : 0;
+    if (r.reliabilityMade) {
+        result.nonCentrality = r.nonCentrality;
+        result.centreEllipseMade = r.centreEllipseMade ? 1 : 0;
+        result.centreEllipse = r.centreEllipse;
+        result.mdb = std::move(m_mdb);
+        result.biasToNoise = std::move(m_biasToNoise);
+        result.centreShift = std::move(m_centreShift);
     }
 }
 

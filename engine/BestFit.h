@@ -336,6 +336,13 @@ private:
     void FinishAdjustment();
     void ComputeStatistics(std::int32_t iterations);
     void ComputePrecision();
+    // The reliability figures and the weak-geometry warning, after the
+    // tests (BestFitReliability.cpp).
+    void ComputeReliability();
+    void SelectWeakest(double lambda0);
+    double CentreShiftOf(const double* a, double p, double bias) const;
+    double ArcSpanDegrees();
+    void WarnWeakGeometry(double span, const std::vector<std::int32_t>& weak, std::size_t weakCount);
     // Gathers what the adjustment found into m_record, for the report and
     // the result.
     void Record();
@@ -374,6 +381,11 @@ private:
     std::vector<double> m_redundancy;
     std::vector<double> m_standardized;
     std::vector<double> m_weightedResiduals;
+    // The reliability figures per point, when the result wants them.
+    bool m_wantsReliabilityPoints = false;
+    std::vector<double> m_mdb;
+    std::vector<double> m_biasToNoise;
+    std::vector<double> m_centreShift;
 
     // Kept from the checks and the statistics for the record.
     std::int32_t m_iterations = 0;

@@ -46,6 +46,10 @@ struct FigureInfo {
     // The solution grid's row labels and the JSON's "unknown_names".
     const char* unknownNames[kMaxUnknowns];
     FigureParameter parameters[kFigureParameterCount];
+    // The index of the centre's x among the unknowns, its y the next; -1
+    // for a figure without a centre (the reliability figures' centre shift
+    // and the centre's confidence ellipse).
+    std::int32_t centreUnknown;
 };
 
 // Indexed by FitShape.
@@ -53,19 +57,22 @@ inline constexpr std::array<FigureInfo, 3> kFigures = {{
     {Line, "Line", "line", 2,
      {"Adj. line gradient                 ", "Adj. line Y-intercept              "},
      {"Line gradient", "Y-intercept"},
-     {{"Line gradient", 0}, {"Line Y-intercept", 100}, {nullptr, 50}, {nullptr, 25}, {nullptr, 0.5}}},
+     {{"Line gradient", 0}, {"Line Y-intercept", 100}, {nullptr, 50}, {nullptr, 25}, {nullptr, 0.5}},
+     -1},
     {Circle, "Circle", "circle", 3,
      {"Adj. circle centre X               ", "Adj. circle centre Y               ",
       "Adj. circle radius                 "},
      {"Centre X", "Centre Y", "Circle radius"},
-     {{"Circle centre X", 0}, {"Circle centre Y", 100}, {"Circle radius", 50}, {nullptr, 25}, {nullptr, 0.5}}},
+     {{"Circle centre X", 0}, {"Circle centre Y", 100}, {"Circle radius", 50}, {nullptr, 25}, {nullptr, 0.5}},
+     0},
     {Ellipse, "Ellipse", "ellipse", 5,
      {"Adj. ellipse centre X              ", "Adj. ellipse centre Y              ",
       "Adj. ellipse semi-major axis       ", "Adj. ellipse semi-minor axis       ",
       "Adj. ellipse rotation              "},
      {"Centre X", "Centre Y", "Major axis", "Minor axis", "Ellipse rotation (radians)"},
      {{"Ellipse centre X", 0}, {"Ellipse centre Y", 100}, {"Ellipse major axis", 50}, {"Ellipse minor axis", 25},
-      {"Ellipse rotation (radians)", 0.5}}},
+      {"Ellipse rotation (radians)", 0.5}},
+     0},
 }};
 
 // The row of `shape`; null for a value that is no figure (a figure index

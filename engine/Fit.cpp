@@ -46,6 +46,16 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     fields.outliers = std::move(data.outliers);
     for (auto& warning : data.warnings)
         fields.warnings.push_back({std::move(warning.first), std::move(warning.second)});
+    // The reliability figures.
+    fields.reliabilityMade = data.reliabilityMade != 0;
+    fields.nonCentrality = data.nonCentrality;
+    if (fields.settings.pointResults && fields.reliabilityMade) {
+        fields.mdb = Share(std::move(data.mdb));
+        fields.biasToNoise = Share(std::move(data.biasToNoise));
+        fields.centreShift = Share(std::move(data.centreShift));
+    }
+    fields.centreEllipseMade = data.centreEllipseMade != 0;
+    fields.centreEllipse = data.centreEllipse;
 }
 
 } // namespace

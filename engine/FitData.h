@@ -8,6 +8,7 @@
 
 #include "engine/StatisticalTests.h"
 #include "engine/FitStatus.h"
+#include "engine/ReliabilityFigures.h"
 
 // The plain record exchanged between the caller and the engine. The same type
 // serves as the request (read by Solve) and as the result (written by Solve
@@ -90,4 +91,20 @@ struct FitData {
     // Result: after a failure the "No solution." line that ends the report,
     // without its line end; empty after a success.
     std::string message;
+
+    // Result, reliability figures (with the tests: the orthogonal method).
+    // The non-centrality lambda0 of the outlier test at its alpha0 and the
+    // power kReliabilityPower; per point, when `wantResiduals` is set (as
+    // the tests' own redundancy numbers, whatever `wantPointStatistics`
+    // says), the minimal detectable bias, the
+    // bias-to-noise ratio and, for a figure with a centre (else empty), the
+    // centre's shift by an undetected error of that size; for a figure with
+    // a centre its standard ellipse (`centreEllipseMade`).
+    std::uint8_t reliabilityMade = 0;
+    double nonCentrality = 0;
+    std::vector<double> mdb;
+    std::vector<double> biasToNoise;
+    std::vector<double> centreShift;
+    std::uint8_t centreEllipseMade = 0;
+    CentreEllipse centreEllipse;
 };

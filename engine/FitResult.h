@@ -9,6 +9,7 @@
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
 #include "engine/FitStatus.h"
+#include "engine/ReliabilityFigures.h"
 
 // A sequence of doubles that nobody changes once it is made, so that the
 // views can show a million residuals without copying them.
@@ -71,6 +72,20 @@ public:
         // What qualifies a converged solution: a stable code (such as
         // "rotation_undefined") and the report's line that says it.
         std::vector<FitWarning> warnings;
+
+        // The reliability figures (with the tests: the orthogonal method).
+        // Per point, with pointResults (as the tests' own values): the minimal
+        // detectable bias, the bias-to-noise ratio and, for a figure with a
+        // centre (else empty), the centre's shift that an undetected error
+        // of that size causes. For a figure with a centre, its standard
+        // ellipse (centreEllipseMade).
+        bool reliabilityMade = false;
+        double nonCentrality = 0;
+        SharedDoubles mdb;
+        SharedDoubles biasToNoise;
+        SharedDoubles centreShift;
+        bool centreEllipseMade = false;
+        CentreEllipse centreEllipse;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -113,6 +128,17 @@ public:
     double OutlierCritical() const { return m.outlierCritical; }
     const std::vector<std::int32_t>& Outliers() const { return m.outliers; }
     const std::vector<FitWarning>& Warnings() const { return m.warnings; }
+
+    // The reliability figures; empty when not made or not wanted.
+    bool ReliabilityMade() const { return m.reliabilityMade; }
+    double NonCentrality() const { return m.nonCentrality; }
+    const std::vector<double>& Mdb() const { return Values(m.mdb); }
+    const std::vector<double>& BiasToNoise() const { return Values(m.biasToNoise); }
+    const std::vector<double>& CentreShift() const { return Values(m.centreShift); }
+    SharedDoubles SharedMdb() const { return Shared(m.mdb); }
+    SharedDoubles SharedBiasToNoise() const { return Shared(m.biasToNoise); }
+    bool CentreEllipseMade() const { return m.centreEllipseMade; }
+    const CentreEllipse& CentreEllipseOfCentre() const { return m.centreEllipse; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

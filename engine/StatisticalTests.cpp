@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/normal.hpp>
 
 namespace {
@@ -88,4 +89,19 @@ double StandardizedResidual(double v, double weight, double redundancy, double a
     if (!(redundancy > kLeastRedundancy) || !ValidSigma(aprioriSigma) || !(weight > 0))
         return kNaN;
     return v * std::sqrt(weight) / (aprioriSigma * std::sqrt(redundancy));
+}
+
+double NonCentrality(double alpha0, double beta0)
+{
+    if (!ValidSignificance(alpha0) || !(beta0 > 0 && beta0 < 1))
+        return kNaN;
+    const double shift = OutlierCriticalValue(alpha0) + NormalQuantile(beta0);
+    return shift * shift;
+}
+
+double FisherQuantile(double d1, double d2, double p)
+{
+    if (!(d1 > 0) || !(d2 > 0) || !std::isfinite(d1) || !std::isfinite(d2) || !(p > 0 && p < 1))
+        return kNaN;
+    return boost::math::quantile(boost::math::fisher_f_distribution<double, Policy>(d1, d2), p);
 }

@@ -55,3 +55,14 @@ double OutlierCriticalValue(double alphaOutlier);
 // number when the redundancy is too small for the residual to say anything
 // (the point alone fixes part of the figure).
 double StandardizedResidual(double v, double weight, double redundancy, double aprioriSigma);
+
+// Baarda's non-centrality parameter lambda0 of the outlier test: the shift
+// of the standardized residual's square that a test at significance alpha0
+// (two-sided) detects with probability beta0, (z(1 - alpha0/2) + z(beta0))^2
+// (17.0746 at alpha0 = 0.001 and beta0 = 0.80). Not a number unless both
+// lie strictly between 0 and 1.
+double NonCentrality(double alpha0, double beta0);
+
+// The p-quantile of Fisher's F distribution with d1 and d2 degrees of
+// freedom; not a number unless both are greater than 0 and 0 < p < 1.
+double FisherQuantile(double d1, double d2, double p);

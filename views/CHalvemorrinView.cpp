@@ -18,6 +18,7 @@
 #include "document/CHalvemorrinDoc.h"
 #include "engine/ConfidenceRegion.h"
 #include "engine/FigureTable.h"
+#include "engine/solver/Reliability.h"
 #include "views/ConfirmationMessageBox.h"
 #include "views/PlotWnd.h"
 #include "views/PointsGrid.h"
@@ -129,6 +130,17 @@ QFrame* MakePlaceholder(QWidget* parent, const QString& name)
     frame->setObjectName(name);
     frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     return frame;
+}
+
+// The points whose redundancy is below the weak-geometry warning's limit,
+// by index.
+std::vector<std::size_t> WeakPoints(const std::vector<double>& redundancy)
+{
+    std::vector<std::size_t> weak;
+    for (std::size_t i = 0; i < redundancy.size(); ++i)
+        if (redundancy[i] < kWeakRedundancy)
+            weak.push_back(i);
+    return weak;
 }
 
 } // namespace
@@ -350,6 +362,9 @@ void CHalvemorrinView::OnUpdate()
     const std::vector<std::size_t> flagged(shown.Outliers().begin(), shown.Outliers().end());
     if (method == FitMethod::Orthogonal) {
         m_pointsGrid->SetStandardizedResiduals(doc.m_decimals, shown.SharedStandardizedResiduals(), flagged);
+        // Empty after a failed fit, as the standardized residuals are.
+        m_pointsGrid->SetReliability(doc.m_decimals, shown.SharedMdb(), shown.SharedBiasToNoise(),
+                                     WeakPoints(shown.Redundancy()));
         m_solutionGrid->SetData(figure, doc.m_decimals, solution, shown.StdDevs());
     } else {
         m_solutionGrid->SetData(figure, doc.m_decimals, solution);

@@ -53,6 +53,8 @@ std::int8_t ClampDecimals(int decimals)
 // The background of marked rows: the plot's magenta of flagged points,
 // light enough for black text.
 const QColor kMarkedBackground(255, 205, 255);
+// The background of tinted cells: amber, a warning rather than a verdict.
+const QColor kTintedBackground(255, 226, 160);
 
 } // namespace
 
@@ -69,9 +71,13 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case NumberRole:
         return cell.type == CellType::Number ? QVariant(cell.number) : QVariant();
     case Qt::BackgroundRole:
-        return IsMarked(index.row()) ? QVariant(kMarkedBackground) : QVariant();
+        if (IsMarked(index.row()))
+            return QVariant(kMarkedBackground);
+        return IsTinted(index.column(), index.row()) ? QVariant(kTintedBackground) : QVariant();
     case Qt::ToolTipRole:
-        return IsMarked(index.row()) ? QVariant(m_markTip) : QVariant();
+        if (IsMarked(index.row()))
+            return QVariant(m_markTip);
+        return IsTinted(index.column(), index.row()) ? QVariant(m_tintTip) : QVariant();
     default:
         return QVariant();
     }
@@ -281,6 +287,8 @@ void GridModel::ResetCells()
     m_order.shrink_to_fit();
     m_marked.clear();
     m_marked.shrink_to_fit();
+    m_tinted.clear();
+    m_tinted.shrink_to_fit();
     MarkDirty();
 }
 

@@ -112,6 +112,12 @@ public:
     // flags). Rows that do not exist are ignored.
     void MarkRows(const std::vector<std::size_t>& writtenRows, const QString& tip);
     bool IsMarked(int row) const;
+    // Tints the cells of columns `firstColumn` on of rows given by the
+    // order they were written in (the weakly controlled points), light
+    // amber with `tip`, where the row is not marked; travels with a sort
+    // as the marks do.
+    void TintCells(int firstColumn, const std::vector<std::size_t>& writtenRows, const QString& tip);
+    bool IsTinted(int column, int row) const;
 
     // Orders the rows by the cells of `column`: by value when every cell of
     // the column that is not empty holds a number (empty ones first), else
@@ -208,6 +214,9 @@ private:
     // By written row; empty while no row is marked.
     std::vector<bool> m_marked;
     QString m_markTip;
+    std::vector<bool> m_tinted;
+    int m_tintFrom = 0;
+    QString m_tintTip;
     bool m_dirty = false;
     bool m_flushQueued = false;
 };

@@ -132,6 +132,28 @@ void PointsGrid::SetStandardizedResiduals(int decimals, SharedValues values,
     RedrawAll();
 }
 
+void PointsGrid::SetReliability(int decimals, SharedValues mdb, SharedValues biasToNoise,
+                                const std::vector<std::size_t>& weak)
+{
+    SetColumnCount(BiasToNoise + 1);
+    SetText(MinimalDetectableBias, -1, tr("MDB"));
+    SetText(BiasToNoise, -1, tr("Bias/noise"));
+    SetHeadingToolTip(MinimalDetectableBias,
+                      tr("The minimal detectable bias σ0·√(λ0 / r): the smallest error in the point's orthogonal\n"
+                         "distance that its outlier test finds with a power of 80 %, in the points' units"));
+    SetHeadingToolTip(BiasToNoise, tr("The bias-to-noise ratio √(λ0·(1 − r) / r): how far an undetected error of\n"
+                                      "the MDB moves the unknowns, in units of their standard deviations"));
+    const int places = std::clamp(decimals, 0, kMaxDecimals);
+    const bool points = Number(ProvisionalX, 0).has_value();
+    SetValueColumn(MinimalDetectableBias, points ? mdb : SharedValues(), 0, 1, mdb ? mdb->size() : 0, places);
+    SetValueColumn(BiasToNoise, points ? biasToNoise : SharedValues(), 0, 1,
+                   biasToNoise ? biasToNoise->size() : 0, places);
+    Model().TintCells(StandardizedResidual, points ? weak : std::vector<std::size_t>(),
+                      tr("Weakly controlled: its redundancy number is below 0.1, so that an error there moves "
+                         "the figure\nmore than its own residual shows."));
+    RedrawAll();
+}
+
 bool PointsGrid::OnMenuStart(int column, int row, int section)
 {
     ClearMenu();

@@ -34,6 +34,10 @@ public:
         kColumnCount = 5,
         // Only with the orthogonal method (SetStandardizedResiduals).
         StandardizedResidual = 5,
+        // Only with the orthogonal method's reliability figures
+        // (SetReliability).
+        MinimalDetectableBias = 6,
+        BiasToNoise = 7,
     };
 
     explicit PointsGrid(QWidget* parent = nullptr);
@@ -55,6 +59,13 @@ public:
     // when `values` is null or empty: a failed adjustment), and the rows of
     // the points the outlier test flags marked in magenta, with a tool tip.
     void SetStandardizedResiduals(int decimals, SharedValues values, const std::vector<std::size_t>& flagged);
+
+    // After SetStandardizedResiduals, when the result has them: columns
+    // "MDB" and "Bias/noise" with each point's minimal detectable bias and
+    // bias-to-noise ratio, and the standardized residual, MDB and
+    // bias-to-noise cells of the weakly controlled points (`weak`, by
+    // index; redundancy below 0.1) tinted amber, with a tool tip.
+    void SetReliability(int decimals, SharedValues mdb, SharedValues biasToNoise, const std::vector<std::size_t>& weak);
 
     // The Residual heading's tip: what a residual of this figure and method
     // is, and its unit. The other headings have theirs from the start.

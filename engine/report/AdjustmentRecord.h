@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ReliabilityFigures.h"
 #include "engine/StatisticalTests.h"
 #include "engine/solver/MatrixAlgebra.h"
 
@@ -65,4 +66,17 @@ struct AdjustmentRecord {
     // Lines that qualify the solution (an unknown the points do not
     // determine), written after the precision.
     std::vector<std::string> warnings;
+
+    // The reliability figures, with the tests: lambda0 and the power it is
+    // for, the weakest points (by redundancy, at most kReliabilityRows of
+    // them, weakest first) and how many points there are beyond them, and
+    // for a figure with a centre its standard ellipse.
+    static constexpr std::size_t kReliabilityRows = 50;
+    bool reliabilityMade = false;
+    double nonCentrality = 0;
+    double power = 0;
+    std::vector<ReliabilityRow> weakest;
+    std::size_t morePoints = 0;
+    bool centreEllipseMade = false;
+    CentreEllipse centreEllipse;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/FigureTable.h"
 #include "engine/report/AdjustmentRecord.h"
+#include "engine/report/ReportNumbers.h"
 
 namespace {
 
@@ -150,7 +151,8 @@ void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
     m_stream << "***********************************" << std::endl;
     m_stream << "Orthogonal distances: precision of the unknowns" << std::endl;
     for (std::size_t j = 0; j < u; ++j)
-        m_stream << Padded("Std. dev. " + UnknownName(record.figure, j)) << record.stdDevs[j] << std::endl;
+        m_stream << Padded("Std. dev. " + UnknownName(record.figure, j)) << Significant(record.stdDevs[j])
+                 << std::endl;
     m_stream << "Correlations of the unknowns" << std::endl;
     for (std::size_t j = 0; j < u; ++j) {
         std::ostringstream row;
@@ -173,18 +175,19 @@ void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
     for (const std::string& warning : record.warnings)
         m_stream << warning << std::endl;
     Tests(record);
+    Reliability(record);
 }
 
 void ReportWriter::Tests(const AdjustmentRecord& record)
 {
     m_stream << "***********************************" << std::endl;
     m_stream << "Orthogonal distances: tests of the model" << std::endl;
-    m_stream << "A priori std. dev. of a coordinate " << record.aprioriSigma << std::endl;
-    m_stream << "Significance of the global test    " << record.alpha << std::endl;
+    m_stream << "A priori std. dev. of a coordinate " << Significant(record.aprioriSigma) << std::endl;
+    m_stream << "Significance of the global test    " << Significant(record.alpha) << std::endl;
     m_stream << "Global test statistic              " << record.globalTest.statistic << std::endl;
     m_stream << "Global test critical value         " << record.globalTest.critical << std::endl;
     m_stream << "Global test of the model           ***" << Verdict(record.globalTest.passed) << std::endl;
-    m_stream << "Significance of each outlier test  " << record.alphaOutlier << std::endl;
+    m_stream << "Significance of each outlier test  " << Significant(record.alphaOutlier) << std::endl;
     m_stream << "Outlier test critical value        " << record.outlierCritical << std::endl;
     const std::vector<double>& standardized = *record.standardized;
     std::size_t largest = 0;

@@ -51,6 +51,8 @@ private:
     void Statistics(const AdjustmentRecord& record);
     void PrecisionAndTests(const AdjustmentRecord& record);
     void Tests(const AdjustmentRecord& record);
+    // The reliability figures and the centre's ellipse (ReliabilityReport.cpp).
+    void Reliability(const AdjustmentRecord& record);
 
     std::ostream& m_stream;
     std::int32_t m_verbosity;

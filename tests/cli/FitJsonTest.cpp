@@ -66,7 +66,8 @@ TEST(FitJson, CircleSolution)
                               "std_dev",      "global_check_passed", "unknowns_check_passed",
                               "global_test",  "residuals",    "standardized_residuals",
                               "redundancy",   "outliers",     "adjusted",
-                              "report"};
+                              "mdb",          "bias_to_noise", "centre_shift",
+                              "centre_ellipse", "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
     EXPECT_EQ(json.size(), keys.size());
@@ -166,7 +167,8 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
         EXPECT_EQ(json["message"].toString().toStdString(), c.message);
         EXPECT_EQ(Strings(json["report"]).back(), c.message);
         for (const char* key : {"iterations", "degrees_of_freedom", "variance", "std_dev", "global_check_passed",
-                                "unknowns_check_passed", "global_test", "outliers"})
+                                "unknowns_check_passed", "global_test", "outliers", "mdb", "bias_to_noise",
+                                "centre_shift", "centre_ellipse"})
             EXPECT_TRUE(json[key].isNull()) << key;
         for (const char* key : {"solution", "std_devs", "correlations", "residuals", "standardized_residuals",
                                 "redundancy", "adjusted"}) {
@@ -202,6 +204,13 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
         EXPECT_TRUE(json["outliers"].isArray());
         EXPECT_TRUE(json["outliers"].toArray().isEmpty());
         EXPECT_TRUE(json["std_devs"].toArray().isEmpty());
+        for (const char* key : {"mdb", "bias_to_noise"})
+            EXPECT_TRUE(json[key].isArray() && json[key].toArray().isEmpty()) << key;
+        if (c.shape == "line")
+            EXPECT_TRUE(json["centre_shift"].isNull());
+        else
+            EXPECT_TRUE(json["centre_shift"].isArray() && json["centre_shift"].toArray().isEmpty());
+        EXPECT_TRUE(json["centre_ellipse"].isNull());
     }
 
     // At verbosity 2 the report holds the observations before the failure.
@@ -309,11 +318,11 @@ TEST(FitJson, TheOutlierTestTakesItsSignificanceFromAlpha0)
         double critical;     // z(1 - alpha0 / 2), from the normal tables
     };
     const Case cases[] = {
-        {nullptr, "0.001000", 3.290527},  // the default
-        {"0.001", "0.001000", 3.290527},
-        {"0.002", "0.002000", 3.090232},
-        {"0.01", "0.010000", 2.575829},
-        {"0.05", "0.050000", 1.959964},
+        {nullptr, "0.001", 3.290527},  // the default
+        {"0.001", "0.001", 3.290527},
+        {"0.002", "0.002", 3.090232},
+        {"0.01", "0.01", 2.575829},
+        {"0.05", "0.05", 1.959964},
     };
     std::set<int> flaggedSomewhere;
     for (const Case& c : cases) {

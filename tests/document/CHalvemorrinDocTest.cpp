@@ -449,7 +449,7 @@ TEST_F(DocumentTest, TheOrthogonalMethodGivesThePrecisionAndFlagsTheOutlier)
     EXPECT_EQ(doc.Result()->Outliers(), (std::vector<std::int32_t>{4}));
     const auto lines = Report();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Orthogonal distances: tests of the model"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Significance of each outlier test  0.010000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Significance of each outlier test  0.01"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Outlier test of the points         ***FAILS***"),
               lines.end());
 

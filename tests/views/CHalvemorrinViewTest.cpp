@@ -420,7 +420,9 @@ TEST_F(FormTest, ShowsTheColumnsOfTheResultsMethod)
         EXPECT_EQ(view.SolutionGridCtrl()->ColumnCount(), 2);
         EXPECT_EQ(RowHeadings(*view.SolutionGridCtrl()), (QStringList{"Centre X", "Centre Y", "Circle radius"}));
         EXPECT_EQ(view.SolutionGridCtrl()->DisplayText(1, 2), QString::number(shown->StdDevs()[2], 'f', 6));
-        EXPECT_EQ(view.PointsGridCtrl()->ColumnCount(), 6);
+        EXPECT_EQ(view.PointsGridCtrl()->ColumnCount(), 8);
+        EXPECT_EQ(view.PointsGridCtrl()->Number(PointsGrid::MinimalDetectableBias, 4), shown->Mdb()[4]);
+        EXPECT_EQ(view.PointsGridCtrl()->Number(PointsGrid::BiasToNoise, 11), shown->BiasToNoise()[11]);
         EXPECT_EQ(view.Plot()->Renderer().Flagged(), (std::vector<std::size_t>{4}));
         EXPECT_EQ(view.Plot()->Renderer().Figure(), Circle);
     };

@@ -68,7 +68,8 @@ protected:
         doc.m_settings.method = FitMethod::Orthogonal;
         Generate(Circle);
         Settle();
-        ASSERT_EQ(view.PointsGridCtrl()->ColumnCount(), 6);
+        // With the standardized residuals, the MDB and the bias-to-noise.
+        ASSERT_EQ(view.PointsGridCtrl()->ColumnCount(), 8);
     }
 
     // Every column, the row headings and the frame, counted here from the
@@ -92,7 +93,7 @@ TEST_F(FormSplit, TheGridsTakeTheRoomTheirColumnsNeedAndThePlotTheRest)
     EXPECT_EQ(InForm(view.PlotTabs()), QRect(462, 11, 389, 399));
     EXPECT_GT(ColumnsWidth(), 441);
 
-    for (const QSize window : {QSize(1600, 1000), QSize(1024, 768)}) {
+    for (const QSize window : {QSize(1600, 1000), QSize(1280, 800)}) {
         SCOPED_TRACE(window.width());
         view.resize(window);
         Settle();

@@ -504,4 +504,45 @@ TEST_F(PointsGridTest, ShowsStandardizedResidualsAndMarksTheFlaggedPoints)
     EXPECT_FALSE(marked(1));
 }
 
+TEST_F(PointsGridTest, ShowsReliabilityFiguresAndTintsTheWeakPoints)
+{
+    grid.SetData(2, {1, 1, 2, 2, 3, 3}, {1, 1.1, 2, 2.1, 3, 3.1}, {0.1, -0.5, 0.2});
+    grid.SetStandardizedResiduals(2, ShareValues({0.5, -4.25, 1.5}), {1});
+    grid.SetReliability(2, ShareValues({2.78, 7.57, 2.43}), ShareValues({3.71, 14.57, 2.55}), {1, 2});
+    ASSERT_EQ(grid.ColumnCount(), 8);
+    EXPECT_EQ(grid.DisplayText(PointsGrid::MinimalDetectableBias, -1), "MDB");
+    EXPECT_EQ(grid.DisplayText(PointsGrid::BiasToNoise, -1), "Bias/noise");
+    EXPECT_EQ(grid.DisplayText(PointsGrid::MinimalDetectableBias, 1), "7.57");
+    EXPECT_EQ(grid.DisplayText(PointsGrid::BiasToNoise, 2), "2.55");
+    const auto background = [this](int row, int column) {
+        return grid.model()->data(grid.model()->index(row, column), Qt::BackgroundRole).value<QColor>();
+    };
+    const auto tip = [this](int row, int column) {
+        return grid.model()->data(grid.model()->index(row, column), Qt::ToolTipRole).toString();
+    };
+    // Point 3 is weak but not flagged: its reliability cells are tinted
+    // with their own tip, its coordinates are not; point 2 is flagged,
+    // which its magenta row says first.
+    EXPECT_TRUE(background(2, PointsGrid::MinimalDetectableBias).isValid());
+    EXPECT_TRUE(background(2, PointsGrid::StandardizedResidual).isValid());
+    EXPECT_FALSE(background(2, PointsGrid::ProvisionalX).isValid());
+    EXPECT_FALSE(background(0, PointsGrid::MinimalDetectableBias).isValid());
+    EXPECT_TRUE(tip(2, PointsGrid::BiasToNoise).contains("redundancy number is below 0.1")) << tip(2, 7).toStdString();
+    EXPECT_NE(background(2, PointsGrid::MinimalDetectableBias), background(1, PointsGrid::MinimalDetectableBias));
+    EXPECT_TRUE(tip(1, PointsGrid::MinimalDetectableBias).contains("outlier test"));
+
+    // The tint travels with its row.
+    PressHeading(PointsGrid::MinimalDetectableBias, QStringLiteral("Sort descending"));
+    const QStringList order = RowHeadings();
+    EXPECT_EQ(order, (QStringList{"2", "1", "3"}));
+    EXPECT_TRUE(background(2, PointsGrid::MinimalDetectableBias).isValid());
+    EXPECT_FALSE(background(1, PointsGrid::MinimalDetectableBias).isValid());
+
+    // New data forgets the columns and the tint.
+    grid.SetData(2, {1, 1, 2, 2, 3, 3}, {}, {});
+    EXPECT_EQ(grid.ColumnCount(), 5);
+    grid.SetStandardizedResiduals(2, ShareValues({}), {});
+    EXPECT_FALSE(background(2, PointsGrid::StandardizedResidual).isValid());
+}
+
 } // namespace
