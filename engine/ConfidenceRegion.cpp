@@ -40,13 +40,6 @@ bool FirstPair(const std::vector<double>& solution, const std::vector<double>& s
 
 } // namespace
 
-double FisherQuantile(double d1, double d2, double p)
-{
-    if (!Positive(d1) || !Positive(d2) || !(p > 0 && p < 1))
-        return kNaN;
-    return boost::math::quantile(boost::math::fisher_f_distribution<double, Policy>(d1, d2), p);
-}
-
 double StudentQuantile(double degreesOfFreedom, double p)
 {
     if (!Positive(degreesOfFreedom) || !(p > 0 && p < 1))

@@ -9,10 +9,11 @@
 // Plain arithmetic on the result's numbers, so the window, the files and
 // the tests draw the same region.
 
-// The p-quantile of Fisher's F distribution with (d1, d2) degrees of
-// freedom, and of Student's t with d; not a number unless the degrees are
-// greater than 0 and 0 < p < 1.
-double FisherQuantile(double d1, double d2, double p);
+#include "engine/StatisticalTests.h"
+
+// The p-quantile of Student's t with d degrees of freedom (Fisher's F is in
+// StatisticalTests.h); not a number unless d is greater than 0 and
+// 0 < p < 1.
 double StudentQuantile(double degreesOfFreedom, double p);
 
 // The centre's joint confidence ellipse: the centre (x, y) lies inside it
