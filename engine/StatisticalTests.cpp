@@ -89,3 +89,13 @@ double StandardizedResidual(double v, double weight, double redundancy, double a
         return kNaN;
     return v * std::sqrt(weight) / (aprioriSigma * std::sqrt(redundancy));
 }
+
+double NonCentrality(double alpha0, double beta0)
+{
+    if (!ValidSignificance(alpha0) || !(beta0 > 0 && beta0 < 1))
+        return kNaN;
+    // The critical value from the chi-square tail keeps an alpha0 far below
+    // the rounding of 1 - alpha0 / 2 exact, as the test itself does.
+    const double shift = OutlierCriticalValue(alpha0) + NormalQuantile(beta0);
+    return shift * shift;
+}

@@ -55,3 +55,9 @@ double OutlierCriticalValue(double alphaOutlier);
 // number when the redundancy is too small for the residual to say anything
 // (the point alone fixes part of the figure).
 double StandardizedResidual(double v, double weight, double redundancy, double aprioriSigma);
+
+// Baarda's non-centrality parameter lambda0 of the w-test: the squared shift
+// of a standardized residual that the two-sided test at alpha0 detects with
+// probability beta0, (z(1 - alpha0 / 2) + z(beta0))^2; 17.07 for 0.001 and
+// 0.80. Not a number unless 0 < alpha0 < 1 and 0 < beta0 < 1.
+double NonCentrality(double alpha0, double beta0);

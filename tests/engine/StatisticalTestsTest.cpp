@@ -100,6 +100,29 @@ TEST(Quantiles, ArgumentsOutsideTheirDomainGiveNotANumber)
     EXPECT_TRUE(std::isnan(ChiSquareQuantile(-2, 0.5)));
 }
 
+TEST(Quantiles, NonCentralityIsTheSquaredSumOfTheTwoQuantiles)
+{
+    // The normal quantiles found from erfc by bisection; a beta below 0.5
+    // has its quantile below 0, the mirror of 1 - beta's.
+    const auto upper = [](double tail) {
+        return TailQuantile([](double z) { return std::erfc(z / std::sqrt(2.0)) / 2; }, tail, 40);
+    };
+    const auto normal = [&upper](double p) { return p < 0.5 ? -upper(p) : upper(1 - p); };
+    for (const double alpha0 : {0.05, 0.01, 0.001, 1e-6})
+        for (const double beta0 : {0.2, 0.5, 0.8, 0.9, 0.99}) {
+            SCOPED_TRACE(testing::Message() << alpha0 << " " << beta0);
+            const double shift = upper(alpha0 / 2) + normal(beta0);
+            EXPECT_NEAR(NonCentrality(alpha0, beta0), shift * shift, 1e-9 * shift * shift);
+        }
+    // Baarda's tabled values.
+    EXPECT_NEAR(NonCentrality(0.001, 0.80), 17.0746, 5e-5);
+    EXPECT_NEAR(NonCentrality(0.05, 0.80), 7.8489, 5e-5);
+    for (const double bad : {0.0, 1.0, -0.5, 2.0, std::nan("")}) {
+        EXPECT_TRUE(std::isnan(NonCentrality(bad, 0.8))) << bad;
+        EXPECT_TRUE(std::isnan(NonCentrality(0.001, bad))) << bad;
+    }
+}
+
 TEST(GlobalModelTest, ComparesTheScaledSumWithTheQuantile)
 {
     // 10 degrees of freedom: the 95 % quantile is 18.307.
