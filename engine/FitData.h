@@ -78,6 +78,11 @@ struct FitData {
     GlobalTest globalTest;
     double outlierCritical = 0;
     std::vector<std::int32_t> outliers;
+    // Outlier tests: the statistic of each flagged point as its decision
+    // used it, in the order of `outliers`, and how many points the test
+    // flags by chance.
+    std::vector<double> outlierStatistics;
+    double outliersExpected = 0;
 
     // Result: what qualifies a converged solution, as a stable code and the
     // report's line: "rotation_undefined" when an ellipse's semi-axes agree

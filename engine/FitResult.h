@@ -71,6 +71,12 @@ public:
         // What qualifies a converged solution: a stable code (such as
         // "rotation_undefined") and the report's line that says it.
         std::vector<FitWarning> warnings;
+
+        // Outlier tests (testsMade): the statistic of each flagged point as
+        // its decision used it (Baarda's w, Pope's tau), in the order of
+        // `outliers`, and how many points the test flags by chance.
+        std::vector<double> outlierStatistics;
+        double outliersExpected = 0;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -113,6 +119,8 @@ public:
     double OutlierCritical() const { return m.outlierCritical; }
     const std::vector<std::int32_t>& Outliers() const { return m.outliers; }
     const std::vector<FitWarning>& Warnings() const { return m.warnings; }
+    const std::vector<double>& OutlierStatistics() const { return m.outlierStatistics; }
+    double OutliersExpected() const { return m.outliersExpected; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

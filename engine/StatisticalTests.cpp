@@ -5,6 +5,7 @@
 
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
 
 namespace {
 
@@ -98,4 +99,24 @@ double NonCentrality(double alpha0, double beta0)
     // the rounding of 1 - alpha0 / 2 exact, as the test itself does.
     const double shift = OutlierCriticalValue(alpha0) + NormalQuantile(beta0);
     return shift * shift;
+}
+
+double TauCriticalValue(double alpha0, double degreesOfFreedom)
+{
+    if (!ValidSignificance(alpha0) || !(degreesOfFreedom >= 2) || !std::isfinite(degreesOfFreedom))
+        return kNaN;
+    // From the upper tail, so that a small alpha0 keeps its digits.
+    const double t = boost::math::quantile(
+        boost::math::complement(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom - 1), alpha0 / 2));
+    if (std::isinf(t))
+        return std::sqrt(degreesOfFreedom);
+    return std::sqrt(degreesOfFreedom) * t / std::sqrt(degreesOfFreedom - 1 + t * t);
+}
+
+double SidakSignificance(double alpha0, double tests)
+{
+    if (!ValidSignificance(alpha0) || !(tests >= 1) || !std::isfinite(tests))
+        return kNaN;
+    // log1p and expm1 keep it for alpha0 / n far below the rounding of 1.
+    return -std::expm1(std::log1p(-alpha0) / tests);
 }

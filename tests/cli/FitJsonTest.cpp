@@ -66,6 +66,8 @@ TEST(FitJson, CircleSolution)
                               "std_dev",      "global_check_passed", "unknowns_check_passed",
                               "global_test",  "residuals",    "standardized_residuals",
                               "redundancy",   "outliers",     "adjusted",
+                              "sigma0",       "alpha",        "alpha0",       "power",
+                              "outlier_test", "outlier_statistics",
                               "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
@@ -94,6 +96,12 @@ TEST(FitJson, CircleSolution)
     }
     EXPECT_TRUE(json["global_test"].isNull());
     EXPECT_TRUE(json["outliers"].isNull());
+    EXPECT_TRUE(json["outlier_test"].isNull());
+    EXPECT_TRUE(json["outlier_statistics"].isNull());
+    EXPECT_EQ(json["sigma0"].toDouble(), 1);
+    EXPECT_EQ(json["alpha"].toDouble(), 0.05);
+    EXPECT_EQ(json["alpha0"].toDouble(), 0.001);
+    EXPECT_EQ(json["power"].toDouble(), 0.8);
     EXPECT_EQ(json["standardized_residuals"].toArray().size(), 25);
     EXPECT_EQ(json["redundancy"].toArray().size(), 25);
     EXPECT_EQ(json["redundancy"].toArray()[3].toDouble(), expected.Redundancy()[3]);
