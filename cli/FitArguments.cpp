@@ -8,6 +8,7 @@
 
 #include "document/DecimalText.h"
 #include "document/IntegerText.h"
+#include "engine/OutlierCriterion.h"
 #include "engine/StatisticalTests.h"
 #include "engine/FigureTable.h"
 
@@ -57,6 +58,7 @@ enum class Option {
     Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier,
     Import, Columns,
     Csv, Dxf,
+    OutlierTestKind, Power,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
 };
@@ -85,6 +87,8 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"columns", {Option::Columns, true, OptionInfo::FitOnly}},
         {"csv", {Option::Csv, true, OptionInfo::FitOnly}},
         {"dxf", {Option::Dxf, true, OptionInfo::FitOnly}},
+        {"outlier-test", {Option::OutlierTestKind, true, OptionInfo::FitOnly}},
+        {"power", {Option::Power, true, OptionInfo::FitOnly}},
         {"generate", {Option::Generate, true, OptionInfo::Either}},
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
@@ -237,6 +241,20 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error, "--" + name + " needs a file name");
         (option == Option::Csv ? fit.csvPath : fit.dxfPath) = value;
         return true;
+    case Option::OutlierTestKind: {
+        const std::string lower = Lowercase(value);
+        const OutlierTest kinds[] = {OutlierTest::Baarda, OutlierTest::Pope, OutlierTest::Sidak};
+        for (const OutlierTest kind : kinds)
+            if (lower == OutlierTestKey(kind)) {
+                fit.settings.outlierTest = kind;
+                return true;
+            }
+        return Fail(error, "--outlier-test takes baarda, pope or sidak, not \"" + value + "\"");
+    }
+    case Option::Power:
+        if (!ParseSetting(value, &FitSettings::power, fit.settings))
+            return Fail(error, "--power takes a probability between 0 and 1 (such as 0.80), not \"" + value + "\"");
+        return true;
     case Option::Count:
         if (!ParseInteger<std::int32_t>(value, 0, TestPointsSettings::kMaxCount, generate.settings.count))
             return Fail(error, "--count takes a whole number of points from 0 to " +
@@ -381,7 +399,8 @@ const std::string& UsageText()
     static const std::string text =
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
         "                       [--method condition|orthogonal] [--sigma S] [--alpha A]\n"
-        "                       [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
+        "                       [--alpha0 A] [--outlier-test baarda|pope|sidak]\n"
+        "                       [--power B] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
         "                       [--import] [--columns NAME,...] [--csv OUT.csv]\n"
         "                       [--dxf OUT.dxf] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
@@ -411,6 +430,13 @@ const std::string& UsageText()
         "  --alpha A        the significance of the global test (default 0.05)\n"
         "  --alpha0 A       the significance of the outlier test of each point\n"
         "                   (default 0.001)\n"
+        "  --outlier-test T the outlier test of each point: baarda (the default,\n"
+        "                   w with sigma against the normal quantile of A), pope\n"
+        "                   (tau with the a posteriori std. dev. against the tau\n"
+        "                   quantile) or sidak (w against the quantile that keeps\n"
+        "                   the chance of any false flag among the n points at A)\n"
+        "  --power B        the power of the outlier test, for its non-centrality\n"
+        "                   (default 0.80)\n"
         "  --plot OUT       also draw the plot into OUT, an 800 x 600 PNG, SVG or PDF\n"
         "                   (one FILE only)\n"
         "  --jobs N         fit N files at the same time (default: one per core the\n"

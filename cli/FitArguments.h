@@ -14,7 +14,8 @@
 //
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
-//                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
+//                   [--alpha0 A] [--outlier-test baarda|pope|sidak]
+//                   [--power B] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
 //                   [--import] [--columns NAME,...] [--csv OUT.csv]
 //                   [--dxf OUT.dxf] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]

@@ -10,6 +10,7 @@
 #include "engine/BlockPool.h"
 #include "engine/FigureTable.h"
 #include "engine/FitResult.h"
+#include "engine/OutlierCriterion.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ public:
         Statistics();
         PointArrays();
         Reliability();
+        OutlierTests();
         Report();
         m_out.Append("}\n");
     }
@@ -353,6 +355,42 @@ private:
         m_out.Append(", \"scale_a_posteriori\": ");
         Number(e.scaleAPosteriori);
         m_out.Append("}");
+    }
+
+    // sigma0, alpha, alpha0, power, outlier_test, outlier_statistics
+    void OutlierTests()
+    {
+        const FitSettings& settings = m_result.Settings();
+        Key("\"sigma0\"");
+        Number(settings.aprioriSigma);
+        Key("\"alpha\"");
+        Number(settings.alpha);
+        Key("\"alpha0\"");
+        Number(settings.alphaOutlier);
+        Key("\"power\"");
+        Number(settings.power);
+        Key("\"outlier_test\"");
+        if (Solved() && m_result.TestsMade()) {
+            m_out.Append("{\"kind\": ");
+            m_out.Append(JsonString(OutlierTestKey(settings.outlierTest)));
+            m_out.Append(", \"alpha0\": ");
+            Number(settings.alphaOutlier);
+            m_out.Append(", \"critical\": ");
+            Number(m_result.OutlierCritical());
+            m_out.Append(", \"expected_by_chance\": ");
+            Number(m_result.OutliersExpected());
+            m_out.Append("}");
+        } else {
+            m_out.Append("null");
+        }
+        // The statistic each flagged point's decision compared, beside
+        // `outliers`.
+        if (Orthogonal()) {
+            Numbers("\"outlier_statistics\"", m_result.OutlierStatistics());
+        } else {
+            Key("\"outlier_statistics\"");
+            m_out.Append("null");
+        }
     }
 
     void Report()

@@ -73,6 +73,27 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_alphaOutlierEdit->setToolTip(QStringLiteral("Alpha0 of each point's test, between 0 and 1 (0.001)."));
     alphaOutlierLabel->setBuddy(m_alphaOutlierEdit);
 
+    auto* outlierTestLabel = new QLabel(QStringLiteral("Outlier test"), this);
+    m_outlierTestCombo = new QComboBox(this);
+    m_outlierTestCombo->setObjectName(QStringLiteral("outlierTestCombo"));
+    // In the order of OutlierTest.
+    m_outlierTestCombo->addItem(QStringLiteral("Baarda (w, a priori std. dev.)"));
+    m_outlierTestCombo->addItem(QStringLiteral("Pope (tau, a posteriori std. dev.)"));
+    m_outlierTestCombo->addItem(QStringLiteral("Sidak (w, alpha0 for all points)"));
+    m_outlierTestCombo->setToolTip(
+        QStringLiteral("Baarda: w with the a priori std. dev. against the normal quantile of alpha0.\n"
+                       "Pope: tau with the a posteriori std. dev. against the tau quantile of alpha0.\n"
+                       "Sidak: w against the quantile that keeps the chance of any false flag\n"
+                       "among all points at alpha0."));
+    outlierTestLabel->setBuddy(m_outlierTestCombo);
+
+    auto* powerLabel = new QLabel(QStringLiteral("Power of the outlier test"), this);
+    m_powerEdit = new QLineEdit(this);
+    m_powerEdit->setObjectName(QStringLiteral("powerEdit"));
+    m_powerEdit->setFixedWidth(Dlu(40));
+    m_powerEdit->setToolTip(QStringLiteral("Beta0, between 0 and 1 (0.80)."));
+    powerLabel->setBuddy(m_powerEdit);
+
     m_problemLabel = new QLabel(this);
     m_problemLabel->setObjectName(QStringLiteral("problemLabel"));
     m_problemLabel->setWordWrap(true);
@@ -90,6 +111,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     QWidget* const rows[][2] = {
         {verbosityLabel, m_verbosityEdit}, {decimalsLabel, m_decimalsEdit}, {methodLabel, m_methodCombo},
         {sigmaLabel, m_sigmaEdit},         {alphaLabel, m_alphaEdit},       {alphaOutlierLabel, m_alphaOutlierEdit},
+        {outlierTestLabel, m_outlierTestCombo}, {powerLabel, m_powerEdit},
     };
     for (int row = 0; row < int(std::size(rows)); ++row) {
         grid->setRowMinimumHeight(row, Dlu(14));
@@ -115,6 +137,8 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_sigmaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.aprioriSigma)));
     m_alphaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alpha)));
     m_alphaOutlierEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alphaOutlier)));
+    m_outlierTestCombo->setCurrentIndex(int(fit.outlierTest));
+    m_powerEdit->setText(QString::fromStdString(FormatPointsNumber(fit.power)));
     ShowMethod();
     connect(m_methodCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &COptionsDlg::ShowMethod);
 }
@@ -125,6 +149,8 @@ void COptionsDlg::ShowMethod()
     m_sigmaEdit->setEnabled(orthogonal);
     m_alphaEdit->setEnabled(orthogonal);
     m_alphaOutlierEdit->setEnabled(orthogonal);
+    m_outlierTestCombo->setEnabled(orthogonal);
+    m_powerEdit->setEnabled(orthogonal);
     if (!orthogonal)
         m_problemLabel->hide();
 }
@@ -166,6 +192,7 @@ void COptionsDlg::accept()
             {m_sigmaEdit, &fit.aprioriSigma},
             {m_alphaEdit, &fit.alpha},
             {m_alphaOutlierEdit, &fit.alphaOutlier},
+            {m_powerEdit, &fit.power},
         };
         for (const auto& [edit, value] : fields)
             if (!ParseSetting(edit->text(), *value))
@@ -175,6 +202,7 @@ void COptionsDlg::accept()
         if (!fit.IsValid(&why, &at)) {
             QLineEdit* edit = at == FitSettings::Field::Alpha          ? m_alphaEdit
                               : at == FitSettings::Field::AlphaOutlier ? m_alphaOutlierEdit
+                              : at == FitSettings::Field::Power        ? m_powerEdit
                                                                        : m_sigmaEdit;
             ShowProblem(QString::fromStdString(why), edit);
             return;
@@ -186,6 +214,8 @@ void COptionsDlg::accept()
     ParseDialogInteger(m_verbosityEdit->text().toStdString(), verbosity);
     ParseDialogInteger(m_decimalsEdit->text().toStdString(), decimals);
     fit.method = orthogonal ? FitMethod::Orthogonal : FitMethod::Condition;
+    if (orthogonal)
+        fit.outlierTest = OutlierTest(m_outlierTestCombo->currentIndex());
     m_settings->verbosity = verbosity;
     m_settings->decimals = decimals;
     m_settings->fit = fit;

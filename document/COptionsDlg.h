@@ -15,7 +15,8 @@ class QPushButton;
 // "Options": the modal dialog of the report's verbosity, the number of
 // decimals the grids show, the adjustment method and, for the orthogonal
 // method, the a priori standard deviation of a coordinate, the
-// significance of the global test and that of each outlier test. It edits the caller's settings in place:
+// significance of the global test and that of each outlier test, the
+// outlier test and its power. It edits the caller's settings in place:
 // exec() returns Accepted after OK, with all of them written, and Rejected
 // otherwise, with all as they were.
 //
@@ -30,7 +31,9 @@ class QPushButton;
 //
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
 // IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit",
-// "alphaOutlierEdit", "problemLabel", "okButton", "cancelButton".
+// "alphaOutlierEdit", "problemLabel", "okButton", "cancelButton"; the outlier
+// test's "outlierTestCombo" (Baarda, Pope, Sidak in the order of
+// OutlierTest) and "powerEdit" (its power beta0, checked like the rest).
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -60,6 +63,8 @@ private:
     QLineEdit* m_sigmaEdit;
     QLineEdit* m_alphaEdit;
     QLineEdit* m_alphaOutlierEdit;
+    QComboBox* m_outlierTestCombo;
+    QLineEdit* m_powerEdit;
     QLabel* m_problemLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

@@ -11,6 +11,7 @@
 #include "engine/FigureTable.h"
 #include "engine/FitObserver.h"
 #include "engine/solver/DataSnooping.h"
+#include "engine/OutlierCriterion.h"
 #include "engine/solver/Precision.h"
 #include "engine/solver/StepControl.h"
 
@@ -409,13 +410,25 @@ void BestFit::ComputePrecision()
         return;
     m_record.globalTest = GlobalModelTest(m_residualSums.omega, pointCount - unknownCount, m_options.aprioriSigma,
                                           m_options.alpha);
-    m_record.outlierCritical = OutlierCriticalValue(m_options.alphaOutlier);
+    const OutlierCriterion criterion = MakeOutlierCriterion(m_options.outlierTest, m_options.alphaOutlier,
+                                                            pointCount, pointCount - unknownCount);
+    m_record.outlierCritical = criterion.critical;
+    m_record.outlierTest = criterion.kind;
+    m_record.outlierSignificance = criterion.significance;
+    m_record.outliersExpected = criterion.expectedByChance;
 
     DataSnooping::Inputs in;
     in.points = std::size_t(pointCount);
     in.unknowns = std::size_t(unknownCount);
     in.critical = m_record.outlierCritical;
     in.aprioriSigma = m_options.aprioriSigma;
+    if (criterion.kind == OutlierTest::Pope) {
+        const double alpha0 = m_options.alphaOutlier;
+        in.aposteriori = true;
+        in.omega = m_residualSums.omega;
+        in.degreesOfFreedom = double(pointCount - unknownCount);
+        in.criticalFor = [alpha0](double f) { return TauCriticalValue(alpha0, f); };
+    }
     in.normalInverse = &normalInverse;
     in.redundancy = &m_redundancy;
     in.standardized = &m_standardized;
@@ -436,6 +449,9 @@ void BestFit::ComputePrecision()
     m_record.foundOrder = snooping.FoundOrder();
     m_record.foundStatistic = snooping.FoundStatistic();
     ComputeReliability();
+    m_record.outlierStatistics = snooping.OutlierStatistics();
+    m_record.roundCritical = snooping.RoundCritical();
+    m_record.lastCritical = snooping.LastCritical();
 }
 
 void BestFit::Record()
@@ -483,6 +499,8 @@ void BestFit::FillPrecision(FitData& result)
         result.globalTest = r.globalTest;
         result.outlierCritical = r.outlierCritical;
         result.outliers = r.outliers;
+        result.outlierStatistics = r.outlierStatistics;
+        result.outliersExpected = r.outliersExpected;
     }
     result.reliabilityMade = r.reliabilityMade ? 1 : 0;
     if (r.reliabilityMade) {

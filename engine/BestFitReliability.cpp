@@ -49,11 +49,11 @@ std::string PointList(const std::vector<std::int32_t>& points, std::size_t count
 void BestFit::ComputeReliability()
 {
     const std::size_t n = std::size_t(pointCount);
-    const double lambda0 = NonCentrality(m_options.alphaOutlier, kReliabilityPower);
+    const double lambda0 = NonCentrality(m_options.alphaOutlier, m_options.power);
     AdjustmentRecord& r = m_record;
     r.reliabilityMade = true;
     r.nonCentrality = lambda0;
-    r.power = kReliabilityPower;
+    r.power = m_options.power;
     const bool centred = m_figure != nullptr && m_figure->centreUnknown >= 0;
 
     if (m_wantsReliabilityPoints) {

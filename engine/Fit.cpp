@@ -44,6 +44,8 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     fields.globalTest = data.globalTest;
     fields.outlierCritical = data.outlierCritical;
     fields.outliers = std::move(data.outliers);
+    fields.outlierStatistics = std::move(data.outlierStatistics);
+    fields.outliersExpected = data.outliersExpected;
     for (auto& warning : data.warnings)
         fields.warnings.push_back({std::move(warning.first), std::move(warning.second)});
     // The reliability figures.

@@ -79,6 +79,11 @@ struct FitData {
     GlobalTest globalTest;
     double outlierCritical = 0;
     std::vector<std::int32_t> outliers;
+    // Outlier tests: the statistic of each flagged point as its decision
+    // used it, in the order of `outliers`, and how many points the test
+    // flags by chance.
+    std::vector<double> outlierStatistics;
+    double outliersExpected = 0;
 
     // Result: what qualifies a converged solution, as a stable code and the
     // report's line: "rotation_undefined" when an ellipse's semi-axes agree
@@ -94,7 +99,7 @@ struct FitData {
 
     // Result, reliability figures (with the tests: the orthogonal method).
     // The non-centrality lambda0 of the outlier test at its alpha0 and the
-    // power kReliabilityPower; per point, when `wantResiduals` is set (as
+    // power of the settings; per point, when `wantResiduals` is set (as
     // the tests' own redundancy numbers, whatever `wantPointStatistics`
     // says), the minimal detectable bias, the
     // bias-to-noise ratio and, for a figure with a centre (else empty), the

@@ -13,6 +13,19 @@ enum class FitMethod {
     Orthogonal,
 };
 
+// Which outlier test the orthogonal method's data snooping makes.
+enum class OutlierTest {
+    // Baarda's w with the a priori sigma against the normal quantile of
+    // alpha0 (the default).
+    Baarda,
+    // Pope's tau with the a posteriori sigma against the tau distribution's
+    // quantile of alpha0.
+    Pope,
+    // Baarda's w against the normal quantile of the Sidak significance that
+    // keeps the chance of a false flag among all n points at alpha0.
+    Sidak,
+};
+
 // How a Solve works, whatever its method: what an engine object takes
 // after it has been made for its method (BestFit::SetOptions).
 struct SolveOptions {
@@ -23,6 +36,10 @@ struct SolveOptions {
     double alpha = 0.05;
     // Significance of each point's outlier test (data snooping).
     double alphaOutlier = 0.001;
+
+    // Outlier tests: the test and the power beta0 its non-centrality is for.
+    OutlierTest outlierTest = OutlierTest::Baarda;
+    double power = 0.80;
 
     // Threads the passes over the points may use; 0 means one per core. The
     // results are the same, bit for bit, whatever the number.

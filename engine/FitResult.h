@@ -86,6 +86,11 @@ public:
         SharedDoubles centreShift;
         bool centreEllipseMade = false;
         CentreEllipse centreEllipse;
+        // Outlier tests (testsMade): the statistic of each flagged point as
+        // its decision used it (Baarda's w, Pope's tau), in the order of
+        // `outliers`, and how many points the test flags by chance.
+        std::vector<double> outlierStatistics;
+        double outliersExpected = 0;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -128,6 +133,8 @@ public:
     double OutlierCritical() const { return m.outlierCritical; }
     const std::vector<std::int32_t>& Outliers() const { return m.outliers; }
     const std::vector<FitWarning>& Warnings() const { return m.warnings; }
+    const std::vector<double>& OutlierStatistics() const { return m.outlierStatistics; }
+    double OutliersExpected() const { return m.outliersExpected; }
 
     // The reliability figures; empty when not made or not wanted.
     bool ReliabilityMade() const { return m.reliabilityMade; }

@@ -20,6 +20,8 @@ bool FitSettings::IsValid(std::string* why, Field* at) const
                     "The significance of the outlier test must be a number between 0 and 1, such as 0.001.");
     if (threads < 0)
         return fail(Field::Threads, "The number of threads must be 0 (one per core) or more.");
+    if (!(power > 0 && power < 1))
+        return fail(Field::Power, "The power of the outlier test must be a number between 0 and 1, such as 0.80.");
     if (at != nullptr)
         *at = Field::None;
     return true;
@@ -33,6 +35,8 @@ FitOptions FitSettings::Options(FitObserver* observer) const
     options.alpha = alpha;
     options.alphaOutlier = alphaOutlier;
     options.threads = threads;
+    options.outlierTest = outlierTest;
+    options.power = power;
     options.observer = observer;
     return options;
 }

@@ -35,6 +35,12 @@ struct FitSettings {
     bool pointResults = true;
     bool pointStatistics = true;
 
+    // Outlier tests: which test the orthogonal method's data snooping makes,
+    // and the power beta0 (0 < beta0 < 1) of the non-centrality
+    // NonCentrality(alphaOutlier, power) that goes with it.
+    OutlierTest outlierTest = OutlierTest::Baarda;
+    double power = 0.80;
+
     // Still to come, each as a field of this record (and so in IsValid, in
     // the Options dialog and on the command line), never as a parameter of
     // its own beside it:
@@ -45,7 +51,7 @@ struct FitSettings {
     //    outlier test flags.
 
     // The fields that IsValid may find at fault.
-    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads };
+    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, Power };
 
     // True when a fit can use these settings; otherwise `why` (when given)
     // says what is wrong in a sentence and `at` (when given) names the field.
@@ -59,7 +65,8 @@ struct FitSettings {
     {
         return method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha &&
                alphaOutlier == other.alphaOutlier && threads == other.threads &&
-               pointResults == other.pointResults && pointStatistics == other.pointStatistics;
+               pointResults == other.pointResults && pointStatistics == other.pointStatistics &&
+               outlierTest == other.outlierTest && power == other.power;
     }
     bool operator!=(const FitSettings& other) const { return !(*this == other); }
 };

@@ -6,6 +6,7 @@
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
 
 namespace {
 
@@ -95,6 +96,8 @@ double NonCentrality(double alpha0, double beta0)
 {
     if (!ValidSignificance(alpha0) || !(beta0 > 0 && beta0 < 1))
         return kNaN;
+    // The critical value from the chi-square tail keeps an alpha0 far below
+    // the rounding of 1 - alpha0 / 2 exact, as the test itself does.
     const double shift = OutlierCriticalValue(alpha0) + NormalQuantile(beta0);
     return shift * shift;
 }
@@ -104,4 +107,24 @@ double FisherQuantile(double d1, double d2, double p)
     if (!(d1 > 0) || !(d2 > 0) || !std::isfinite(d1) || !std::isfinite(d2) || !(p > 0 && p < 1))
         return kNaN;
     return boost::math::quantile(boost::math::fisher_f_distribution<double, Policy>(d1, d2), p);
+}
+
+double TauCriticalValue(double alpha0, double degreesOfFreedom)
+{
+    if (!ValidSignificance(alpha0) || !(degreesOfFreedom >= 2) || !std::isfinite(degreesOfFreedom))
+        return kNaN;
+    // From the upper tail, so that a small alpha0 keeps its digits.
+    const double t = boost::math::quantile(
+        boost::math::complement(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom - 1), alpha0 / 2));
+    if (std::isinf(t))
+        return std::sqrt(degreesOfFreedom);
+    return std::sqrt(degreesOfFreedom) * t / std::sqrt(degreesOfFreedom - 1 + t * t);
+}
+
+double SidakSignificance(double alpha0, double tests)
+{
+    if (!ValidSignificance(alpha0) || !(tests >= 1) || !std::isfinite(tests))
+        return kNaN;
+    // log1p and expm1 keep it for alpha0 / n far below the rounding of 1.
+    return -std::expm1(std::log1p(-alpha0) / tests);
 }

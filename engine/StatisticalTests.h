@@ -66,3 +66,14 @@ double NonCentrality(double alpha0, double beta0);
 // The p-quantile of Fisher's F distribution with d1 and d2 degrees of
 // freedom; not a number unless both are greater than 0 and 0 < p < 1.
 double FisherQuantile(double d1, double d2, double p);
+// The critical value of Pope's tau test at the significance alpha0 of each
+// point's two-sided test, with `degreesOfFreedom` f of the adjustment: tau
+// = sqrt(f) t / sqrt(f - 1 + t^2) with t Student's quantile exceeded with
+// probability alpha0 / 2 at f - 1 degrees of freedom. Below sqrt(f), which
+// no tau can pass. Not a number unless f >= 2 and 0 < alpha0 < 1.
+double TauCriticalValue(double alpha0, double degreesOfFreedom);
+
+// The significance of each of n tests that keeps the chance of any false
+// rejection among them at alpha0 (Sidak): 1 - (1 - alpha0)^(1 / n). Not a
+// number unless n >= 1 and 0 < alpha0 < 1.
+double SidakSignificance(double alpha0, double tests);

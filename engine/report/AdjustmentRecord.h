@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ReliabilityFigures.h"
+#include "engine/FitOptions.h"
 #include "engine/StatisticalTests.h"
 #include "engine/solver/MatrixAlgebra.h"
 
@@ -62,6 +63,18 @@ struct AdjustmentRecord {
     std::vector<std::int32_t> outliers;
     std::vector<std::int32_t> foundOrder;
     std::vector<double> foundStatistic;
+
+    // Outlier tests: the test made, each point's significance (Sidak's
+    // share of alpha0) and how many points it flags by chance; the
+    // statistic of each flagged point in the order of `outliers`; the
+    // critical value of each point found one at a time (the first of
+    // foundOrder) and of those flagged at once after them.
+    OutlierTest outlierTest = OutlierTest::Baarda;
+    double outlierSignificance = 0;
+    double outliersExpected = 0;
+    std::vector<double> outlierStatistics;
+    std::vector<double> roundCritical;
+    double lastCritical = 0;
 
     // Lines that qualify the solution (an unknown the points do not
     // determine), written after the precision.

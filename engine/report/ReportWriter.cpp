@@ -1,5 +1,6 @@
 #include "engine/report/ReportWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
@@ -33,6 +34,38 @@ std::string UnknownName(const FigureInfo* figure, std::size_t j)
         label.erase(0, 5);
     label.erase(label.find_last_not_of(' ') + 1);
     return label;
+}
+
+// The report lists at most this many flagged points: the window's pane
+// must never fill with millions of lines.
+constexpr std::size_t kListedOutliers = 50;
+
+// The positions of the `limit` largest |statistics|, largest first (the
+// earlier found first among equals), without a copy of them all.
+std::vector<std::size_t> LargestFirst(const std::vector<double>& statistics, std::size_t limit)
+{
+    const auto before = [&statistics](std::size_t a, std::size_t b) {
+        const double x = std::fabs(statistics[a]), y = std::fabs(statistics[b]);
+        return x > y || (x == y && a < b);
+    };
+    // A heap of the best so far with the least of them on top.
+    std::vector<std::size_t> best;
+    best.reserve(limit + 1);
+    for (std::size_t f = 0; f < statistics.size(); ++f) {
+        best.push_back(f);
+        std::push_heap(best.begin(), best.end(), before);
+        if (best.size() > limit) {
+            std::pop_heap(best.begin(), best.end(), before);
+            best.pop_back();
+        }
+    }
+    std::sort_heap(best.begin(), best.end(), before);
+    return best;
+}
+
+const char* OutlierTestName(OutlierTest kind)
+{
+    return kind == OutlierTest::Pope ? "Pope's tau, a posteriori std. dev." : "Baarda's w, Sidak's significance";
 }
 
 } // namespace
@@ -187,7 +220,15 @@ void ReportWriter::Tests(const AdjustmentRecord& record)
     m_stream << "Global test statistic              " << record.globalTest.statistic << std::endl;
     m_stream << "Global test critical value         " << record.globalTest.critical << std::endl;
     m_stream << "Global test of the model           ***" << Verdict(record.globalTest.passed) << std::endl;
+    if (record.outlierTest != OutlierTest::Baarda)
+        m_stream << Padded("Outlier test") << OutlierTestName(record.outlierTest) << std::endl;
     m_stream << "Significance of each outlier test  " << Significant(record.alphaOutlier) << std::endl;
+    if (record.outlierTest == OutlierTest::Sidak) {
+        // Far below alpha0 for many points: in general notation, not fixed.
+        std::ostringstream significance;
+        significance << record.outlierSignificance;
+        m_stream << Padded("Significance of each point") << significance.str() << std::endl;
+    }
     m_stream << "Outlier test critical value        " << record.outlierCritical << std::endl;
     const std::vector<double>& standardized = *record.standardized;
     std::size_t largest = 0;
@@ -203,9 +244,18 @@ void ReportWriter::Tests(const AdjustmentRecord& record)
         m_stream << "Largest standardized residual      " << standardized[largest] << " (point " << largest + 1
                  << ")" << std::endl;
     m_stream << "Outlier test of the points         ***" << Verdict(record.outliers.empty()) << std::endl;
-    // In the order the search found them, each with its standardized
-    // residual once the points found before it were taken out.
-    for (std::size_t f = 0; f < record.foundOrder.size(); ++f)
-        m_stream << Padded("Outlier: point " + std::to_string(record.foundOrder[f] + 1)) << record.foundStatistic[f]
-                 << std::endl;
+    // The largest first, each with the statistic its decision compared:
+    // once the points found before it were taken out. Pope's critical value
+    // falls with the degrees of freedom those took along.
+    const std::vector<std::size_t> listed = LargestFirst(record.foundStatistic, kListedOutliers);
+    for (const std::size_t f : listed) {
+        m_stream << Padded("Outlier: point " + std::to_string(record.foundOrder[f] + 1)) << record.foundStatistic[f];
+        const double critical = f < record.roundCritical.size() ? record.roundCritical[f] : record.lastCritical;
+        if (critical != record.outlierCritical)
+            m_stream << " (critical " << critical << ")";
+        m_stream << std::endl;
+    }
+    if (record.foundOrder.size() > listed.size())
+        m_stream << Padded("Outliers not listed") << record.foundOrder.size() - listed.size() << std::endl;
+    m_stream << Padded("Outliers expected by chance") << record.outliersExpected << std::endl;
 }

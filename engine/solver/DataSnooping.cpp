@@ -21,7 +21,15 @@ void DataSnooping::Run()
     m_flagged.assign(n, 0);
     m_cofactor = *m_in.normalInverse;
     m_shift.assign(u, 0.0);
-    if (!std::isfinite(m_in.critical) || !ValidSigma(m_in.aprioriSigma))
+    m_critical = m_in.critical;
+    m_sigma = m_in.aprioriSigma;
+    m_omega = m_in.omega;
+    m_degreesOfFreedom = m_in.degreesOfFreedom;
+    if (!ValidSigma(m_in.aprioriSigma))
+        return;
+    if (m_in.aposteriori)
+        m_sigma = std::sqrt(m_omega / m_degreesOfFreedom);
+    if (!std::isfinite(m_critical) || !ValidSigma(m_sigma))
         return;
 
     // How far taking one point out can move another's standardized
@@ -37,7 +45,7 @@ void DataSnooping::Run()
     // pass has made already.
     Round round;
     for (std::size_t i = 0; i < n; ++i)
-        Count(round, i, standardized[i], redundancy[i]);
+        Count(round, i, Statistic(standardized[i]), redundancy[i]);
 
     for (int rounds = 0; round.count > 0; ++rounds) {
         // Together the candidates could move no verdict by more than this:
@@ -48,14 +56,34 @@ void DataSnooping::Run()
             break;
         }
         Found(round.worst, round.statistic);
+        m_roundCritical.push_back(m_critical);
         if (!TakeOut(round.worst))
             break;
         // The others, tested again without it.
         round = NextRound();
     }
-    for (std::size_t i = 0; i < n; ++i)
-        if (m_flagged[i] != 0)
-            m_outliers.push_back(std::int32_t(i));
+    SortOutliers(m_roundCritical.size());
+}
+
+void DataSnooping::SortOutliers(std::size_t searched)
+{
+    // Those found one at a time come first in any order, those flagged at
+    // once after them in point order: a sort of the first part and a merge.
+    std::vector<std::pair<std::int32_t, double>> found(m_foundOrder.size());
+    for (std::size_t f = 0; f < found.size(); ++f)
+        found[f] = {m_foundOrder[f], m_foundStatistic[f]};
+    const auto byPoint = [](const std::pair<std::int32_t, double>& a, const std::pair<std::int32_t, double>& b) {
+        return a.first < b.first;
+    };
+    const auto middle = found.begin() + std::ptrdiff_t(std::min(searched, found.size()));
+    std::sort(found.begin(), middle, byPoint);
+    std::inplace_merge(found.begin(), middle, found.end(), byPoint);
+    m_outliers.resize(found.size());
+    m_outlierStatistics.resize(found.size());
+    for (std::size_t f = 0; f < found.size(); ++f) {
+        m_outliers[f] = found[f].first;
+        m_outlierStatistics[f] = found[f].second;
+    }
 }
 
 void DataSnooping::Found(std::size_t i, double statistic)
@@ -71,8 +99,8 @@ void DataSnooping::FlagAtOnce(bool firstRound)
     if (firstRound) {
         const std::vector<double>& standardized = *m_in.standardized;
         for (std::size_t i = 0; i < n; ++i)
-            if (std::fabs(standardized[i]) > m_in.critical)
-                Found(i, standardized[i]);
+            if (std::fabs(Statistic(standardized[i])) > m_critical)
+                Found(i, Statistic(standardized[i]));
         return;
     }
     m_markingStatistic.assign(n, 0.0);
@@ -115,7 +143,15 @@ bool DataSnooping::TakeOut(std::size_t worst)
         for (std::size_t m = 0; m < u; ++m)
             m_cofactor(j, m) += p * g[j] * g[m] / r;
     }
-    return true;
+    if (!m_in.aposteriori)
+        return true;
+    // Without the point the sum of squares is smaller by its share p v^2 / r
+    // and the adjustment has one degree of freedom less.
+    m_omega -= p * v * v / r;
+    m_degreesOfFreedom -= 1;
+    m_sigma = std::sqrt(std::max(0.0, m_omega) / m_degreesOfFreedom);
+    m_critical = m_in.criticalFor ? m_in.criticalFor(m_degreesOfFreedom) : m_critical;
+    return ValidSigma(m_sigma) && std::isfinite(m_critical);
 }
 
 DataSnooping::Round DataSnooping::NextRound()
@@ -137,7 +173,7 @@ DataSnooping::Round DataSnooping::NextRound()
 
 void DataSnooping::Count(Round& round, std::size_t i, double w, double r) const
 {
-    if (!(std::fabs(w) > m_in.critical))
+    if (!(std::fabs(w) > m_critical))
         return;
     if (round.count == 0 || std::fabs(w) > std::fabs(round.statistic)) {
         round.worst = i;
@@ -163,11 +199,10 @@ void DataSnooping::Block(std::size_t begin, std::size_t end, double* sums)
         for (std::size_t j = 0; j < u; ++j)
             shift += reduced[j] * m_shift[j];
         const double r = RedundancyNumber(m_cofactor, u, reduced, p);
-        const double w = StandardizedResidual((*m_in.weightedResiduals)[i] / std::sqrt(p) + shift, p, r,
-                                              m_in.aprioriSigma);
+        const double w = StandardizedResidual((*m_in.weightedResiduals)[i] / std::sqrt(p) + shift, p, r, m_sigma);
         if (m_marking) {
             // Only this block's own rows.
-            if (std::fabs(w) > m_in.critical) {
+            if (std::fabs(w) > m_critical) {
                 m_flagged[i] = 2;
                 m_markingStatistic[i] = w;
             }

@@ -20,6 +20,13 @@
 // kJointOutlierInfluence (many points with few gross errors, or the chance
 // ones among a million points), they are flagged at once as they stand; so
 // are they after kMaxOutlierRounds.
+//
+// Pope's test (`aposteriori`) divides by the a posteriori sigma instead of
+// the a priori one: each point taken out takes its share p v^2 / r out of
+// the sum of squares and one degree of freedom, so that the others' tau and
+// the critical value are those of the adjustment without it. Whatever the
+// test, the statistic each flagged point is listed with is the one its
+// decision compared.
 class DataSnooping {
 public:
     static constexpr int kMaxOutlierRounds = 100;
@@ -39,6 +46,12 @@ public:
         std::size_t unknowns = 0;
         double critical = 0;
         double aprioriSigma = 1;
+        // Pope's test: the sum of squares and the degrees of freedom of the
+        // adjustment, and the critical value for fewer degrees of freedom.
+        bool aposteriori = false;
+        double omega = 0;
+        double degreesOfFreedom = 0;
+        std::function<double(double degreesOfFreedom)> criticalFor;
         const Matrix* normalInverse = nullptr;
         const std::vector<double>* redundancy = nullptr;
         const std::vector<double>* standardized = nullptr;
@@ -56,6 +69,13 @@ public:
     const std::vector<std::int32_t>& Outliers() const { return m_outliers; }
     const std::vector<std::int32_t>& FoundOrder() const { return m_foundOrder; }
     const std::vector<double>& FoundStatistic() const { return m_foundStatistic; }
+    // The statistic of each flagged point as its decision used it, in the
+    // order of Outliers().
+    const std::vector<double>& OutlierStatistics() const { return m_outlierStatistics; }
+    // The critical value each point found one at a time was compared with
+    // (the first of FoundOrder()), and the one of those flagged at once.
+    const std::vector<double>& RoundCritical() const { return m_roundCritical; }
+    double LastCritical() const { return m_critical; }
 
 private:
     // What one round found among the points not yet flagged: the one with
@@ -79,6 +99,9 @@ private:
     // part of the figure and cannot be.
     bool TakeOut(std::size_t worst);
     Round NextRound();
+    // The search's own statistic from the a priori sigma's w.
+    double Statistic(double w) const { return m_in.aposteriori ? w * (m_in.aprioriSigma / m_sigma) : w; }
+    void SortOutliers(std::size_t searched);
 
     Inputs m_in;
     std::vector<std::uint8_t> m_flagged;
@@ -92,4 +115,13 @@ private:
     std::vector<std::int32_t> m_outliers;
     std::vector<std::int32_t> m_foundOrder;
     std::vector<double> m_foundStatistic;
+    std::vector<double> m_outlierStatistics;
+    // The current critical value and sigma of the statistic, the sum of
+    // squares and degrees of freedom without the points taken out, and the
+    // critical value of each point found one at a time.
+    double m_critical = 0;
+    double m_sigma = 1;
+    double m_omega = 0;
+    double m_degreesOfFreedom = 0;
+    std::vector<double> m_roundCritical;
 };

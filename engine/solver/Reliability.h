@@ -10,10 +10,6 @@
 // The arithmetic of the reliability figures, apart from the driver that
 // gathers them (engine/BestFitReliability.cpp).
 
-// The power of the outlier test the figures are computed for. The settings
-// have no field for it yet; this is the customary value.
-constexpr double kReliabilityPower = 0.80;
-
 // Below this redundancy a point counts as weakly controlled: nine tenths of
 // an error on it go into the unknowns rather than its residual.
 constexpr double kWeakRedundancy = 0.1;

@@ -76,6 +76,20 @@ TEST(FitArguments, TheMethodAndItsTestSettings)
     const FitArguments plus = Parsed({"--method", "orthogonal", "--sigma", "+0.5", "--alpha=+.01", "p"});
     EXPECT_EQ(plus.fit.settings.aprioriSigma, 0.5);
     EXPECT_EQ(plus.fit.settings.alpha, 0.01);
+
+    EXPECT_EQ(defaults.fit.settings.outlierTest, OutlierTest::Baarda);
+    EXPECT_EQ(defaults.fit.settings.power, 0.8);
+    const struct {
+        const char* value;
+        OutlierTest test;
+    } tests[] = {{"baarda", OutlierTest::Baarda}, {"pope", OutlierTest::Pope}, {"Sidak", OutlierTest::Sidak},
+                 {"POPE", OutlierTest::Pope}};
+    for (const auto& t : tests)
+        EXPECT_EQ(Parsed({"--outlier-test", t.value, "p"}).fit.settings.outlierTest, t.test) << t.value;
+    EXPECT_EQ(Parsed({"--outlier-test=pope", "--outlier-test", "baarda", "p"}).fit.settings.outlierTest,
+              OutlierTest::Baarda);
+    EXPECT_EQ(Parsed({"--power", "0.9", "p"}).fit.settings.power, 0.9);
+    EXPECT_EQ(Parsed({"--power=0.5", "p"}).fit.settings.power, 0.5);
 }
 
 TEST(FitArguments, SeveralFilesInTheOrderGiven)
@@ -194,6 +208,13 @@ TEST(FitArguments, UsageErrorsSayWhatIsWrong)
         {{"--alpha0", "-0.1", "p"}, "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"-0.1\""},
         {{"--alpha0", "x", "p"}, "--alpha0 takes a significance between 0 and 1 (such as 0.001), not \"x\""},
         {{"--generate", "line", "--alpha0", "0.01"}, "--alpha0 cannot be used with --generate"},
+        {{"--outlier-test", "grubbs", "p"}, "--outlier-test takes baarda, pope or sidak, not \"grubbs\""},
+        {{"--outlier-test", "", "p"}, "--outlier-test takes baarda, pope or sidak, not \"\""},
+        {{"--power", "1", "p"}, "--power takes a probability between 0 and 1 (such as 0.80), not \"1\""},
+        {{"--power", "0", "p"}, "--power takes a probability between 0 and 1 (such as 0.80), not \"0\""},
+        {{"--power", "80%", "p"}, "--power takes a probability between 0 and 1 (such as 0.80), not \"80%\""},
+        {{"--generate", "line", "--power", "0.9"}, "--power cannot be used with --generate"},
+        {{"--generate", "line", "--outlier-test", "pope"}, "--outlier-test cannot be used with --generate"},
         {{"--generate", "line", "--sigma", "2"}, "--sigma cannot be used with --generate"},
         {{"-j", "p"}, "unknown option \"-j\""},
         {{"--frobnicate", "p"}, "unknown option \"--frobnicate\""},

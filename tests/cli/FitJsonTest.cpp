@@ -67,7 +67,10 @@ TEST(FitJson, CircleSolution)
                               "global_test",  "residuals",    "standardized_residuals",
                               "redundancy",   "outliers",     "adjusted",
                               "mdb",          "bias_to_noise", "centre_shift",
-                              "centre_ellipse", "report"};
+                              "centre_ellipse",
+                              "sigma0",       "alpha",        "alpha0",       "power",
+                              "outlier_test", "outlier_statistics",
+                              "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
     EXPECT_EQ(json.size(), keys.size());
@@ -95,6 +98,12 @@ TEST(FitJson, CircleSolution)
     }
     EXPECT_TRUE(json["global_test"].isNull());
     EXPECT_TRUE(json["outliers"].isNull());
+    EXPECT_TRUE(json["outlier_test"].isNull());
+    EXPECT_TRUE(json["outlier_statistics"].isNull());
+    EXPECT_EQ(json["sigma0"].toDouble(), 1);
+    EXPECT_EQ(json["alpha"].toDouble(), 0.05);
+    EXPECT_EQ(json["alpha0"].toDouble(), 0.001);
+    EXPECT_EQ(json["power"].toDouble(), 0.8);
     EXPECT_EQ(json["standardized_residuals"].toArray().size(), 25);
     EXPECT_EQ(json["redundancy"].toArray().size(), 25);
     EXPECT_EQ(json["redundancy"].toArray()[3].toDouble(), expected.Redundancy()[3]);
@@ -302,6 +311,72 @@ TEST(FitJson, WarningsQualifyASolution)
             EXPECT_NE(std::find(report.begin(), report.end(), message), report.end()) << message;
         }
     }
+}
+
+// The outlier test in the JSON: its kind, alpha0, critical value and the
+// number of points it flags by chance, the settings it was made with, and
+// beside "outliers" the statistic each flagged point's decision compared.
+// Thirty points of a circle, neighbours 10 and 11 out by 20 and 4 sigma:
+// the second's plain w is swamped by the first's error, inside 3.29, and
+// its w without the first is beyond it.
+TEST(FitJson, TheOutlierTestAndTheStatisticsOfItsDecisions)
+{
+    std::string text = "30\n";
+    for (int k = 0; k < 30; ++k) {
+        const double phi = 2 * 3.141592653589793 * k / 30;
+        const double r = 20 + 0.005 * ((k * 7) % 5 - 2) + (k == 10 ? 0.2 : 0) + (k == 11 ? 0.04 : 0);
+        text += std::to_string(r * std::cos(phi)) + "," + std::to_string(r * std::sin(phi)) + "\n";
+    }
+    const std::vector<double> points = ReadPointsText(text);
+    const struct {
+        const char* kind;
+        OutlierTest test;
+    } kinds[] = {{"baarda", OutlierTest::Baarda}, {"pope", OutlierTest::Pope}, {"sidak", OutlierTest::Sidak}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        FitSettings settings;
+        settings.method = FitMethod::Orthogonal;
+        settings.aprioriSigma = 0.01;
+        settings.outlierTest = k.test;
+        settings.power = 0.9;
+        const FitResult expected = Fit(points, Circle, 1, settings);
+        ASSERT_TRUE(expected.Solved());
+        const CommandRun run = RunCommand({"--shape", "circle", "--method", "orthogonal", "--sigma", "0.01",
+                                           "--outlier-test", k.kind, "--power", "0.9", "--json", "-"},
+                                          text);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const QJsonObject json = ParseObject(run.out);
+        EXPECT_EQ(json["sigma0"].toDouble(), 0.01);
+        EXPECT_EQ(json["alpha"].toDouble(), 0.05);
+        EXPECT_EQ(json["alpha0"].toDouble(), 0.001);
+        EXPECT_EQ(json["power"].toDouble(), 0.9);
+        const QJsonObject test = json["outlier_test"].toObject();
+        EXPECT_EQ(test.keys(), (QStringList{"alpha0", "critical", "expected_by_chance", "kind"}));
+        EXPECT_EQ(test["kind"].toString().toStdString(), k.kind);
+        EXPECT_EQ(test["alpha0"].toDouble(), 0.001);
+        EXPECT_EQ(test["critical"].toDouble(), expected.OutlierCritical());
+        EXPECT_EQ(test["expected_by_chance"].toDouble(), expected.OutliersExpected());
+
+        const QJsonArray outliers = json["outliers"].toArray();
+        const QJsonArray statistics = json["outlier_statistics"].toArray();
+        ASSERT_EQ(statistics.size(), outliers.size());
+        ASSERT_EQ(std::size_t(statistics.size()), expected.OutlierStatistics().size());
+        for (int i = 0; i < statistics.size(); ++i)
+            EXPECT_EQ(statistics[i].toDouble(), expected.OutlierStatistics()[std::size_t(i)]) << i;
+        if (k.test == OutlierTest::Baarda) {
+            ASSERT_EQ(outliers.size(), 2);
+            EXPECT_EQ(outliers[1].toInt(), 11);
+            const double plain = json["standardized_residuals"].toArray()[11].toDouble();
+            EXPECT_LT(std::fabs(plain), 3.29);
+            EXPECT_GT(std::fabs(statistics[1].toDouble()), 3.2905);
+        }
+    }
+    // An adjustment that failed made no test.
+    const CommandRun failed =
+        RunCommand({"--shape", "circle", "--method", "orthogonal", "--json", "-"}, "3\n0,0\n1,1\n2,2\n");
+    const QJsonObject json = ParseObject(failed.out);
+    EXPECT_TRUE(json["outlier_test"].isNull());
+    EXPECT_EQ(json["outlier_statistics"].toArray().size(), 0);
 }
 
 TEST(FitJson, TheOutlierTestTakesItsSignificanceFromAlpha0)

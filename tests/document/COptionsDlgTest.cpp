@@ -399,4 +399,56 @@ TEST_F(OptionsDialog, ATestSettingItCannotUseKeepsTheDialogOpenAndSaysWhy)
     EXPECT_EQ(settings.fit.aprioriSigma, 1);
 }
 
+TEST_F(OptionsDialog, ChoosesTheOutlierTestAndItsPower)
+{
+    OptionsSettings initial;
+    initial.fit.method = FitMethod::Orthogonal;
+    initial.fit.outlierTest = OutlierTest::Sidak;
+    initial.fit.power = 0.9;
+    Open(initial);
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("outlierTestCombo"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_TRUE(combo->itemText(0).startsWith("Baarda"));
+    EXPECT_TRUE(combo->itemText(1).startsWith("Pope"));
+    EXPECT_TRUE(combo->itemText(2).startsWith("Sidak"));
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(Line("powerEdit")->text(), "0.9");
+
+    // A power it cannot use keeps the dialog open on that field, with the
+    // settings' own sentence.
+    combo->setCurrentIndex(1);
+    for (const char* bad : {"1", "0", "-0.5", "x", ""}) {
+        SCOPED_TRACE(bad);
+        Type(Line("powerEdit"), bad);
+        Press("okButton");
+        EXPECT_EQ(finished->count(), 0);
+        EXPECT_EQ(dialog->focusWidget(), Line("powerEdit"));
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("problemLabel"))->text().toStdString(),
+                  "The power of the outlier test must be a number between 0 and 1, such as 0.80.");
+        EXPECT_EQ(settings.fit.outlierTest, OutlierTest::Sidak);
+    }
+    Type(Line("powerEdit"), "0,95");
+    Press("okButton");
+    EXPECT_EQ(Result(), QDialog::Accepted);
+    EXPECT_EQ(settings.fit.outlierTest, OutlierTest::Pope);
+    EXPECT_EQ(settings.fit.power, 0.95);
+
+    // The defaults, and both only for the orthogonal distances.
+    Open(1, 6);
+    combo = dialog->findChild<QComboBox*>(QStringLiteral("outlierTestCombo"));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(Line("powerEdit")->text(), "0.8");
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_FALSE(Line("powerEdit")->isEnabled());
+    MethodCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_TRUE(Line("powerEdit")->isEnabled());
+    combo->setCurrentIndex(2);
+    MethodCombo()->setCurrentIndex(0);
+    Press("okButton");
+    EXPECT_EQ(Result(), QDialog::Accepted);
+    EXPECT_EQ(settings.fit.outlierTest, OutlierTest::Baarda);
+}
+
 } // namespace

@@ -64,6 +64,27 @@ TEST(FitSettings, IsValidNamesTheFirstFieldAtFaultAndWhy)
         EXPECT_EQ(why, c.field == F::None ? "untouched" : c.why);
         EXPECT_EQ(settings.IsValid(nullptr), c.field == F::None);
     }
+
+    // The power of the outlier test, checked after the others.
+    const std::string power = "The power of the outlier test must be a number between 0 and 1, such as 0.80.";
+    for (const double beta0 : {0.0, 1.0, -0.2, 1.5, kNaN, kInf}) {
+        SCOPED_TRACE(beta0);
+        FitSettings settings;
+        settings.power = beta0;
+        std::string why;
+        FitSettings::Field at = F::None;
+        EXPECT_FALSE(settings.IsValid(&why, &at));
+        EXPECT_EQ(at, F::Power);
+        EXPECT_EQ(why, power);
+        settings.alpha = 2;
+        EXPECT_FALSE(settings.IsValid(&why, &at));
+        EXPECT_EQ(at, F::Alpha);
+    }
+    for (const double beta0 : {0.5, 0.8, 0.999, 1e-9}) {
+        FitSettings settings;
+        settings.power = beta0;
+        EXPECT_TRUE(settings.IsValid(nullptr)) << beta0;
+    }
 }
 
 std::vector<double> OnLine(double gradient, double intercept, int n)

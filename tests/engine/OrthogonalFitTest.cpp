@@ -555,6 +555,7 @@ TEST(OrthogonalFit, ReportKeepsTheDescribedLinesFirstThenPrecisionAndTests)
         "Outlier test critical value        3.290527",
         "Largest standardized residual      ",
         "Outlier test of the points         ***PASSES***",
+        "Outliers expected by chance        0.005000",
         "***********************************",
         "Orthogonal distances: reliability of the points",
         "Power of each outlier test         0.8",

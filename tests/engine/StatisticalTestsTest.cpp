@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/math/special_functions/beta.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
 #include <cmath>
@@ -98,6 +99,71 @@ TEST(Quantiles, ArgumentsOutsideTheirDomainGiveNotANumber)
     }
     EXPECT_TRUE(std::isnan(ChiSquareQuantile(0, 0.5)));
     EXPECT_TRUE(std::isnan(ChiSquareQuantile(-2, 0.5)));
+}
+
+TEST(Quantiles, NonCentralityIsTheSquaredSumOfTheTwoQuantiles)
+{
+    // The normal quantiles found from erfc by bisection; a beta below 0.5
+    // has its quantile below 0, the mirror of 1 - beta's.
+    const auto upper = [](double tail) {
+        return TailQuantile([](double z) { return std::erfc(z / std::sqrt(2.0)) / 2; }, tail, 40);
+    };
+    const auto normal = [&upper](double p) { return p < 0.5 ? -upper(p) : upper(1 - p); };
+    for (const double alpha0 : {0.05, 0.01, 0.001, 1e-6})
+        for (const double beta0 : {0.2, 0.5, 0.8, 0.9, 0.99}) {
+            SCOPED_TRACE(testing::Message() << alpha0 << " " << beta0);
+            const double shift = upper(alpha0 / 2) + normal(beta0);
+            EXPECT_NEAR(NonCentrality(alpha0, beta0), shift * shift, 1e-9 * shift * shift);
+        }
+    // Baarda's tabled values.
+    EXPECT_NEAR(NonCentrality(0.001, 0.80), 17.0746, 5e-5);
+    EXPECT_NEAR(NonCentrality(0.05, 0.80), 7.8489, 5e-5);
+    for (const double bad : {0.0, 1.0, -0.5, 2.0, std::nan("")}) {
+        EXPECT_TRUE(std::isnan(NonCentrality(bad, 0.8))) << bad;
+        EXPECT_TRUE(std::isnan(NonCentrality(0.001, bad))) << bad;
+    }
+}
+
+TEST(Quantiles, TauCriticalValueIsWhereTheTauDistributionsTailFallsToAlpha0)
+{
+    // tau^2 / f is Beta(1/2, (f - 1) / 2) distributed, so P(|tau| > c) is
+    // the upper regularized incomplete beta at c^2 / f; c lies below sqrt f.
+    for (const double f : {2.0, 3.0, 5.0, 10.0, 47.0, 997.0, 1e5})
+        for (const double alpha0 : {0.05, 0.01, 0.001, 1e-6}) {
+            SCOPED_TRACE(testing::Message() << f << " " << alpha0);
+            const double reference = TailQuantile(
+                [f](double c) { return c >= std::sqrt(f) ? 0.0 : boost::math::ibetac(0.5, (f - 1) / 2, c * c / f); },
+                alpha0, std::sqrt(f));
+            EXPECT_NEAR(TauCriticalValue(alpha0, f), reference, 1e-9 * reference);
+            EXPECT_LT(TauCriticalValue(alpha0, f), std::sqrt(f));
+        }
+    // Many degrees of freedom give the normal quantile.
+    EXPECT_NEAR(TauCriticalValue(0.001, 1e7), 3.2905, 1e-3);
+    for (const double f : {1.0, 0.0, -3.0, std::nan("")})
+        EXPECT_TRUE(std::isnan(TauCriticalValue(0.001, f))) << f;
+    for (const double bad : {0.0, 1.0, std::nan("")})
+        EXPECT_TRUE(std::isnan(TauCriticalValue(bad, 10))) << bad;
+}
+
+TEST(Quantiles, SidakSignificanceKeepsTheFamilyAtAlpha0)
+{
+    for (const double n : {1.0, 2.0, 50.0, 1e5, 1e7})
+        for (const double alpha0 : {0.05, 0.001, 1e-12}) {
+            SCOPED_TRACE(testing::Message() << n << " " << alpha0);
+            const double each = SidakSignificance(alpha0, n);
+            // 1 - (1 - each)^n, in long double and by logarithms, which
+            // keep an each far below the rounding of 1.
+            const long double family = -std::expm1(n * std::log1p(-(long double)each));
+            EXPECT_NEAR(double(family), alpha0, 1e-9 * alpha0);
+            // Just above alpha0 / n (Bonferroni), by half its square at most.
+            EXPECT_GE(each, alpha0 / n);
+            EXPECT_LE(each, alpha0 / n * (1 + alpha0));
+        }
+    EXPECT_EQ(SidakSignificance(0.05, 1), 0.05);
+    EXPECT_TRUE(std::isnan(SidakSignificance(0.05, 0)));
+    EXPECT_TRUE(std::isnan(SidakSignificance(0, 10)));
+    // The published two-sided normal quantile the tests start from.
+    EXPECT_NEAR(NormalQuantile(0.9995), 3.2905, 5e-5);
 }
 
 TEST(GlobalModelTest, ComparesTheScaledSumWithTheQuantile)
