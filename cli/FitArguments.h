@@ -14,7 +14,7 @@
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
 //                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
-//                   FILE...
+//                   [--hold K=V,...] [--test K=V,...] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DesignValues.h"
 #include "engine/StatisticalTests.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
@@ -71,6 +72,11 @@ public:
         // What qualifies a converged solution: a stable code (such as
         // "rotation_undefined") and the report's line that says it.
         std::vector<FitWarning> warnings;
+
+        // Held values and tests of design values: the tests of the
+        // figure's tested values, in the order of its unknowns (the held
+        // values are the settings').
+        std::vector<DesignTest> designTests;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -113,6 +119,7 @@ public:
     double OutlierCritical() const { return m.outlierCritical; }
     const std::vector<std::int32_t>& Outliers() const { return m.outliers; }
     const std::vector<FitWarning>& Warnings() const { return m.warnings; }
+    const std::vector<DesignTest>& DesignTests() const { return m.designTests; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);
