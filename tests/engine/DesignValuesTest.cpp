@@ -176,6 +176,28 @@ TEST(HeldValues, TheEllipseHeldLevelOrAtItsFreeRotation)
     EXPECT_NEAR(again.Variance() * again.DegreesOfFreedom(), freeOmega, 1e-9);
 }
 
+TEST(HeldValues, EveryStartOfAShortArcKeepsTheHeldValues)
+{
+    // A short arc of the ellipse (0, 0), 10 x 5, rotated 0.3: its fit tries
+    // further starts (the mirror image, a circle), each of which must hold
+    // the centre and the rotation too.
+    std::vector<double> points;
+    for (int k = 0; k <= 12; ++k) {
+        const double phi = 0.1 * k;
+        const double u = 10 * std::cos(phi) + 0.02 * ((k % 3) - 1);
+        const double w = 5 * std::sin(phi) + 0.02 * ((k % 2) - 0.5);
+        points.push_back(u * std::cos(0.3) - w * std::sin(0.3));
+        points.push_back(u * std::sin(0.3) + w * std::cos(0.3));
+    }
+    const FitResult result = Fit(points, Ellipse, 1, Holding(Ellipse, {{0, 0}, {1, 0}, {4, 0.3}}));
+    ASSERT_TRUE(result.Solved()) << result.Report();
+    EXPECT_EQ(result.Solution()[0], 0);
+    EXPECT_EQ(result.Solution()[1], 0);
+    EXPECT_EQ(result.Solution()[4], 0.3);
+    EXPECT_NEAR(result.Solution()[2], 10, 0.1);
+    EXPECT_NEAR(result.Solution()[3], 5, 0.1);
+}
+
 TEST(HeldValues, TheLineWithItsGradientOrInterceptHeld)
 {
     const std::vector<double> points = {0, 1.1, 1, 2.9, 2, 5.2, 3, 6.8, 4, 9.1, 5, 10.9};
