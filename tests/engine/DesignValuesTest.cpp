@@ -196,6 +196,15 @@ TEST(HeldValues, EveryStartOfAShortArcKeepsTheHeldValues)
     EXPECT_EQ(result.Solution()[4], 0.3);
     EXPECT_NEAR(result.Solution()[2], 10, 0.1);
     EXPECT_NEAR(result.Solution()[3], 5, 0.1);
+
+    // The circle's points are a short arc too: the mirror image of a centre
+    // held on the far side of it fits them better, but is not the centre
+    // asked for.
+    for (const double yc : {12.0, 9.0}) {
+        const FitResult circle = Fit(kCircle, Circle, 1, Holding(Circle, {{1, yc}}));
+        ASSERT_TRUE(circle.Solved()) << circle.Report();
+        EXPECT_EQ(circle.Solution()[1], yc);
+    }
 }
 
 TEST(HeldValues, TheLineWithItsGradientOrInterceptHeld)
