@@ -88,7 +88,10 @@ std::string BestFitOrthogonalEllipse::UnboundedReason(const Matrix* earlier) con
 
 bool BestFitOrthogonalEllipse::HoldUndetermined(const Matrix* cofactor, double omega)
 {
-    if (m_circle)
+    // A semi-axis or the rotation held at a value (by the options) stays
+    // as it is: a held rotation is determined, and a held semi-axis is no
+    // average of the two.
+    if (m_circle || heldUnknowns[2] || heldUnknowns[3] || heldUnknowns[4])
         return false;
     const double a = std::fabs(unknownVector(2, 0));
     const double b = std::fabs(unknownVector(3, 0));

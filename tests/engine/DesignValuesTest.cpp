@@ -4,6 +4,7 @@
 // against their definitions, and the settings that cannot be used.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -13,6 +14,7 @@
 
 #include "engine/DesignTests.h"
 #include "engine/Fit.h"
+#include "engine/FitObserver.h"
 #include "engine/FitResult.h"
 
 namespace {
@@ -207,6 +209,35 @@ TEST(HeldValues, EveryStartOfAShortArcKeepsTheHeldValues)
     }
 }
 
+TEST(HeldValues, ARoundEllipseKeepsAHeldSemiAxisOrRotation)
+{
+    // Points of a circle of radius 4: fitted free, the ellipse is the circle
+    // with its rotation held at 0; with a semi-axis or the rotation held by
+    // the settings, that value is kept as it is (the larger semi-axis still
+    // comes first).
+    std::vector<double> points;
+    for (int k = 0; k < 13; ++k) {
+        points.push_back(5 + 4 * std::cos(0.5 * k) + 0.01 * ((k * 7) % 3 - 1));
+        points.push_back(3 + 4 * std::sin(0.5 * k) + 0.01 * ((k * 5) % 3 - 1));
+    }
+    const FitResult free = Fit(points, Ellipse, 1, Orthogonal());
+    ASSERT_TRUE(free.Solved());
+    ASSERT_EQ(free.Warnings().size(), 1u);
+    for (const double held : {4.0, 4.01}) {
+        const FitResult result = Fit(points, Ellipse, 1, Holding(Ellipse, {{2, held}}));
+        ASSERT_TRUE(result.Solved()) << result.Report();
+        EXPECT_TRUE(result.Solution()[2] == held || result.Solution()[3] == held) << held;
+        EXPECT_TRUE(result.Warnings().empty());
+    }
+    const FitResult level = Fit(points, Ellipse, 1, Holding(Ellipse, {{4, 0.25}}));
+    ASSERT_TRUE(level.Solved()) << level.Report();
+    EXPECT_TRUE(level.Warnings().empty());
+    EXPECT_EQ(level.StdDevs()[4], 0);
+    // 0.25, or a quarter turn on when the axes changed places.
+    const double turned = std::fmod(level.Solution()[4] - 0.25, 1.57079632679);
+    EXPECT_LT(std::min(std::fabs(turned), std::fabs(turned - 1.57079632679)), 1e-9) << level.Solution()[4];
+}
+
 TEST(HeldValues, TheLineWithItsGradientOrInterceptHeld)
 {
     const std::vector<double> points = {0, 1.1, 1, 2.9, 2, 5.2, 3, 6.8, 4, 9.1, 5, 10.9};
@@ -323,6 +354,40 @@ TEST(DesignTests, RotationsDifferModuloHalfATurn)
     const FitResult result = Fit(kEllipse, Ellipse, 1, settings);
     ASSERT_EQ(result.DesignTests().size(), 1u);
     EXPECT_NEAR(result.DesignTests()[0].difference, -1e-3, 1e-9);
+}
+
+// Stops the fit at its `stopAt`-th iteration; counts them all.
+class StopAt : public FitObserver {
+public:
+    explicit StopAt(int stopAt) : m_stopAt(stopAt) {}
+    Decision OnIteration(const IterationSummary&) override
+    {
+        return ++calls >= m_stopAt ? Decision::Stop : Decision::Continue;
+    }
+    int calls = 0;
+
+private:
+    int m_stopAt;
+};
+
+TEST(DesignTests, CancellingTheFitOfAHeldValueCancelsTheWhole)
+{
+    FitSettings settings = Orthogonal();
+    settings.designValues[Circle].tested[2] = 4;
+    StopAt freeOnly(std::numeric_limits<int>::max());
+    Fit(kCircle, Circle, 1, Orthogonal(), &freeOnly);
+    StopAt all(std::numeric_limits<int>::max());
+    ASSERT_TRUE(Fit(kCircle, Circle, 1, settings, &all).Solved());
+    // The held fit is told of its iterations too.
+    ASSERT_GT(all.calls, freeOnly.calls);
+
+    StopAt inTheTest(freeOnly.calls + 1);
+    const FitResult stopped = Fit(kCircle, Circle, 1, settings, &inTheTest);
+    EXPECT_EQ(stopped.Status(), FitStatus::Cancelled);
+    EXPECT_TRUE(stopped.DesignTests().empty());
+    EXPECT_TRUE(stopped.Solution().empty());
+    ASSERT_FALSE(stopped.Lines().empty());
+    EXPECT_EQ(stopped.Lines().back(), "No solution. The adjustment was cancelled.");
 }
 
 TEST(DesignTests, TheQuantilesArePublishedOnes)
