@@ -101,11 +101,11 @@ bool BestFitOrthogonalEllipse::HoldUndetermined(const Matrix* cofactor, double o
         // The variance of a - b from the cofactors of the signed semi-axes.
         const double sign = unknownVector(2, 0) * unknownVector(3, 0) < 0 ? -1 : 1;
         const double q = (*cofactor)(2, 2) + (*cofactor)(3, 3) - 2 * sign * (*cofactor)(2, 3);
-        const double variance = omega / double(pointCount - 5) * q;
+        const double variance = omega / double(DegreesOfFreedom()) * q;
         // And the rotation is as good as unknown: on a short arc the
         // semi-axes may agree within their precision while the rotation
         // is still determined.
-        const double rotationVariance = omega / double(pointCount - 5) * (*cofactor)(4, 4);
+        const double rotationVariance = omega / double(DegreesOfFreedom()) * (*cofactor)(4, 4);
         round = variance >= 0 && gap < 2 * std::sqrt(variance) && rotationVariance > kUndefinedRotation2 &&
                 gap < kRoundGap * std::max(a, b);
     }
