@@ -118,14 +118,6 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     m_sigmaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.aprioriSigma)));
     m_alphaEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alpha)));
     m_alphaOutlierEdit->setText(QString::fromStdString(FormatPointsNumber(fit.alphaOutlier)));
-    const FigureInfo* figure = FindFigure(m_settings->figure);
-    for (std::size_t j = 0; figure != nullptr && j < m_holdBoxes.size(); ++j) {
-        const std::optional<double>& held = fit.designValues[figure->shape].held[j];
-        m_holdBoxes[j]->setChecked(held.has_value());
-        if (held)
-            m_holdEdits[j]->setText(QString::fromStdString(FormatPointsNumber(*held)));
-        connect(m_holdBoxes[j], &QCheckBox::toggled, this, &COptionsDlg::ShowMethod);
-    }
     ShowMethod();
     connect(m_methodCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &COptionsDlg::ShowMethod);
 }
@@ -137,7 +129,7 @@ void COptionsDlg::AddHoldRows(QGridLayout* grid, int firstRow)
         return;
     for (int j = 0; j < figure->unknownCount; ++j) {
         const QString name = QString::fromLatin1(figure->unknownNames[j]);
-        auto* box = new QCheckBox(QStringLiteral("Hold ") + name.left(1).toLower() + name.mid(1) + QStringLiteral(" at"), this);
+        auto* box = new QCheckBox(QStringLiteral("Hold %1%2 at").arg(name.left(1).toLower(), name.mid(1)), this);
         box->setObjectName(QStringLiteral("holdBox%1").arg(j));
         box->setToolTip(QStringLiteral("Keep this unknown at the value beside it while the others are adjusted:\n"
                                        "its standard deviation is then 0 and the degrees of freedom grow by one."));
@@ -148,6 +140,11 @@ void COptionsDlg::AddHoldRows(QGridLayout* grid, int firstRow)
         grid->setRowMinimumHeight(row, Dlu(14));
         grid->addWidget(box, row, 0);
         grid->addWidget(edit, row, 1, Qt::AlignLeft);
+        const std::optional<double>& held = m_settings->fit.designValues[figure->shape].held[std::size_t(j)];
+        box->setChecked(held.has_value());
+        if (held)
+            edit->setText(QString::fromStdString(FormatPointsNumber(*held)));
+        connect(box, &QCheckBox::toggled, this, &COptionsDlg::ShowMethod);
         m_holdBoxes.push_back(box);
         m_holdEdits.push_back(edit);
     }

@@ -114,9 +114,8 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
         Matrix rhs = m_equations.rhs;
         HoldUnknowns(heldUnknowns, normalMatrix, rhs);
         const bool invertible = InvertMatrix(normalMatrix, normalInverse);
-        if (invertible)
-            ClearHeld(normalInverse);
         if (invertible) {
+            ClearHeld(normalInverse);
             ublas::noalias(increment) = ublas::prod(normalInverse, rhs);
             if (AllFinite(increment)) {
                 const Matrix base = unknownVector;
