@@ -4,7 +4,9 @@
 #include <cctype>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "document/DecimalText.h"
 #include "document/IntegerText.h"
@@ -61,6 +63,7 @@ enum class Option {
     OutlierTestKind, Power,
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
+    Hold, Test,
 };
 
 struct OptionInfo {
@@ -97,6 +100,8 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"out", {Option::Out, true, OptionInfo::GenerateOnly}},
         {"help", {Option::Help, false, OptionInfo::Either}},
         {"version", {Option::Version, false, OptionInfo::Either}},
+        {"hold", {Option::Hold, true, OptionInfo::FitOnly}},
+        {"test", {Option::Test, true, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -284,8 +289,56 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
     case Option::Import:
     case Option::Help:
     case Option::Version:
+    // Read once the figure is known (ApplyDesignValues).
+    case Option::Hold:
+    case Option::Test:
         break;
     }
+    return true;
+}
+
+// Held values and tests of design values: "--hold r=4", "--test xc=5,yc=3"
+// for the figure of --shape, wherever that stands. Repeated, they add up;
+// the last value of one unknown counts.
+bool ApplyDesignValues(bool hold, const std::string& text, FitRequest& fit, std::string& error)
+{
+    const std::string option = hold ? "--hold" : "--test";
+    const FigureInfo* figure = FindFigure(fit.shape);
+    std::string names;
+    for (int j = 0; figure != nullptr && j < figure->unknownCount; ++j)
+        names += std::string(j == 0 ? "" : ", ") + DesignKey(fit.shape, j);
+    DesignValues& values = fit.settings.designValues[fit.shape];
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::size_t equals = item.find('=');
+        double value = 0;
+        if (equals == std::string::npos || !ParseNumber(std::string_view(item).substr(equals + 1), value))
+            return Fail(error, option + " takes NAME=VALUE, several separated by commas (such as r=4 or "
+                                        "xc=5,yc=3), not \"" + text + "\"");
+        const std::string name = Lowercase(item.substr(0, equals));
+        const std::optional<int> index = DesignIndex(fit.shape, name);
+        if (!index && fit.shape == Line && name == "bearing")
+            return Fail(error, option + " bearing: the line's bearing is not yet an unknown of the "
+                                        "adjustment; hold or test its gradient m or Y-intercept c");
+        if (!index)
+            return Fail(error, option + ": the " + std::string(figure->key) + " has no unknown \"" +
+                                   item.substr(0, equals) + "\" (its unknowns are " + names +
+                                   "; --shape chooses the figure)");
+        (hold ? values.held : values.tested)[std::size_t(*index)] = value;
+        (hold ? values.tested : values.held)[std::size_t(*index)].reset();
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    std::string why;
+    FitSettings::Field at = FitSettings::Field::None;
+    FitSettings check = fit.settings;
+    // The method may still follow; it is checked once all is read.
+    check.method = FitMethod::Orthogonal;
+    if (!check.IsValid(&why, &at) && at == FitSettings::Field::DesignValues)
+        return Fail(error, option + " " + text + ": " + why);
     return true;
 }
 
@@ -310,6 +363,7 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
     }
 
     std::vector<std::string> files;
+    std::vector<std::pair<bool, std::string>> designValues;  // --hold (true) and --test, in order
     std::string fitOnly;       // the first option that needs fit mode
     std::string generateOnly;  // the first option that needs --generate
     bool generate = false;
@@ -351,6 +405,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
             command.fit.json = true;
         if (info.option == Option::Import)
             command.fit.import = true;
+        if (info.option == Option::Hold || info.option == Option::Test)
+            designValues.emplace_back(info.option == Option::Hold, value);
         if (info.option == Option::Generate)
             generate = true;
         if (info.use == OptionInfo::FitOnly && fitOnly.empty())
@@ -390,6 +446,12 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
         for (std::size_t j = i + 1; j < std::size(outputs); ++j)
             if (!outputs[i]->empty() && *outputs[i] == *outputs[j])
                 return Fail(error, "\"" + *outputs[i] + "\" is named for two outputs: give each its own file");
+    for (const auto& [hold, value] : designValues)
+        if (!ApplyDesignValues(hold, value, command.fit, error))
+            return false;
+    if (!designValues.empty() && command.fit.settings.method != FitMethod::Orthogonal)
+        return Fail(error, "--hold and --test need --method orthogonal: the condition equations neither "
+                           "hold unknowns nor test design values");
     command.fit.files = std::move(files);
     return true;
 }
@@ -402,7 +464,8 @@ const std::string& UsageText()
         "                       [--alpha0 A] [--outlier-test baarda|pope|sidak]\n"
         "                       [--power B] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
         "                       [--import] [--columns NAME,...] [--csv OUT.csv]\n"
-        "                       [--dxf OUT.dxf] FILE...\n"
+        "                       [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]\n"
+        "                       FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -453,6 +516,10 @@ const std::string& UsageText()
         "                   unknowns in \"#\" lines above the table (one FILE only)\n"
         "  --dxf OUT        also write the points, the adjusted points and the figure\n"
         "                   to OUT as a DXF drawing for CAD (one FILE only)\n"
+        "  --hold K=V,...   hold unknowns at given values (orthogonal method): line m,\n"
+        "                   c; circle xc, yc, r; ellipse xc, yc, a, b, t\n"
+        "  --test K=V,...   test design values of those unknowns against the free\n"
+        "                   solution (t and F tests at --alpha)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

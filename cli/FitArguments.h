@@ -17,7 +17,8 @@
 //                   [--alpha0 A] [--outlier-test baarda|pope|sidak]
 //                   [--power B] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
 //                   [--import] [--columns NAME,...] [--csv OUT.csv]
-//                   [--dxf OUT.dxf] FILE...
+//                   [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]
+//                   FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "document/ConsoleText.h"
@@ -167,6 +169,7 @@ public:
         PointArrays();
         Reliability();
         OutlierTests();
+        HeldAndDesignTests();
         Report();
         m_out.Append("}\n");
     }
@@ -391,6 +394,41 @@ private:
             Key("\"outlier_statistics\"");
             m_out.Append("null");
         }
+    }
+
+    // held, design_tests
+    void HeldAndDesignTests()
+    {
+        const FitShape shape = m_result.Shape();
+        const bool figure = FindFigure(shape) != nullptr;
+        Key("\"held\"");
+        std::string held = "{";
+        for (int j = 0; figure && j < DesignValues::kSize; ++j) {
+            const std::optional<double>& value = m_result.Settings().designValues[shape].held[j];
+            if (!value || DesignKey(shape, j) == nullptr)
+                continue;
+            held += held.size() == 1 ? "" : ", ";
+            held += JsonString(DesignKey(shape, j)) + ": ";
+            AppendJsonNumber(held, *value);
+        }
+        m_out.Append(held + "}");
+        Key("\"design_tests\"");
+        std::string tests = "[";
+        for (const DesignTest& test : m_result.DesignTests()) {
+            tests += tests.size() == 1 ? "{" : ", {";
+            tests += "\"unknown\": " + JsonString(DesignKey(shape, test.unknown) ? DesignKey(shape, test.unknown) : "");
+            const std::pair<const char*, double> numbers[] = {
+                {"value", test.value}, {"difference", test.difference}, {"std_dev", test.stdDev},
+                {"t", test.t},         {"t_critical", test.tCritical},  {"f", test.f},
+                {"f_critical", test.fCritical},
+            };
+            for (const auto& [name, number] : numbers) {
+                tests += std::string(", \"") + name + "\": ";
+                AppendJsonNumber(tests, number);
+            }
+            tests += std::string(", \"rejected\": ") + Boolean(test.rejected) + "}";
+        }
+        m_out.Append(tests + "]");
     }
 
     void Report()

@@ -46,6 +46,10 @@ class FitResult;
 //                          scale_a_posteriori}: the centre's standard
 //                          ellipse; null for a line, the condition method
 //                          and on failure
+//   held                   the held unknowns by name, {"r": 4} ({} when none)
+//   design_tests           the tests of design values, [{unknown, value,
+//                          difference, std_dev, t, t_critical, f,
+//                          f_critical, rejected}] ([] when none)
 //   report                 the report lines
 // Every number goes through AppendJsonNumber: it reads back as the same
 // double, and a value that is not finite (a statistic over a tiny sigma) is

@@ -420,7 +420,7 @@ void CHalvemorrinDoc::Publish(ResultPtr result)
 
 OptionsSettings CHalvemorrinDoc::Options() const
 {
-    return OptionsSettings{m_verbosity, m_decimals, m_settings};
+    return OptionsSettings{m_verbosity, m_decimals, m_settings, m_shape};
 }
 
 void CHalvemorrinDoc::SetOptions(const OptionsSettings& options)

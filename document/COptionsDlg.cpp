@@ -1,5 +1,6 @@
 #include "document/COptionsDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include "document/DialogLayout.h"
 #include "document/IntegerUpDownEdit.h"
 #include "document/PointsFile.h"
+#include "engine/FigureTable.h"
 
 COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     : QDialog(parent)
@@ -118,6 +120,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
         grid->addWidget(rows[row][0], row, 0);
         grid->addWidget(rows[row][1], row, 1, Qt::AlignLeft);
     }
+    AddHoldRows(grid, int(std::size(rows)));
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
@@ -143,6 +146,62 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     connect(m_methodCombo, qOverload<int>(&QComboBox::currentIndexChanged), this, &COptionsDlg::ShowMethod);
 }
 
+void COptionsDlg::AddHoldRows(QGridLayout* grid, int firstRow)
+{
+    const FigureInfo* figure = FindFigure(m_settings->figure);
+    if (figure == nullptr)
+        return;
+    for (int j = 0; j < figure->unknownCount; ++j) {
+        const QString name = QString::fromLatin1(figure->unknownNames[j]);
+        auto* box = new QCheckBox(QStringLiteral("Hold %1%2 at").arg(name.left(1).toLower(), name.mid(1)), this);
+        box->setObjectName(QStringLiteral("holdBox%1").arg(j));
+        box->setToolTip(QStringLiteral("Keep this unknown at the value beside it while the others are adjusted:\n"
+                                       "its standard deviation is then 0 and the degrees of freedom grow by one."));
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("holdEdit%1").arg(j));
+        edit->setFixedWidth(Dlu(40));
+        const int row = firstRow + j;
+        grid->setRowMinimumHeight(row, Dlu(14));
+        grid->addWidget(box, row, 0);
+        grid->addWidget(edit, row, 1, Qt::AlignLeft);
+        const std::optional<double>& held = m_settings->fit.designValues[figure->shape].held[std::size_t(j)];
+        box->setChecked(held.has_value());
+        if (held)
+            edit->setText(QString::fromStdString(FormatPointsNumber(*held)));
+        connect(box, &QCheckBox::toggled, this, &COptionsDlg::ShowMethod);
+        m_holdBoxes.push_back(box);
+        m_holdEdits.push_back(edit);
+    }
+}
+
+QLineEdit* COptionsDlg::TakeHolds(FitSettings& fit) const
+{
+    const FigureInfo* figure = FindFigure(m_settings->figure);
+    if (figure == nullptr)
+        return nullptr;
+    DesignValues& values = fit.designValues[figure->shape];
+    QLineEdit* first = nullptr;
+    QLineEdit* atFault = nullptr;
+    for (std::size_t j = 0; j < m_holdBoxes.size(); ++j) {
+        values.held[j].reset();
+        if (!m_holdBoxes[j]->isChecked())
+            continue;
+        double value = 0;
+        // Text that is no number is a NaN, which IsValid refuses by name.
+        if (!ParseSetting(m_holdEdits[j]->text(), value))
+            value = std::numeric_limits<double>::quiet_NaN();
+        values.held[j] = value;
+        values.tested[j].reset();
+        DesignValues alone;
+        alone.held[j] = value;
+        if (atFault == nullptr && !DesignValuesProblem(figure->shape, alone).empty())
+            atFault = m_holdEdits[j];
+        if (first == nullptr)
+            first = m_holdEdits[j];
+    }
+    return atFault != nullptr ? atFault : first;
+}
+
 void COptionsDlg::ShowMethod()
 {
     const bool orthogonal = m_methodCombo->currentIndex() == 1;
@@ -151,6 +210,10 @@ void COptionsDlg::ShowMethod()
     m_alphaOutlierEdit->setEnabled(orthogonal);
     m_outlierTestCombo->setEnabled(orthogonal);
     m_powerEdit->setEnabled(orthogonal);
+    for (std::size_t j = 0; j < m_holdBoxes.size(); ++j) {
+        m_holdBoxes[j]->setEnabled(orthogonal);
+        m_holdEdits[j]->setEnabled(orthogonal && m_holdBoxes[j]->isChecked());
+    }
     if (!orthogonal)
         m_problemLabel->hide();
 }
@@ -197,17 +260,23 @@ void COptionsDlg::accept()
         for (const auto& [edit, value] : fields)
             if (!ParseSetting(edit->text(), *value))
                 *value = std::numeric_limits<double>::quiet_NaN();
+        QLineEdit* holdEdit = TakeHolds(fit);
+        fit.method = FitMethod::Orthogonal;
         std::string why;
         FitSettings::Field at = FitSettings::Field::None;
         if (!fit.IsValid(&why, &at)) {
             QLineEdit* edit = at == FitSettings::Field::Alpha          ? m_alphaEdit
                               : at == FitSettings::Field::AlphaOutlier ? m_alphaOutlierEdit
                               : at == FitSettings::Field::Power        ? m_powerEdit
+                              : at == FitSettings::Field::DesignValues && holdEdit != nullptr ? holdEdit
                                                                        : m_sigmaEdit;
             ShowProblem(QString::fromStdString(why), edit);
             return;
         }
     }
+
+    if (!orthogonal)
+        fit.designValues = {};
 
     std::int32_t verbosity = kInitialVerbosity;
     std::int32_t decimals = kInitialDecimals;

@@ -3,11 +3,14 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <vector>
 
 #include "document/OptionsSettings.h"
 
 class IntegerUpDownEdit;
+class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,11 +32,20 @@ class QPushButton;
 // open. They only count for the orthogonal method and are disabled, and not
 // checked, for the condition equations.
 //
+// Below them, for the orthogonal method, a hold box and a value beside each
+// unknown of the settings' figure: a checked box holds the unknown at its
+// value (FitSettings::designValues), which must be what IsValid accepts (a
+// radius greater than 0), else OK says why and focuses the value. A value
+// held is no longer tested. OK with the condition equations clears every
+// figure's held and tested values, which that method cannot use.
+//
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
 // IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit",
-// "alphaOutlierEdit", "problemLabel", "okButton", "cancelButton"; the outlier
-// test's "outlierTestCombo" (Baarda, Pope, Sidak in the order of
-// OutlierTest) and "powerEdit" (its power beta0, checked like the rest).
+// "alphaOutlierEdit", "holdBox0" ... "holdBox4" and "holdEdit0" ...
+// "holdEdit4" (as many as the figure has unknowns, in its solution order),
+// "problemLabel", "okButton", "cancelButton"; the outlier test's
+// "outlierTestCombo" (Baarda, Pope, Sidak in the order of OutlierTest) and
+// "powerEdit" (its power beta0, checked like the rest).
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -54,6 +66,10 @@ public:
 private:
     void ShowMethod();
     void ShowProblem(const QString& text, QLineEdit* edit);
+    // Held values: reads the hold rows into `fit`; the edit to focus
+    // when they are at fault.
+    QLineEdit* TakeHolds(FitSettings& fit) const;
+    void AddHoldRows(QGridLayout* grid, int firstRow);
 
     OptionsSettings* m_settings;
 
@@ -65,6 +81,8 @@ private:
     QLineEdit* m_alphaOutlierEdit;
     QComboBox* m_outlierTestCombo;
     QLineEdit* m_powerEdit;
+    std::vector<QCheckBox*> m_holdBoxes;
+    std::vector<QLineEdit*> m_holdEdits;
     QLabel* m_problemLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

@@ -42,6 +42,38 @@ BestFit::BestFit(std::ostream& report, std::int32_t unknownCount, const FigureIn
 
 BestFit::~BestFit() = default;
 
+void BestFit::TakeHolds()
+{
+    m_userHeld.assign(std::size_t(unknownCount), false);
+    m_userHeldCount = 0;
+    for (std::size_t j = 0; j < m_userHeld.size() && j < m_options.held.size(); ++j) {
+        if (m_options.held[j]) {
+            m_userHeld[j] = true;
+            ++m_userHeldCount;
+        }
+    }
+}
+
+void BestFit::ApplyHolds(Matrix& unknowns)
+{
+    for (std::size_t j = 0; j < m_userHeld.size(); ++j) {
+        if (!m_userHeld[j])
+            continue;
+        unknowns(j, 0) = *m_options.held[j];
+        heldUnknowns[j] = true;
+    }
+}
+
+void BestFit::ClearHeld(Matrix& inverse) const
+{
+    for (std::size_t j = 0; j < m_userHeld.size(); ++j) {
+        if (!m_userHeld[j])
+            continue;
+        for (std::size_t k = 0; k < m_userHeld.size(); ++k)
+            inverse(j, k) = inverse(k, j) = 0;
+    }
+}
+
 void BestFit::Normalise()
 {
 }
@@ -116,10 +148,11 @@ bool BestFit::Solve(const FitData& request, FitData& result)
 
     if (request.points == nullptr || request.pointCount == 0)
         return Fail(result, FitStatus::NoPoints, "No solution. No input points.");
-    if (request.pointCount < unknownCount + 1) {
+    TakeHolds();
+    if (request.pointCount < unknownCount - m_userHeldCount + 1) {
         // Widened so that a nonsensical negative count cannot overflow.
         const std::int64_t missing =
-            std::int64_t(unknownCount) + 1 - std::int64_t(request.pointCount);
+            std::int64_t(unknownCount) - m_userHeldCount + 1 - std::int64_t(request.pointCount);
         return Fail(result, FitStatus::TooFewPoints,
                     "No solution. Too few input points, need " + std::to_string(missing) + " or more.");
     }
@@ -264,6 +297,18 @@ bool BestFit::SolveIncrement(FitStatus& failure)
     if (!AllFinite(normalMatrix) || !AllFinite(m_equations.rhs))
         return false;
     failure = FitStatus::Singular;
+    if (m_userHeldCount > 0) {
+        Matrix held = normalMatrix;
+        Matrix rhs = m_equations.rhs;
+        HoldUnknowns(heldUnknowns, held, rhs);
+        if (!InvertMatrix(held, normalInverse))
+            return false;
+        ClearHeld(normalInverse);
+        ublas::noalias(increment) = ublas::prod(normalInverse, rhs);
+        m_writer.Increment(increment);
+        failure = FitStatus::NotFinite;
+        return AllFinite(increment);
+    }
     if (!InvertMatrix(normalMatrix, normalInverse))
         return false;
     if (m_solvesInBasis) {
@@ -284,6 +329,7 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
     SetProvisionals();
     if (!m_rejection.empty())
         return m_startStatus;
+    ApplyHolds(unknownVector);
 
     iterations = 0;
     const FitStatus status = dampsSteps ? IterateDamped(iterations) : IterateHalving(iterations);
@@ -294,7 +340,8 @@ FitStatus BestFit::Iterate(std::int32_t& iterations)
     // rearranges them (and this copy with them).
     m_cofactors = UnknownsCofactor();
     for (std::size_t j = 0; j < heldUnknowns.size(); ++j) {
-        if (!heldUnknowns[j])
+        // A value held by the options is known exactly: its rows stay 0.
+        if (!heldUnknowns[j] || m_userHeld[j])
             continue;
         for (std::size_t k = 0; k < heldUnknowns.size(); ++k) {
             m_cofactors(j, k) = std::numeric_limits<double>::quiet_NaN();
@@ -364,6 +411,11 @@ bool BestFit::Observe(std::int32_t iterations, std::int32_t halvings)
 
 void BestFit::SolveInBasis(const Matrix& basis)
 {
+    // The equations of the unknowns left free by a held one are solved as
+    // they are: the line's one free unknown has a 1 x 1 normal matrix,
+    // which no basis conditions better.
+    if (m_userHeldCount > 0)
+        return;
     m_basis = basis;
     m_solvesInBasis = true;
 }
@@ -396,7 +448,7 @@ void BestFit::FinishAdjustment()
 
 void BestFit::ComputeStatistics(std::int32_t iterations)
 {
-    const std::int32_t degreesOfFreedom = pointCount - unknownCount;
+    const std::int32_t degreesOfFreedom = DegreesOfFreedom();
     m_iterations = iterations;
     m_variance = m_residualSums.omega / degreesOfFreedom;
     m_stdDev = std::sqrt(m_variance);
@@ -405,10 +457,19 @@ void BestFit::ComputeStatistics(std::int32_t iterations)
 void BestFit::ComputePrecision()
 {
     UnknownPrecision(m_cofactors, m_stdDev, m_record.stdDevs, m_record.correlations);
+    // A held unknown is a constant: correlated with none of the others. Its
+    // cofactors are exactly 0, wherever Normalise moved them.
+    const std::size_t unknowns = std::size_t(unknownCount);
+    for (std::size_t j = 0; j < unknowns && m_userHeldCount > 0; ++j) {
+        if (m_cofactors(j, j) != 0)
+            continue;
+        for (std::size_t k = 0; k < unknowns; ++k)
+            m_record.correlations[j * unknowns + k] = m_record.correlations[k * unknowns + j] = j == k ? 1 : 0;
+    }
     m_record.testsMade = policy.makesTests;
     if (!policy.makesTests)
         return;
-    m_record.globalTest = GlobalModelTest(m_residualSums.omega, pointCount - unknownCount, m_options.aprioriSigma,
+    m_record.globalTest = GlobalModelTest(m_residualSums.omega, DegreesOfFreedom(), m_options.aprioriSigma,
                                           m_options.alpha);
     const OutlierCriterion criterion = MakeOutlierCriterion(m_options.outlierTest, m_options.alphaOutlier,
                                                             pointCount, pointCount - unknownCount);
@@ -462,12 +523,17 @@ void BestFit::Record()
     r.pointCount = pointCount;
     r.unknownCount = unknownCount;
     r.iterations = m_iterations;
-    r.degreesOfFreedom = pointCount - unknownCount;
+    r.degreesOfFreedom = DegreesOfFreedom();
     r.variance = m_variance;
     r.stdDev = m_stdDev;
     r.unknowns = unknownVector;
     r.globalCheckPassed = m_residualSums.failures == 0;
-    r.unknownsCheckPassed = UnknownsCheckPasses(m_residualSums.aTPv);
+    // A held unknown is not adjusted: (A^T P v) need not vanish for it.
+    Matrix checked = m_residualSums.aTPv;
+    for (std::size_t j = 0; j < m_userHeld.size() && j < checked.size1(); ++j)
+        if (m_userHeld[j])
+            checked(j, 0) = 0;
+    r.unknownsCheckPassed = UnknownsCheckPasses(checked);
     r.aTPv = m_residualSums.aTPv;
     r.residuals = KeepsMatrices() ? &residualVector : nullptr;
     r.adjusted = KeepsMatrices() ? &observations : nullptr;

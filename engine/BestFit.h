@@ -295,6 +295,9 @@ protected:
     // fill what it knows of held unknowns (an unknown tied to another).
     Matrix& Cofactors() { return m_cofactors; }
 
+    // n - u, and one more for every unknown the options hold at a value.
+    std::int32_t DegreesOfFreedom() const { return pointCount - unknownCount + m_userHeldCount; }
+
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
     double minY = std::numeric_limits<double>::max();
@@ -386,6 +389,21 @@ private:
     std::vector<double> m_mdb;
     std::vector<double> m_biasToNoise;
     std::vector<double> m_centreShift;
+
+    // The unknowns the options hold at given values (SolveOptions::held):
+    // marked in heldUnknowns too, but with a standard deviation of 0
+    // where an unknown the points do not determine has none.
+    std::vector<bool> m_userHeld;
+    std::int32_t m_userHeldCount = 0;
+    // Reads the held values of the options into m_userHeld.
+    void TakeHolds();
+    // Gives the held unknowns of `unknowns` their values and marks them in
+    // heldUnknowns.
+    void ApplyHolds(Matrix& unknowns);
+    // Clears the rows and columns of the held unknowns in an inverse of the
+    // normal matrix formed with HoldUnknowns: the cofactor matrix of the
+    // free unknowns, with nothing of the held ones.
+    void ClearHeld(Matrix& inverse) const;
 
     // Kept from the checks and the statistics for the record.
     std::int32_t m_iterations = 0;

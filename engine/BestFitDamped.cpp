@@ -52,6 +52,7 @@ FitStatus BestFit::IterateDamped(std::int32_t& iterations)
         std::string bestReason;
         for (const Matrix& start : starts) {
             unknownVector = start;
+            ApplyHolds(unknownVector);
             m_rejection.clear();
             const FitStatus run = DampedRun(iterations);
             if (run == FitStatus::Cancelled) {
@@ -114,6 +115,7 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
         HoldUnknowns(heldUnknowns, normalMatrix, rhs);
         const bool invertible = InvertMatrix(normalMatrix, normalInverse);
         if (invertible) {
+            ClearHeld(normalInverse);
             ublas::noalias(increment) = ublas::prod(normalInverse, rhs);
             if (AllFinite(increment)) {
                 const Matrix base = unknownVector;
@@ -204,9 +206,9 @@ bool BestFit::Settled(double previousObjective) const
     // them: once the sum no longer falls and every increment is a millionth
     // of its standard deviation, nothing the adjustment reports can change.
     const double omega = m_equations.objective;
-    if (!(previousObjective - omega <= 1e-12 * omega) || pointCount <= unknownCount)
+    if (!(previousObjective - omega <= 1e-12 * omega) || DegreesOfFreedom() <= 0)
         return false;
-    const double variance = omega / double(pointCount - unknownCount);
+    const double variance = omega / double(DegreesOfFreedom());
     for (std::size_t j = 0; j < increment.size1(); ++j) {
         if (heldUnknowns[j])
             continue;

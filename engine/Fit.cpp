@@ -8,6 +8,9 @@
 #include <utility>
 
 #include "engine/BestFit.h"
+#include "engine/DesignTests.h"
+#include "engine/FigureTable.h"
+#include "engine/report/ReportWriter.h"
 
 namespace {
 
@@ -60,6 +63,35 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     fields.centreEllipse = data.centreEllipse;
 }
 
+// Held values and tests of design values: the tests (each a fit of its
+// own with the value held) and the report's lines of both. A cancelled test
+// cancels the whole fit.
+void AddDesignTests(const std::vector<double>& points, FitObserver* observer, std::ostringstream& report,
+                    FitResult::Fields& fields)
+{
+    FreeFit free;
+    free.solution = &fields.solution;
+    free.stdDevs = &fields.stdDevs;
+    free.omega = fields.variance * double(fields.degreesOfFreedom);
+    free.degreesOfFreedom = fields.degreesOfFreedom;
+    bool cancelled = false;
+    fields.designTests = MakeDesignTests(points, fields.shape, fields.settings, free, observer, cancelled);
+    if (cancelled) {
+        const std::string line = ReportWriter::FailureLine(FitStatus::Cancelled, std::string());
+        report << line << std::endl;
+        FitResult::Fields stopped;
+        stopped.shape = fields.shape;
+        stopped.verbosity = fields.verbosity;
+        stopped.settings = fields.settings;
+        stopped.status = FitStatus::Cancelled;
+        stopped.message = line;
+        fields = std::move(stopped);
+        return;
+    }
+    ReportWriter::HeldAndDesignTests(report, fields.verbosity, fields.shape,
+                                     fields.settings.designValues[fields.shape], fields.designTests);
+}
+
 } // namespace
 
 FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
@@ -97,7 +129,10 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
             data.wantAdjusted = pointResults ? 1 : 0;
             data.wantResiduals = pointResults ? 1 : 0;
             data.wantPointStatistics = pointResults && settings.pointStatistics ? 1 : 0;
-            engine = CreateBestFit(shape, report, settings.Options(observer));
+            FitOptions options = settings.Options(observer);
+            if (FindFigure(shape) != nullptr)
+                options.held = settings.designValues[shape].held;
+            engine = CreateBestFit(shape, report, options);
             if (engine == nullptr)
                 fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");
             else
@@ -132,6 +167,9 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
             }
         }
     }
+    if (fields.status == FitStatus::Converged && FindFigure(shape) != nullptr &&
+        !settings.designValues[shape].Empty())
+        AddDesignTests(points, observer, report, fields);
     fields.report = report.str();
     return FitResult(std::move(fields));
 }

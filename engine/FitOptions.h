@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 class FitObserver;
 
 // How the adjustment is made: the method, the a priori precision and the
@@ -48,6 +51,10 @@ struct SolveOptions {
     // Told of the iterations and asked, before each, whether to go on
     // (engine/FitObserver.h); null for none. It must outlive the Solve.
     FitObserver* observer = nullptr;
+
+    // Held values: unknown j keeps held[j], when it has one, while the
+    // others are adjusted (the figure's FitSettings::designValues).
+    std::array<std::optional<double>, 5> held{};
 };
 
 // Everything CreateBestFit takes: the method chooses the model, the rest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DesignValues.h"
 #include "engine/StatisticalTests.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
@@ -91,6 +92,10 @@ public:
         // `outliers`, and how many points the test flags by chance.
         std::vector<double> outlierStatistics;
         double outliersExpected = 0;
+        // Held values and tests of design values: the tests of the
+        // figure's tested values, in the order of its unknowns (the held
+        // values are the settings').
+        std::vector<DesignTest> designTests;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -146,6 +151,7 @@ public:
     SharedDoubles SharedBiasToNoise() const { return Shared(m.biasToNoise); }
     bool CentreEllipseMade() const { return m.centreEllipseMade; }
     const CentreEllipse& CentreEllipseOfCentre() const { return m.centreEllipse; }
+    const std::vector<DesignTest>& DesignTests() const { return m.designTests; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

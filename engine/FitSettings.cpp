@@ -22,6 +22,21 @@ bool FitSettings::IsValid(std::string* why, Field* at) const
         return fail(Field::Threads, "The number of threads must be 0 (one per core) or more.");
     if (!(power > 0 && power < 1))
         return fail(Field::Power, "The power of the outlier test must be a number between 0 and 1, such as 0.80.");
+    for (std::size_t shape = 0; shape < designValues.size(); ++shape) {
+        if (designValues[shape].Empty())
+            continue;
+        if (method != FitMethod::Orthogonal)
+            return fail(Field::DesignValues,
+                        "Held unknowns and tests of design values need the orthogonal method.");
+        const std::string problem = DesignValuesProblem(FitShape(shape), designValues[shape]);
+        if (!problem.empty()) {
+            if (why != nullptr)
+                *why = problem;
+            if (at != nullptr)
+                *at = Field::DesignValues;
+            return false;
+        }
+    }
     if (at != nullptr)
         *at = Field::None;
     return true;

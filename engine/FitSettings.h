@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <string>
 
+#include "engine/DesignValues.h"
 #include "engine/FitOptions.h"
+#include "engine/FitShape.h"
 
 class FitObserver;
 
@@ -46,12 +49,17 @@ struct FitSettings {
     // its own beside it:
     //  - a precision per point, held beside the points, in place of the one
     //    aprioriSigma for all of them;
-    //  - unknowns held at given values while the others are adjusted;
     //  - a robust adjustment that lowers the weight of the points the
     //    outlier test flags.
 
+    // Held values and tests of design values: per figure (indexed by
+    // FitShape), the unknowns held at given values and the design values
+    // tested; a fit uses those of its own figure. The orthogonal method
+    // only: IsValid refuses them with the condition equations.
+    std::array<DesignValues, 3> designValues{};
+
     // The fields that IsValid may find at fault.
-    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, Power };
+    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, Power, DesignValues };
 
     // True when a fit can use these settings; otherwise `why` (when given)
     // says what is wrong in a sentence and `at` (when given) names the field.
@@ -66,7 +74,8 @@ struct FitSettings {
         return method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha &&
                alphaOutlier == other.alphaOutlier && threads == other.threads &&
                pointResults == other.pointResults && pointStatistics == other.pointStatistics &&
-               outlierTest == other.outlierTest && power == other.power;
+               outlierTest == other.outlierTest && power == other.power &&
+               designValues == other.designValues;
     }
     bool operator!=(const FitSettings& other) const { return !(*this == other); }
 };

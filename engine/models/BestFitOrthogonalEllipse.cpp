@@ -88,7 +88,10 @@ std::string BestFitOrthogonalEllipse::UnboundedReason(const Matrix* earlier) con
 
 bool BestFitOrthogonalEllipse::HoldUndetermined(const Matrix* cofactor, double omega)
 {
-    if (m_circle)
+    // A semi-axis or the rotation held at a value (by the options) stays
+    // as it is: a held rotation is determined, and a held semi-axis is no
+    // average of the two.
+    if (m_circle || heldUnknowns[2] || heldUnknowns[3] || heldUnknowns[4])
         return false;
     const double a = std::fabs(unknownVector(2, 0));
     const double b = std::fabs(unknownVector(3, 0));
@@ -98,11 +101,11 @@ bool BestFitOrthogonalEllipse::HoldUndetermined(const Matrix* cofactor, double o
         // The variance of a - b from the cofactors of the signed semi-axes.
         const double sign = unknownVector(2, 0) * unknownVector(3, 0) < 0 ? -1 : 1;
         const double q = (*cofactor)(2, 2) + (*cofactor)(3, 3) - 2 * sign * (*cofactor)(2, 3);
-        const double variance = omega / double(pointCount - 5) * q;
+        const double variance = omega / double(DegreesOfFreedom()) * q;
         // And the rotation is as good as unknown: on a short arc the
         // semi-axes may agree within their precision while the rotation
         // is still determined.
-        const double rotationVariance = omega / double(pointCount - 5) * (*cofactor)(4, 4);
+        const double rotationVariance = omega / double(DegreesOfFreedom()) * (*cofactor)(4, 4);
         round = variance >= 0 && gap < 2 * std::sqrt(variance) && rotationVariance > kUndefinedRotation2 &&
                 gap < kRoundGap * std::max(a, b);
     }

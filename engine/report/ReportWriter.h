@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+#include "engine/DesignValues.h"
+#include "engine/FitShape.h"
 
 #include "engine/FitStatus.h"
 #include "engine/solver/MatrixAlgebra.h"
@@ -45,6 +49,11 @@ public:
 
     // Everything after the iterations of a converged adjustment.
     void Results(const AdjustmentRecord& record);
+
+    // After all of that, at verbosity 1 and more: the unknowns held at
+    // given values and the tests of design values (DesignReport.cpp).
+    static void HeldAndDesignTests(std::ostream& stream, std::int32_t verbosity, FitShape shape,
+                                   const DesignValues& values, const std::vector<DesignTest>& tests);
 
 private:
     void Checks(const AdjustmentRecord& record);

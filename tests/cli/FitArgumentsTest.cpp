@@ -312,3 +312,74 @@ TEST(FitArguments, HelpAndVersionGoToStandardOutput)
 }
 
 } // namespace
+
+namespace {
+
+// --hold and --test: for the figure of --shape wherever it stands, adding
+// up over repeats, and refused with the unknowns' names when they do not fit.
+TEST(FitArguments, HeldAndTestedValues)
+{
+    const FitArguments before =
+        Parsed({"--hold", "r=4", "--method", "orthogonal", "--shape", "circle", "p"});
+    const DesignValues& circle = before.fit.settings.designValues[Circle];
+    EXPECT_EQ(circle.held[2], 4.0);
+    EXPECT_FALSE(circle.held[0]);
+    EXPECT_TRUE(before.fit.settings.designValues[Line].Empty());
+
+    const FitArguments several = Parsed({"--shape=ellipse", "--method=orthogonal", "--hold=XC=5,yc=3",
+                                         "--hold", "t=0", "--test", "a=6.5,b=2e0", "p"});
+    const DesignValues& ellipse = several.fit.settings.designValues[Ellipse];
+    EXPECT_EQ(ellipse.held[0], 5.0);
+    EXPECT_EQ(ellipse.held[1], 3.0);
+    EXPECT_EQ(ellipse.held[4], 0.0);
+    EXPECT_EQ(ellipse.tested[2], 6.5);
+    EXPECT_EQ(ellipse.tested[3], 2.0);
+    EXPECT_EQ(ellipse.HeldCount(), 3);
+
+    // The last word on one unknown counts: tested, then held.
+    const FitArguments last = Parsed({"--method", "orthogonal", "--test", "m=1", "--hold", "m=2", "p"});
+    EXPECT_EQ(last.fit.settings.designValues[Line].held[0], 2.0);
+    EXPECT_FALSE(last.fit.settings.designValues[Line].tested[0]);
+}
+
+TEST(FitArguments, HeldAndTestedValuesThatCannotBeUsed)
+{
+    struct Case {
+        Args arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--shape", "circle", "--hold", "r=4", "p"},
+         "--hold and --test need --method orthogonal: the condition equations neither hold unknowns nor test "
+         "design values"},
+        {{"--method", "orthogonal", "--hold", "bearing=0.25", "p"},
+         "--hold bearing: the line's bearing is not yet an unknown of the adjustment; hold or test its gradient m "
+         "or Y-intercept c"},
+        {{"--method", "orthogonal", "--hold", "r=4", "p"},
+         "--hold: the line has no unknown \"r\" (its unknowns are m, c; --shape chooses the figure)"},
+        {{"--method", "orthogonal", "--shape", "circle", "--test", "xc=1,t=0", "p"},
+         "--test: the circle has no unknown \"t\" (its unknowns are xc, yc, r; --shape chooses the figure)"},
+        {{"--method", "orthogonal", "--shape", "circle", "--hold", "r", "p"},
+         "--hold takes NAME=VALUE, several separated by commas (such as r=4 or xc=5,yc=3), not \"r\""},
+        {{"--method", "orthogonal", "--shape", "circle", "--hold", "r=four", "p"},
+         "--hold takes NAME=VALUE, several separated by commas (such as r=4 or xc=5,yc=3), not \"r=four\""},
+        {{"--method", "orthogonal", "--shape", "circle", "--hold", "xc=1,", "p"},
+         "--hold takes NAME=VALUE, several separated by commas (such as r=4 or xc=5,yc=3), not \"xc=1,\""},
+        {{"--method", "orthogonal", "--shape", "circle", "--hold", "r=-4", "p"},
+         "--hold r=-4: The held value of the circle radius (r) must be greater than 0."},
+        {{"--method", "orthogonal", "--shape", "ellipse", "--test", "b=0", "p"},
+         "--test b=0: The tested value of the ellipse semi-minor axis (b) must be greater than 0."},
+        {{"--method", "orthogonal", "--hold", "m=1,c=2", "p"},
+         "--hold m=1,c=2: At least one unknown of the line must stay free."},
+        {{"--generate", "line", "--hold", "m=1"}, "--hold cannot be used with --generate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        FitArguments command;
+        std::string error;
+        EXPECT_FALSE(ParseFitArguments(c.arguments, command, error));
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+} // namespace

@@ -70,6 +70,7 @@ TEST(FitJson, CircleSolution)
                               "centre_ellipse",
                               "sigma0",       "alpha",        "alpha0",       "power",
                               "outlier_test", "outlier_statistics",
+                              "held",         "design_tests",
                               "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
@@ -270,6 +271,60 @@ TEST(FitJson, OrthogonalMethodHasItsTestsAndFlaggedPoints)
     // out, of which its redundancy number shows in its residual.
     EXPECT_NEAR(json["residuals"].toArray()[6].toDouble(), json["redundancy"].toArray()[6].toDouble(), 0.02);
     EXPECT_EQ(json["std_devs"].toArray()[2].toDouble(), expected.StdDevs()[2]);
+}
+
+// Held values and tests of design values: "held" names the held unknowns
+// with their values, "design_tests" gives each test as the engine made it;
+// {} and [] when there are none.
+TEST(FitJson, HeldValuesAndTestsOfDesignValues)
+{
+    const std::string text = "6\n1,7\n2,6\n5,8\n7,7\n9,5\n3,7\n";
+    const CommandRun plain = RunCommand({"--shape", "circle", "--method", "orthogonal", "--json", "-"}, text);
+    const QJsonObject none = ParseObject(plain.out);
+    EXPECT_TRUE(none["held"].isObject());
+    EXPECT_TRUE(none["held"].toObject().isEmpty());
+    EXPECT_TRUE(none["design_tests"].isArray());
+    EXPECT_TRUE(none["design_tests"].toArray().isEmpty());
+
+    FitSettings settings;
+    settings.method = FitMethod::Orthogonal;
+    settings.designValues[Circle].held[0] = 4.75;
+    settings.designValues[Circle].tested[2] = 4;
+    const FitResult expected = Fit(ReadPointsText(text), Circle, 1, settings);
+    ASSERT_EQ(expected.DesignTests().size(), 1u);
+    const DesignTest& test = expected.DesignTests()[0];
+
+    const CommandRun run = RunCommand(
+        {"--shape", "circle", "--method", "orthogonal", "--hold", "xc=4.75", "--test", "r=4", "--json", "-"}, text);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject json = ParseObject(run.out);
+    const QJsonObject held = json["held"].toObject();
+    EXPECT_EQ(held.keys(), QStringList{"xc"});
+    EXPECT_EQ(held["xc"].toDouble(), 4.75);
+    EXPECT_EQ(json["degrees_of_freedom"].toInt(), 4);
+    const QJsonArray tests = json["design_tests"].toArray();
+    ASSERT_EQ(tests.size(), 1);
+    const QJsonObject got = tests[0].toObject();
+    const QStringList keys = {"unknown", "value", "difference", "std_dev", "t", "t_critical", "f", "f_critical", "rejected"};
+    EXPECT_EQ(got.size(), keys.size());
+    // In that order.
+    const std::string object = run.out.substr(run.out.find("\"design_tests\""));
+    std::size_t at = 0;
+    for (const QString& key : keys) {
+        const std::size_t found = object.find("\"" + key.toStdString() + "\":");
+        ASSERT_NE(found, std::string::npos) << key.toStdString();
+        EXPECT_GT(found, at) << key.toStdString();
+        at = found;
+    }
+    EXPECT_EQ(got["unknown"].toString(), "r");
+    EXPECT_EQ(got["value"].toDouble(), 4);
+    EXPECT_EQ(got["difference"].toDouble(), test.difference);
+    EXPECT_EQ(got["std_dev"].toDouble(), test.stdDev);
+    EXPECT_EQ(got["t"].toDouble(), test.t);
+    EXPECT_EQ(got["t_critical"].toDouble(), test.tCritical);
+    EXPECT_EQ(got["f"].toDouble(), test.f);
+    EXPECT_EQ(got["f_critical"].toDouble(), test.fCritical);
+    EXPECT_EQ(got["rejected"].toBool(true), test.rejected);
 }
 
 // --alpha0 sets the significance of each point's outlier test: the critical

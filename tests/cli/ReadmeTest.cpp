@@ -84,6 +84,35 @@ TEST(Readme, TheSampleOrthogonalReportIsTheEndOfItsCommandsReport)
     EXPECT_NE(sample.find("Outlier test critical value        3.2905"), std::string::npos);
 }
 
+TEST(Readme, TheSampleTestOfADesignValueIsTheEndOfItsReport)
+{
+    const std::string readme = ReadReadme();
+    const std::size_t section = readme.find("### Held values and tests of design values");
+    ASSERT_NE(section, std::string::npos);
+    const std::string sample = FencedBlock(readme, "text", section);
+    ASSERT_NE(sample.find("Tests of design values"), std::string::npos);
+    const std::string points = "6\n1,7\n2,6\n5,8\n7,7\n9,5\n3,7\n";
+    const CommandRun run =
+        RunCommand({"--shape", "circle", "--method", "orthogonal", "--test", "r=4", "-"}, points);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> report = Lines(run.out);
+    const std::vector<std::string> shown = Lines(sample);
+    ASSERT_LE(shown.size(), report.size());
+    EXPECT_EQ(std::vector<std::string>(report.end() - std::ptrdiff_t(shown.size()), report.end()), shown);
+
+    // And the held radius as the text after it says.
+    const CommandRun held =
+        RunCommand({"--shape", "circle", "--method", "orthogonal", "--hold", "r=4", "-"}, points);
+    ASSERT_EQ(held.status, 0) << held.err;
+    for (const char* line : {"Adj. circle centre X               4.845433", "Adj. circle centre Y               3.891350",
+                             "Degrees of freedom                 4", "Held unknowns (standard deviation 0)",
+                             "Held circle radius                 4.000000"})
+        EXPECT_NE(held.out.find(line), std::string::npos) << line;
+    EXPECT_NE(readme.find("the centre is (4.845433, 3.891350) with\nstandard deviations 0.3643 and 0.3374 on 4 "
+                          "degrees of freedom", section),
+              std::string::npos);
+}
+
 TEST(Readme, ANegativeVerbosityWritesOnlyTheNoSolutionLine)
 {
     const std::string circle = std::string(HALVEMORRIN_EXAMPLES) + "/circle.txt";

@@ -1,5 +1,6 @@
 #include "document/COptionsDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,6 +450,130 @@ TEST_F(OptionsDialog, ChoosesTheOutlierTestAndItsPower)
     Press("okButton");
     EXPECT_EQ(Result(), QDialog::Accepted);
     EXPECT_EQ(settings.fit.outlierTest, OutlierTest::Baarda);
+}
+
+} // namespace
+
+namespace {
+
+// Held values: a hold box and a value for each unknown of the figure the
+// settings name, taken only with the orthogonal method and as IsValid
+// takes them.
+class OptionsDialogHolds : public OptionsDialog {
+protected:
+    void OpenFor(FitShape figure, FitMethod method = FitMethod::Orthogonal)
+    {
+        OptionsSettings initial;
+        initial.figure = figure;
+        initial.fit.method = method;
+        initial.fit.designValues[Circle].tested[2] = 3;
+        initial.fit.designValues[Ellipse].held[4] = 0.5;
+        Open(initial);
+    }
+    QCheckBox* Box(int j) const
+    {
+        return dialog->findChild<QCheckBox*>(QStringLiteral("holdBox%1").arg(j));
+    }
+    QLineEdit* Value(int j) const { return dialog->findChild<QLineEdit*>(QStringLiteral("holdEdit%1").arg(j)); }
+};
+
+TEST_F(OptionsDialogHolds, ARowForEachUnknownOfTheFigure)
+{
+    const struct {
+        FitShape figure;
+        int rows;
+        const char* first;
+    } figures[] = {{FitShape::Line, 2, "Hold line gradient at"}, {Circle, 3, "Hold centre X at"}, {Ellipse, 5, "Hold centre X at"}};
+    for (const auto& f : figures) {
+        OpenFor(f.figure);
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(Box(j) != nullptr, j < f.rows) << f.figure << " " << j;
+        EXPECT_EQ(Box(0)->text(), f.first);
+        EXPECT_EQ(Value(f.rows - 1) != nullptr, true);
+        dialog.reset();
+    }
+    // The held rotation of the ellipse shows as it is.
+    OpenFor(Ellipse);
+    EXPECT_TRUE(Box(4)->isChecked());
+    EXPECT_EQ(Value(4)->text(), "0.5");
+    EXPECT_TRUE(Value(4)->isEnabled());
+    EXPECT_FALSE(Value(3)->isEnabled());
+    // The condition equations hold nothing.
+    MethodCombo()->setCurrentIndex(0);
+    EXPECT_FALSE(Box(4)->isEnabled());
+    EXPECT_FALSE(Value(4)->isEnabled());
+}
+
+TEST_F(OptionsDialogHolds, OkStoresTheHeldValuesOfTheFigure)
+{
+    OpenFor(Circle);
+    Box(2)->setChecked(true);
+    EXPECT_TRUE(Value(2)->isEnabled());
+    Type(Value(2), "4,5");
+    Press("okButton");
+    ASSERT_EQ(Result(), QDialog::Accepted);
+    const DesignValues& circle = settings.fit.designValues[Circle];
+    EXPECT_EQ(circle.held[2], 4.5);
+    EXPECT_FALSE(circle.held[0]);
+    // A held value is tested no longer; the other figure's are as they were.
+    EXPECT_FALSE(circle.tested[2]);
+    EXPECT_EQ(settings.fit.designValues[Ellipse].held[4], 0.5);
+
+    // Unchecked, it is free again.
+    OpenFor(Ellipse);
+    Box(4)->setChecked(false);
+    Press("okButton");
+    ASSERT_EQ(Result(), QDialog::Accepted);
+    EXPECT_FALSE(settings.fit.designValues[Ellipse].held[4]);
+}
+
+TEST_F(OptionsDialogHolds, AValueItCannotUseKeepsTheDialogOpenOnIt)
+{
+    const struct {
+        int unknown;
+        const char* text;
+        const char* why;
+    } entries[] = {
+        {2, "-4", "The held value of the circle radius (r) must be greater than 0."},
+        {2, "", "The held value of the circle radius (r) must be a number."},
+        {1, "abc", "The held value of the circle centre Y (yc) must be a number."},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.text);
+        OpenFor(Circle);
+        Box(0)->setChecked(true);
+        Type(Value(0), "5");
+        Box(entry.unknown)->setChecked(true);
+        Type(Value(entry.unknown), entry.text);
+        Press("okButton");
+        EXPECT_EQ(finished->count(), 0);
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("problemLabel"))->text(), entry.why);
+        EXPECT_EQ(dialog->focusWidget(), Value(entry.unknown));
+        EXPECT_FALSE(settings.fit.designValues[Circle].held[0]);
+        dialog.reset();
+    }
+    // Every unknown held: the first value is focused.
+    OpenFor(FitShape::Line);
+    for (int j = 0; j < 2; ++j) {
+        Box(j)->setChecked(true);
+        Type(Value(j), "1");
+    }
+    Press("okButton");
+    EXPECT_EQ(finished->count(), 0);
+    EXPECT_EQ(dialog->focusWidget(), Value(0));
+}
+
+TEST_F(OptionsDialogHolds, TheConditionEquationsClearEveryHeldAndTestedValue)
+{
+    OpenFor(Circle);
+    Box(2)->setChecked(true);
+    Type(Value(2), "4");
+    MethodCombo()->setCurrentIndex(0);
+    Press("okButton");
+    ASSERT_EQ(Result(), QDialog::Accepted);
+    for (const DesignValues& values : settings.fit.designValues)
+        EXPECT_TRUE(values.Empty());
+    EXPECT_TRUE(settings.fit.IsValid(nullptr));
 }
 
 } // namespace

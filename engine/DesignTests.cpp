@@ -1,0 +1,97 @@
+#include "engine/DesignTests.h"
+
+#include <cmath>
+#include <limits>
+
+#include <boost/math/distributions/students_t.hpp>
+
+#include "engine/Fit.h"
+#include "engine/FigureTable.h"
+
+namespace {
+
+// As in StatisticalTests.cpp: a domain error is a not-a-number quantile,
+// never an exception that loses the report.
+using Policy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The difference of two rotations of an ellipse, which repeats every half
+// turn: in [-quarter turn, quarter turn).
+double RotationDifference(double difference)
+{
+    const double half = 0.5 * kFullTurn;
+    double reduced = std::fmod(difference, half);
+    if (reduced >= 0.5 * half)
+        reduced -= half;
+    else if (reduced < -0.5 * half)
+        reduced += half;
+    return reduced;
+}
+
+} // namespace
+
+double StudentTwoSidedCritical(double degreesOfFreedom, double alpha)
+{
+    if (!(degreesOfFreedom > 0) || !std::isfinite(degreesOfFreedom) || !ValidSignificance(alpha))
+        return kNaN;
+    return boost::math::quantile(
+        boost::math::complement(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom), alpha / 2));
+}
+
+double FisherOneUpperQuantile(double degreesOfFreedom, double alpha)
+{
+    const double t = StudentTwoSidedCritical(degreesOfFreedom, alpha);
+    return t * t;
+}
+
+std::vector<DesignTest> MakeDesignTests(const std::vector<double>& points, FitShape shape,
+                                        const FitSettings& settings, const FreeFit& free,
+                                        FitObserver* observer, bool& cancelled)
+{
+    cancelled = false;
+    std::vector<DesignTest> tests;
+    if (FindFigure(shape) == nullptr)
+        return tests;
+    const DesignValues& values = settings.designValues[shape];
+    const double f = double(free.degreesOfFreedom);
+    for (int j = 0; j < DesignValues::kSize; ++j) {
+        if (!values.tested[j] || std::size_t(j) >= free.solution->size())
+            continue;
+        DesignTest test;
+        test.unknown = j;
+        test.value = *values.tested[j];
+        test.difference = (*free.solution)[std::size_t(j)] - test.value;
+        if (shape == Ellipse && j == 4)
+            test.difference = RotationDifference(test.difference);
+        test.stdDev = (*free.stdDevs)[std::size_t(j)];
+        test.t = test.difference / test.stdDev;
+        test.tCritical = StudentTwoSidedCritical(f, settings.alpha);
+        test.fCritical = FisherOneUpperQuantile(f, settings.alpha);
+
+        // The same fit with the value held, the others as they were.
+        FitSettings held = settings;
+        held.designValues = {};
+        held.designValues[shape].held = values.held;
+        held.designValues[shape].held[j] = test.value;
+        held.pointResults = false;
+        const FitResult heldFit = Fit(points, shape, -1, held, observer);
+        if (heldFit.Status() == FitStatus::Cancelled) {
+            cancelled = true;
+            return tests;
+        }
+        if (heldFit.Solved()) {
+            const double heldOmega = heldFit.Variance() * double(heldFit.DegreesOfFreedom());
+            test.f = (heldOmega - free.omega) / (free.omega / f);
+            test.rejected = test.f > test.fCritical;
+        } else {
+            test.f = kNaN;
+            test.rejected = std::fabs(test.t) > test.tCritical;
+        }
+        tests.push_back(test);
+    }
+    return tests;
+}
