@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/BestFit.h"
+#include "engine/robust/RobustFit.h"
 
 namespace {
 
@@ -53,6 +54,15 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
 FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
               const FitSettings& settings, FitObserver* observer)
 {
+    if (settings.RobustWanted())
+        return RobustFit(points, shape, verbosity, settings, observer);
+    return PlainFit(points, shape, verbosity, settings, observer, nullptr);
+}
+
+FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
+                   const FitSettings& settings, FitObserver* observer,
+                   const std::vector<std::int32_t>* pointNumbers)
+{
     FitResult::Fields fields;
     fields.shape = shape;
     fields.verbosity = verbosity;
@@ -85,7 +95,9 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
             data.wantAdjusted = pointResults ? 1 : 0;
             data.wantResiduals = pointResults ? 1 : 0;
             data.wantPointStatistics = pointResults && settings.pointStatistics ? 1 : 0;
-            engine = CreateBestFit(shape, report, settings.Options(observer));
+            FitOptions options = settings.Options(observer);
+            options.pointNumbers = pointNumbers;
+            engine = CreateBestFit(shape, report, options);
             if (engine == nullptr)
                 fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");
             else

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 class FitObserver;
 
 // How the adjustment is made: the method, the a priori precision and the
@@ -31,6 +34,11 @@ struct SolveOptions {
     // Told of the iterations and asked, before each, whether to go on
     // (engine/FitObserver.h); null for none. It must outlive the Solve.
     FitObserver* observer = nullptr;
+
+    // Robust estimation: the points are a selection of the caller's, and
+    // this gives each one's 0-based index there for the report's point
+    // numbers (null: the points are the caller's own, numbered from 1).
+    const std::vector<std::int32_t>* pointNumbers = nullptr;
 };
 
 // Everything CreateBestFit takes: the method chooses the model, the rest

@@ -71,6 +71,15 @@ public:
         // What qualifies a converged solution: a stable code (such as
         // "rotation_undefined") and the report's line that says it.
         std::vector<FitWarning> warnings;
+
+        // Robust estimation against gross errors (robustMade): the 0-based
+        // indices of the points it rejected, in point order, the inlier
+        // threshold it used (in the points' units) and the samples its
+        // consensus search drew (0 without one). The settings say how.
+        bool robustMade = false;
+        std::vector<std::int32_t> rejected;
+        double robustThreshold = 0;
+        std::int32_t robustSamples = 0;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -113,6 +122,15 @@ public:
     double OutlierCritical() const { return m.outlierCritical; }
     const std::vector<std::int32_t>& Outliers() const { return m.outliers; }
     const std::vector<FitWarning>& Warnings() const { return m.warnings; }
+
+    // Robust estimation.
+    bool RobustMade() const { return m.robustMade; }
+    const std::vector<std::int32_t>& Rejected() const { return m.rejected; }
+    double RobustThreshold() const { return m.robustThreshold; }
+    std::int32_t RobustSamples() const { return m.robustSamples; }
+    // Everything at once, for a result made from another (the robust fit's
+    // from that of the points it kept).
+    const Fields& AllFields() const { return m; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

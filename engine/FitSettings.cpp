@@ -1,5 +1,7 @@
 #include "engine/FitSettings.h"
 
+#include <cmath>
+
 #include "engine/StatisticalTests.h"
 
 bool FitSettings::IsValid(std::string* why, Field* at) const
@@ -20,6 +22,9 @@ bool FitSettings::IsValid(std::string* why, Field* at) const
                     "The significance of the outlier test must be a number between 0 and 1, such as 0.001.");
     if (threads < 0)
         return fail(Field::Threads, "The number of threads must be 0 (one per core) or more.");
+    if (!(robustThreshold >= 0) || !std::isfinite(robustThreshold))
+        return fail(Field::RobustThreshold,
+                    "The inlier threshold must be 0 (automatic) or a distance greater than 0.");
     if (at != nullptr)
         *at = Field::None;
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/FitOptions.h"
+#include "engine/robust/RobustOptions.h"
 
 class FitObserver;
 
@@ -44,8 +46,20 @@ struct FitSettings {
     //  - a robust adjustment that lowers the weight of the points the
     //    outlier test flags.
 
+    // Robust estimation against gross errors (engine/robust/RobustFit.h):
+    // a seeded consensus search, an iterative reweighting, or both, before
+    // the adjustment of the points they keep. robustThreshold is the inlier
+    // distance in the points' units; 0 takes the outlier test's critical
+    // value times aprioriSigma, or, with aprioriSigma at its default of 1,
+    // times a standard deviation estimated robustly from the points.
+    RobustMethod robust = RobustMethod::None;
+    Reweighting reweight = Reweighting::None;
+    std::uint64_t seed = kDefaultRobustSeed;
+    double robustThreshold = 0;
+    bool RobustWanted() const { return robust != RobustMethod::None || reweight != Reweighting::None; }
+
     // The fields that IsValid may find at fault.
-    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads };
+    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, RobustThreshold };
 
     // True when a fit can use these settings; otherwise `why` (when given)
     // says what is wrong in a sentence and `at` (when given) names the field.
@@ -59,7 +73,9 @@ struct FitSettings {
     {
         return method == other.method && aprioriSigma == other.aprioriSigma && alpha == other.alpha &&
                alphaOutlier == other.alphaOutlier && threads == other.threads &&
-               pointResults == other.pointResults && pointStatistics == other.pointStatistics;
+               pointResults == other.pointResults && pointStatistics == other.pointStatistics &&
+               robust == other.robust && reweight == other.reweight && seed == other.seed &&
+               robustThreshold == other.robustThreshold;
     }
     bool operator!=(const FitSettings& other) const { return !(*this == other); }
 };

@@ -65,4 +65,8 @@ struct AdjustmentRecord {
     // Lines that qualify the solution (an unknown the points do not
     // determine), written after the precision.
     std::vector<std::string> warnings;
+
+    // Robust estimation: each point's 0-based index among all the caller's
+    // points, for the numbers the report gives (null: its own order).
+    const std::vector<std::int32_t>* pointNumbers = nullptr;
 };

@@ -34,6 +34,13 @@ std::string UnknownName(const FigureInfo* figure, std::size_t j)
     return label;
 }
 
+// The number the report gives point i: from 1 in the points' order, or
+// in the caller's when the points are a selection of its own.
+std::size_t PointNumber(const AdjustmentRecord& record, std::size_t i)
+{
+    return (record.pointNumbers != nullptr ? std::size_t((*record.pointNumbers)[i]) : i) + 1;
+}
+
 } // namespace
 
 void ReportWriter::Observations(const Matrix& observations)
@@ -197,12 +204,12 @@ void ReportWriter::Tests(const AdjustmentRecord& record)
         any = true;
     }
     if (any)
-        m_stream << "Largest standardized residual      " << standardized[largest] << " (point " << largest + 1
+        m_stream << "Largest standardized residual      " << standardized[largest] << " (point " << PointNumber(record, largest)
                  << ")" << std::endl;
     m_stream << "Outlier test of the points         ***" << Verdict(record.outliers.empty()) << std::endl;
     // In the order the search found them, each with its standardized
     // residual once the points found before it were taken out.
     for (std::size_t f = 0; f < record.foundOrder.size(); ++f)
-        m_stream << Padded("Outlier: point " + std::to_string(record.foundOrder[f] + 1)) << record.foundStatistic[f]
+        m_stream << Padded("Outlier: point " + std::to_string(PointNumber(record, std::size_t(record.foundOrder[f])))) << record.foundStatistic[f]
                  << std::endl;
 }
