@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/robust/Consensus.h"
+#include "engine/robust/MinimalFits.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -362,6 +365,104 @@ TEST(RobustFit, SettingsCheckTheThresholdAndLeaveTheDefaultFitAlone)
     FitSettings other = settings;
     other.seed = 2;
     EXPECT_NE(other, settings);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RobustConsensus, MinimalFiguresPassThroughTheirSample)
+{
+    // Points taken from known figures give those figures back.
+    struct Case {
+        FitShape shape;
+        double truth[5];
+    };
+    const Case cases[] = {
+        {Line, {-0.75, 4, 0, 0, 0}},
+        {Circle, {412345.5, 5712345.25, 12.5, 0, 0}},
+        {Ellipse, {-3, 8, 9, 4, 0.7}},
+        {Ellipse, {100, -50, 2, 6, 2.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.shape));
+        std::vector<double> points;
+        const double angles[] = {0.3, 1.4, 2.2, 3.9, 5.1};
+        for (double t : angles) {
+            if (c.shape == Line)
+                points.insert(points.end(), {t * 10, c.truth[0] * t * 10 + c.truth[1]});
+            else if (c.shape == Circle)
+                points.insert(points.end(),
+                              {c.truth[0] + c.truth[2] * std::cos(t), c.truth[1] + c.truth[2] * std::sin(t)});
+            else {
+                const double u = c.truth[2] * std::cos(t), w = c.truth[3] * std::sin(t);
+                points.insert(points.end(), {c.truth[0] + u * std::cos(c.truth[4]) - w * std::sin(c.truth[4]),
+                                             c.truth[1] + u * std::sin(c.truth[4]) + w * std::cos(c.truth[4])});
+            }
+        }
+        const std::int32_t sample[5] = {0, 1, 2, 3, 4};
+        double u[5] = {0, 0, 0, 0, 0};
+        ASSERT_TRUE(MinimalFigure(c.shape, points.data(), sample, u));
+        const FigureDistance distance(c.shape, u);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR(distance(points[2 * i], points[2 * i + 1]), 0, 1e-9);
+        // An ellipse is the same with its semi-axes swapped and turned a
+        // quarter, or turned a half: compare the larger axis and its angle.
+        double truth[5];
+        std::copy(c.truth, c.truth + 5, truth);
+        for (double* e : {truth, u})
+            if (c.shape == Ellipse && e[3] > e[2]) {
+                std::swap(e[2], e[3]);
+                e[4] += kPi / 2;
+            }
+        const std::size_t checked = c.shape == Ellipse ? 4 : c.shape == Circle ? 3 : 2;
+        for (std::size_t j = 0; j < checked; ++j)
+            EXPECT_NEAR(u[j], truth[j], 1e-9 * std::max(1.0, std::fabs(truth[j]))) << j;
+        if (c.shape == Ellipse)
+            EXPECT_NEAR(std::remainder(u[4] - truth[4], kPi), 0, 1e-9);
+    }
+    // Samples that determine no figure.
+    const std::vector<double> collinear = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    const std::vector<double> vertical = {1, 0, 1, 5};
+    const std::vector<double> hyperbola = {1, 0, -1, 0, 1.25, 0.75, -1.25, 0.75, 1.25, -0.75};
+    const std::int32_t sample[5] = {0, 1, 2, 3, 4};
+    double u[5];
+    EXPECT_FALSE(MinimalFigure(Line, vertical.data(), sample, u));
+    EXPECT_FALSE(MinimalFigure(Circle, collinear.data(), sample, u));
+    EXPECT_FALSE(MinimalFigure(Ellipse, collinear.data(), sample, u));
+    EXPECT_FALSE(MinimalFigure(Ellipse, hyperbola.data(), sample, u));
+}
+
+TEST(RobustConsensus, ScoresIgnoreHowFarTheGrossErrorsAre)
+{
+    // A line of 20 points, and 10 more far along it and 5 m to one side:
+    // the least-squares sum prefers a sample of one point of each group,
+    // nearly through all ten; the truncated cost and the median pick one on
+    // the good points, before any refinement.
+    Noise noise(17);
+    std::vector<double> points;
+    for (int i = 0; i < 30; ++i) {
+        const double x = i < 20 ? i : 80 + i, gross = i < 20 ? 0 : 5;
+        points.insert(points.end(), {x, 2 + 0.5 * x + gross + noise.Normal(0.002)});
+    }
+    for (RobustMethod method : {RobustMethod::Msac, RobustMethod::Lmeds}) {
+        const ConsensusOutcome c =
+            ConsensusSearch(Line, points.data(), 30, method, 3.29 * 0.002, 3.29, 1, 1);
+        ASSERT_TRUE(c.found);
+        EXPECT_EQ(c.samples, 17u);
+        const FigureDistance distance(Line, c.unknowns);
+        for (int i = 0; i < 30; ++i) {
+            const double d = std::fabs(distance(points[2 * i], points[2 * i + 1]));
+            if (i >= 20)
+                EXPECT_GT(d, 4.0) << i;
+            else
+                EXPECT_LT(d, 0.02) << i;
+        }
+        EXPECT_GT(c.scale, 0.0005);
+        EXPECT_LT(c.scale, 0.006);
+    }
+    EXPECT_EQ(ConsensusSampleCount(Circle), 35u);
+    EXPECT_EQ(ConsensusSampleCount(Ellipse), 146u);
 }
 
 } // namespace
