@@ -14,7 +14,8 @@
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
 //                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
-//                   FILE...
+//                   [--robust msac|lmeds] [--reweight huber|danish] [--seed S]
+//                   [--inlier-threshold T] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version

@@ -37,6 +37,10 @@ class FitResult;
 //                          indices ([] when none and on failure); null for
 //                          the condition method, which makes no tests
 //   adjusted               [x, y] per point ([] on failure)
+//   rejected               the points the robust estimation rejected,
+//                          0-based indices ([] when none); null without it
+//   robust                 {method, reweight, threshold, seed} of the robust
+//                          estimation; null without it
 //   report                 the report lines
 // Every number goes through AppendJsonNumber: it reads back as the same
 // double, and a value that is not finite (a statistic over a tiny sigma) is

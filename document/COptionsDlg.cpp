@@ -96,6 +96,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
         grid->addWidget(rows[row][0], row, 0);
         grid->addWidget(rows[row][1], row, 1, Qt::AlignLeft);
     }
+    CreateRobustRows(grid, int(std::size(rows)));
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
@@ -180,6 +181,9 @@ void COptionsDlg::accept()
             return;
         }
     }
+
+    if (!TakeRobust(fit))
+        return;
 
     std::int32_t verbosity = kInitialVerbosity;
     std::int32_t decimals = kInitialDecimals;

@@ -8,6 +8,7 @@
 
 class IntegerUpDownEdit;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,12 @@ class QPushButton;
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
 // IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit",
 // "alphaOutlierEdit", "problemLabel", "okButton", "cancelButton".
+//
+// Below them the robust estimation against gross errors, for either method
+// (COptionsDlgRobust.cpp): "robustCombo" and "reweightCombo" in the order of
+// RobustMethod and Reweighting, "seedEdit" (a whole number 0 ... 2^64 - 1)
+// and "thresholdEdit" (0 or a distance: FitSettings::IsValid), refused by OK
+// like the fields above.
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -51,6 +58,10 @@ public:
 private:
     void ShowMethod();
     void ShowProblem(const QString& text, QLineEdit* edit);
+    // The robust estimation's rows from `row` on, and OK's part of them:
+    // false after ShowProblem when one is at fault.
+    void CreateRobustRows(QGridLayout* grid, int row);
+    bool TakeRobust(FitSettings& fit);
 
     OptionsSettings* m_settings;
 
@@ -63,4 +74,10 @@ private:
     QLabel* m_problemLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;
+
+    // Robust estimation.
+    QComboBox* m_robustCombo = nullptr;
+    QComboBox* m_reweightCombo = nullptr;
+    QLineEdit* m_seedEdit = nullptr;
+    QLineEdit* m_thresholdEdit = nullptr;
 };

@@ -53,6 +53,8 @@ std::int8_t ClampDecimals(int decimals)
 // The background of marked rows: the plot's magenta of flagged points,
 // light enough for black text.
 const QColor kMarkedBackground(255, 205, 255);
+// The text of greyed rows: readable, but plainly set aside.
+const QColor kGreyedText(150, 150, 150);
 
 } // namespace
 
@@ -71,7 +73,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::BackgroundRole:
         return IsMarked(index.row()) ? QVariant(kMarkedBackground) : QVariant();
     case Qt::ToolTipRole:
-        return IsMarked(index.row()) ? QVariant(m_markTip) : QVariant();
+        return IsMarked(index.row()) ? QVariant(m_markTip) : IsGreyed(index.row()) ? QVariant(m_greyTip) : QVariant();
+    case Qt::ForegroundRole:
+        return IsGreyed(index.row()) ? QVariant(kGreyedText) : QVariant();
     default:
         return QVariant();
     }
@@ -92,7 +96,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::BackgroundRole:
         return orientation == Qt::Vertical && IsMarked(section) ? QVariant(kMarkedBackground) : QVariant();
     case Qt::ToolTipRole:
+        if (orientation == Qt::Vertical && !IsMarked(section) && IsGreyed(section))
+            return QVariant(m_greyTip);
         return orientation == Qt::Vertical && IsMarked(section) ? QVariant(m_markTip) : QVariant();
+    case Qt::ForegroundRole:
+        return orientation == Qt::Vertical && IsGreyed(section) ? QVariant(kGreyedText) : QVariant();
     default:
         return QVariant();
     }
@@ -281,6 +289,8 @@ void GridModel::ResetCells()
     m_order.shrink_to_fit();
     m_marked.clear();
     m_marked.shrink_to_fit();
+    m_greyed.clear();
+    m_greyed.shrink_to_fit();
     MarkDirty();
 }
 
@@ -292,6 +302,24 @@ void GridModel::MarkRows(const std::vector<std::size_t>& writtenRows, const QStr
             m_marked[row] = true;
     m_markTip = tip;
     MarkDirty();
+}
+
+void GridModel::GreyRows(const std::vector<std::size_t>& writtenRows, const QString& tip)
+{
+    m_greyed.assign(writtenRows.empty() ? 0 : std::size_t(m_rows), false);
+    for (const std::size_t row : writtenRows)
+        if (row < m_greyed.size())
+            m_greyed[row] = true;
+    m_greyTip = tip;
+    MarkDirty();
+}
+
+bool GridModel::IsGreyed(int row) const
+{
+    if (m_greyed.empty() || row < 0 || row >= m_rows)
+        return false;
+    const auto written = std::size_t(StorageRow(row));
+    return written < m_greyed.size() && m_greyed[written];
 }
 
 bool GridModel::IsMarked(int row) const

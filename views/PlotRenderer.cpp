@@ -73,6 +73,7 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
     // The indexes named other points.
     m_highlighted.clear();
     m_flagged.clear();
+    m_rejected.clear();
 
     // Without an adjustment the unit square stays in view, so a few points
     // far from the origin still show where the origin is.
@@ -348,6 +349,7 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
         painter.setPen(Qt::NoPen);
         painter.setBrush(kBlue);
         DrawMarks(painter, *m_adjusted, data);
+        DrawRejected(painter, data);
         DrawFlagged(painter, data);
         DrawHighlights(painter, data);
     }

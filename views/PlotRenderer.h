@@ -99,6 +99,12 @@ public:
     void SetFlagged(std::vector<std::size_t> points);
     const std::vector<std::size_t>& Flagged() const { return m_flagged; }
 
+    // Marks the provisional points with these indexes as rejected by the
+    // robust estimation: a grey cross under the flagged marks, until the
+    // next SetData.
+    void SetRejected(std::vector<std::size_t> points);
+    const std::vector<std::size_t>& Rejected() const { return m_rejected; }
+
     // The integer client position of a world point, truncating toward zero,
     // in the current view.
     QPoint WorldToClient(double x, double y) const;
@@ -192,6 +198,7 @@ private:
     // coordinates that lands within reach.
     bool MarkedPointAt(std::size_t i, const QRect& reach, QPoint& at) const;
     void DrawFlagged(QPainter& painter, const QRect& clip) const;
+    void DrawRejected(QPainter& painter, const QRect& clip) const;
     // The view as a world point that lands PanX, PanY pixels from the
     // client centre, and its scale: the extent's centre, no pan and the
     // rule's scale while fitted.
@@ -224,4 +231,5 @@ private:
     int m_panY = 0;
     std::vector<std::size_t> m_highlighted;
     std::vector<std::size_t> m_flagged;
+    std::vector<std::size_t> m_rejected;
 };

@@ -132,6 +132,14 @@ void PointsGrid::SetStandardizedResiduals(int decimals, SharedValues values,
     RedrawAll();
 }
 
+void PointsGrid::SetRejected(const std::vector<std::size_t>& rejected)
+{
+    const bool points = Number(ProvisionalX, 0).has_value();
+    Model().GreyRows(points ? rejected : std::vector<std::size_t>(),
+                     tr("Rejected as a gross error by the robust estimation: not in the adjustment."));
+    RedrawAll();
+}
+
 bool PointsGrid::OnMenuStart(int column, int row, int section)
 {
     ClearMenu();

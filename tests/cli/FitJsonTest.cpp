@@ -66,6 +66,7 @@ TEST(FitJson, CircleSolution)
                               "std_dev",      "global_check_passed", "unknowns_check_passed",
                               "global_test",  "residuals",    "standardized_residuals",
                               "redundancy",   "outliers",     "adjusted",
+                              "rejected",     "robust",
                               "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
