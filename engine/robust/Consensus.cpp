@@ -85,18 +85,20 @@ ConsensusOutcome ConsensusSearch(FitShape shape, const double* points, std::size
     const std::size_t samples = ConsensusSampleCount(shape);
     outcome.samples = samples;
     constexpr double kNone = std::numeric_limits<double>::infinity();
+    // Every sample's squared distances are kept (at most 146 x 4096
+    // doubles), so that MSAC's sum after the medians costs no distance more.
     std::vector<double> figures(samples * 5, 0.0);
+    std::vector<double> squares(samples * count, kNone);
     std::vector<double> medians(samples, kNone);
-    std::vector<char> valid(samples, 0);
     ParallelFor(samples, threads, [&](std::size_t k) {
         std::int32_t sample[5];
         DrawSample(seed, k, count, m, sample);
         double* u = &figures[k * 5];
         if (!MinimalFigure(shape, points, sample, u))
             return;
-        valid[k] = 1;
         std::vector<double> d2;
         SquaredDistances(shape, u, points, count, d2);
+        std::copy(d2.begin(), d2.end(), squares.begin() + std::ptrdiff_t(k * count));
         medians[k] = Median(d2);
     });
     const std::size_t byMedian = Best(medians);
@@ -106,18 +108,19 @@ ConsensusOutcome ConsensusSearch(FitShape shape, const double* points, std::size
     const double small = count > m ? 1 + 5.0 / double(count - m) : 1;
     outcome.scale = 1.4826 * small * std::sqrt(medians[byMedian]);
     std::size_t best = byMedian;
-    if (method == RobustMethod::Msac) {
-        const double t = threshold > 0 ? threshold : critical * outcome.scale;
+    const double t = threshold > 0 ? threshold : critical * outcome.scale;
+    // Without a threshold (points without noise) every truncated sum is 0:
+    // the median decides then.
+    if (method == RobustMethod::Msac && t > 0) {
         const double t2 = t * t;
         std::vector<double> costs(samples, kNone);
         ParallelFor(samples, threads, [&](std::size_t k) {
-            if (valid[k] == 0)
+            if (!(medians[k] < kNone))
                 return;
-            std::vector<double> d2;
-            SquaredDistances(shape, &figures[k * 5], points, count, d2);
+            const double* d2 = &squares[k * count];
             double sum = 0;
-            for (double value : d2)
-                sum += std::min(value, t2);
+            for (std::size_t i = 0; i < count; ++i)
+                sum += std::min(d2[i], t2);
             costs[k] = sum;
         });
         best = Best(costs);

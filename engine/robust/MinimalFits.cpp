@@ -166,8 +166,12 @@ double FigureDistance::operator()(double x, double y) const
     double fx = 0, fy = 0;
     if (m_shape == Line)
         return (m_u[0] * x + m_u[1] - y) * m_lineScale;
-    if (m_shape == Circle)
-        return std::hypot(x - m_u[0], y - m_u[1]) - m_u[2];
+    if (m_shape == Circle) {
+        // sqrt rather than hypot, several times faster: the squares of
+        // coordinate differences cannot overflow for any points a fit takes.
+        const double dx = x - m_u[0], dy = y - m_u[1];
+        return std::sqrt(dx * dx + dy * dy) - m_u[2];
+    }
     return Foot(x, y, fx, fy);
 }
 
