@@ -24,6 +24,7 @@ bool MinimalFigure(FitShape shape, const double* points, const std::int32_t* sam
 // points: positive below the line and outside the circle or the ellipse.
 class FigureDistance {
 public:
+    // `unknowns` holds five values whatever the figure (the unused ones 0).
     FigureDistance(FitShape shape, const double* unknowns);
 
     double operator()(double x, double y) const;

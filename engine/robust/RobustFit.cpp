@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -52,15 +53,16 @@ std::vector<double> WorkingSet(const std::vector<double>& points, std::uint64_t 
     return working;
 }
 
-// A threshold never below the rounding of the points' coordinates, so that
-// points without noise are not rejected for their last bits.
+// A threshold never below the rounding of the points' coordinates (some
+// 4500 times their last bit: a micrometre at survey coordinates of 10^6 m),
+// so that points without noise are not rejected for their last bits.
 double ThresholdFloor(const std::vector<double>& points)
 {
     double largest = 0;
     for (double value : points)
         if (std::isfinite(value))
             largest = std::max(largest, std::fabs(value));
-    return std::max(largest, 1.0) * 1e-9;
+    return std::max(largest, 1.0) * 1e-12;
 }
 
 std::vector<double> Distances(FitShape shape, const double* unknowns, const std::vector<double>& points)
@@ -190,10 +192,9 @@ std::vector<std::int32_t> Rejections(FitShape shape, const std::vector<double>& 
 // A rejected point's residual and adjusted point, from the adjusted
 // figure, as the method gives them to the kept points: the orthogonal
 // distance and the foot point, or the condition's residual.
-double ResidualOf(FitShape shape, FitMethod method, const std::vector<double>& u, double x, double y,
-                  double& ax, double& ay)
+double ResidualOf(FitShape shape, FitMethod method, const double* u, double x, double y, double& ax, double& ay)
 {
-    const double d = FigureDistance(shape, u.data()).Foot(x, y, ax, ay);
+    const double d = FigureDistance(shape, u).Foot(x, y, ax, ay);
     if (method == FitMethod::Orthogonal)
         return d;
     if (shape == Line) {
@@ -228,6 +229,9 @@ std::vector<double> MergeResults(FitShape shape, const std::vector<double>& poin
         if (statistics)
             redundancy.reserve(n), standardized.reserve(n);
     }
+    // The figure's unknowns in the five places FigureDistance reads.
+    double u[5] = {0, 0, 0, 0, 0};
+    std::copy(f.solution.begin(), f.solution.begin() + std::ptrdiff_t(std::min<std::size_t>(5, f.solution.size())), u);
     std::size_t kept = 0;
     std::size_t r = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -235,7 +239,7 @@ std::vector<double> MergeResults(FitShape shape, const std::vector<double>& poin
         if (isRejected) {
             double ax = 0, ay = 0;
             rejectedResiduals[r] =
-                ResidualOf(shape, f.settings.method, f.solution, points[2 * i], points[2 * i + 1], ax, ay);
+                ResidualOf(shape, f.settings.method, u, points[2 * i], points[2 * i + 1], ax, ay);
             if (perPoint) {
                 adjusted.insert(adjusted.end(), {ax, ay});
                 residuals.push_back(rejectedResiduals[r]);
@@ -309,8 +313,10 @@ const char* ReweightingName(Reweighting reweighting)
     return reweighting == Reweighting::Huber ? "huber" : reweighting == Reweighting::Danish ? "danish" : "none";
 }
 
-FitResult RobustFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
-                    const FitSettings& settings, FitObserver* observer)
+namespace {
+
+FitResult RobustFitOrThrow(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
+                           const FitSettings& settings, FitObserver* observer)
 {
     const std::size_t n = points.size() / 2;
     Estimate estimate;
@@ -350,4 +356,25 @@ FitResult RobustFit(const std::vector<double>& points, FitShape shape, std::int3
     if (f.status == FitStatus::Converged && verbosity >= 1)
         f.report += RobustLines(f, n, rejectedResiduals);
     return FitResult(std::move(f));
+}
+
+} // namespace
+
+FitResult RobustFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
+                    const FitSettings& settings, FitObserver* observer)
+{
+    try {
+        return RobustFitOrThrow(points, shape, verbosity, settings, observer);
+    } catch (const std::bad_alloc&) {
+        // The search's and the selection's own arrays: the same answer as
+        // the adjustment gives when its arrays do not fit.
+        FitResult::Fields failed;
+        failed.shape = shape;
+        failed.verbosity = verbosity;
+        failed.settings = settings;
+        failed.status = FitStatus::OutOfMemory;
+        failed.message = "No solution. Not enough memory to adjust " + std::to_string(points.size() / 2) + " points.";
+        failed.report = failed.message + "\n";
+        return FitResult(std::move(failed));
+    }
 }

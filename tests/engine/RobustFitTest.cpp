@@ -183,6 +183,26 @@ std::vector<std::uint64_t> Bits(const std::vector<double>& values)
     return bits;
 }
 
+TEST(RobustFit, AnEstimatedThresholdKeepsToTheNoiseAtSurveyCoordinates)
+{
+    // Half a millimetre of noise 5.7e6 m from the origin, three points
+    // 4 mm (8 sigma) off: the threshold estimated from the points, some
+    // 1.6 mm, finds them, whatever the coordinates' size.
+    const Truth truth;
+    std::vector<double> points = HalfCircle(truth, 30, 0.0005, {}, 31);
+    for (int i : {3, 15, 27}) {
+        const double angle = kPi * i / 29.0;
+        points[2 * i] += 0.004 * std::cos(angle);
+        points[2 * i + 1] += 0.004 * std::sin(angle);
+    }
+    for (RobustMethod method : {RobustMethod::Msac, RobustMethod::Lmeds}) {
+        const FitResult fit = Fit(points, Circle, 1, Robust(method, Reweighting::None, 1));
+        ASSERT_TRUE(fit.Solved());
+        EXPECT_EQ(fit.Rejected(), (std::vector<std::int32_t>{3, 15, 27})) << RobustMethodName(method);
+        EXPECT_LT(fit.RobustThreshold(), 0.0025);
+    }
+}
+
 TEST(RobustFit, SameBitsOnAnyNumberOfThreads)
 {
     // Beyond the 4096 points of the search's working set and over several
