@@ -64,6 +64,8 @@ enum class Option {
     Generate, Count, Params, Error, Seed, Out,
     Help, Version,
     Hold, Test,
+    // Robust estimation against gross errors.
+    Robust, Reweight, InlierThreshold,
 };
 
 struct OptionInfo {
@@ -96,12 +98,16 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"count", {Option::Count, true, OptionInfo::GenerateOnly}},
         {"params", {Option::Params, true, OptionInfo::GenerateOnly}},
         {"error", {Option::Error, true, OptionInfo::GenerateOnly}},
-        {"seed", {Option::Seed, true, OptionInfo::GenerateOnly}},
+        // The generator's seed with --generate, the robust estimation's without.
+        {"seed", {Option::Seed, true, OptionInfo::Either}},
         {"out", {Option::Out, true, OptionInfo::GenerateOnly}},
         {"help", {Option::Help, false, OptionInfo::Either}},
         {"version", {Option::Version, false, OptionInfo::Either}},
         {"hold", {Option::Hold, true, OptionInfo::FitOnly}},
         {"test", {Option::Test, true, OptionInfo::FitOnly}},
+        {"robust", {Option::Robust, true, OptionInfo::FitOnly}},
+        {"reweight", {Option::Reweight, true, OptionInfo::FitOnly}},
+        {"inlier-threshold", {Option::InlierThreshold, true, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -167,6 +173,52 @@ bool ParseColumns(const std::string& text, PointListOptions& options, std::strin
         return Fail(error, problem);
     options.xColumn = x;
     options.yColumn = y;
+    return true;
+}
+
+// The generator's seed, 0 ... 2^32 - 1.
+bool ParseGenerateSeed(const std::string& value, GenerateRequest& generate, std::string& error)
+{
+    std::uint32_t seed = 0;
+    if (!ParseInteger<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max(), seed))
+        return Fail(error, "--seed takes a whole number from 0 to " +
+                               std::to_string(std::numeric_limits<std::uint32_t>::max()) + ", not \"" + value + "\"");
+    generate.seed = seed;
+    return true;
+}
+
+// The robust estimation's seed, 0 ... 2^64 - 1.
+bool ParseRobustSeed(const std::string& value, FitRequest& fit, std::string& error)
+{
+    std::uint64_t seed = 0;
+    if (!ParseInteger<std::uint64_t>(value, 0, std::numeric_limits<std::uint64_t>::max(), seed))
+        return Fail(error, "--seed takes a whole number from 0 to " +
+                               std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", not \"" + value + "\"");
+    fit.settings.seed = seed;
+    return true;
+}
+
+bool ApplyRobustValue(Option option, const std::string& value, FitRequest& fit, std::string& error)
+{
+    if (option == Option::Robust) {
+        const std::string key = Lowercase(value);
+        if (key == "msac" || key == "lmeds" || key == "none") {
+            fit.settings.robust = key == "msac" ? RobustMethod::Msac : key == "lmeds" ? RobustMethod::Lmeds : RobustMethod::None;
+            return true;
+        }
+        return Fail(error, "--robust takes msac, lmeds or none, not \"" + value + "\"");
+    }
+    if (option == Option::Reweight) {
+        const std::string key = Lowercase(value);
+        if (key == "huber" || key == "danish" || key == "none") {
+            fit.settings.reweight =
+                key == "huber" ? Reweighting::Huber : key == "danish" ? Reweighting::Danish : Reweighting::None;
+            return true;
+        }
+        return Fail(error, "--reweight takes huber, danish or none, not \"" + value + "\"");
+    }
+    if (!ParseSetting(value, &FitSettings::robustThreshold, fit.settings))
+        return Fail(error, "--inlier-threshold takes a distance, 0 (automatic) or more, not \"" + value + "\"");
     return true;
 }
 
@@ -271,15 +323,13 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
         if (!ParseNumber(value, generate.randomError) || generate.randomError < 0)
             return Fail(error, "--error takes a number, 0 or more, not \"" + value + "\"");
         return true;
-    case Option::Seed: {
-        std::uint32_t seed = 0;
-        if (!ParseInteger<std::uint32_t>(value, 0, std::numeric_limits<std::uint32_t>::max(), seed))
-            return Fail(error, "--seed takes a whole number from 0 to " +
-                                   std::to_string(std::numeric_limits<std::uint32_t>::max()) + ", not \"" + value +
-                                   "\"");
-        generate.seed = seed;
+    case Option::Seed:
+        // Its range depends on the mode: checked once the mode is known.
         return true;
-    }
+    case Option::Robust:
+    case Option::Reweight:
+    case Option::InlierThreshold:
+        return ApplyRobustValue(option, value, fit, error);
     case Option::Out:
         if (value.empty())
             return Fail(error, "--out needs a file name");
@@ -368,6 +418,7 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
     std::string generateOnly;  // the first option that needs --generate
     bool generate = false;
     bool optionsEnded = false;
+    std::optional<std::string> seed; // the last --seed
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
@@ -413,6 +464,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
             fitOnly = "--" + name;
         if (info.use == OptionInfo::GenerateOnly && generateOnly.empty())
             generateOnly = "--" + name;
+        if (info.option == Option::Seed)
+            seed = value;
         if (!ApplyValue(info.option, name, value, command, error))
             return false;
     }
@@ -424,12 +477,14 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
         if (!files.empty())
             return Fail(error, "--generate reads no points file (\"" + files.front() +
                                    "\"); use --out to name the file to write");
-        return true;
+        return !seed || ParseGenerateSeed(*seed, command.generate, error);
     }
 
     command.mode = CommandMode::Fit;
     if (!generateOnly.empty())
         return Fail(error, generateOnly + " can only be used with --generate");
+    if (seed && !ParseRobustSeed(*seed, command.fit, error))
+        return false;
     if (files.empty())
         return Fail(error, "no points file given (use - for standard input)");
     if (std::count(files.begin(), files.end(), std::string("-")) > 1)
@@ -465,7 +520,8 @@ const std::string& UsageText()
         "                       [--power B] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
         "                       [--import] [--columns NAME,...] [--csv OUT.csv]\n"
         "                       [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]\n"
-        "                       FILE...\n"
+        "                       [--robust msac|lmeds] [--reweight huber|danish]\n"
+        "                       [--seed S] [--inlier-threshold T] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -520,6 +576,17 @@ const std::string& UsageText()
         "                   c; circle xc, yc, r; ellipse xc, yc, a, b, t\n"
         "  --test K=V,...   test design values of those unknowns against the free\n"
         "                   solution (t and F tests at --alpha)\n"
+        "  --robust M       reject gross errors first by a consensus search over\n"
+        "                   minimal samples: msac or lmeds (default none)\n"
+        "  --reweight W     reweight the points iteratively before rejecting: huber\n"
+        "                   or danish (default none)\n"
+        "  --seed S         the consensus search's seed, 0 to 18446744073709551615\n"
+        "                   (default 1)\n"
+        "  --inlier-threshold T\n"
+        "                   reject points farther than T from the robust figure\n"
+        "                   (default 0: the outlier test's critical value, 3.29 at\n"
+        "                   --alpha0 0.001, times --sigma or, with --sigma 1, times a\n"
+        "                   standard deviation estimated from the points)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"
@@ -528,7 +595,8 @@ const std::string& UsageText()
         "                   radius; ellipse: centre x, centre y, semi-major axis,\n"
         "                   semi-minor axis, rotation in radians\n"
         "  --error E        the random error: y gets noise in [-E/2, E/2) (default 1)\n"
-        "  --seed S         start the random numbers from S, so the points repeat\n"
+        "  --seed S         start the random numbers from S (0 to 4294967295), so the\n"
+        "                   points repeat\n"
         "                   (default: the time in seconds)\n"
         "  --out FILE       write the points to FILE instead of standard output\n"
         "\n"

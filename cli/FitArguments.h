@@ -18,7 +18,8 @@
 //                   [--power B] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
 //                   [--import] [--columns NAME,...] [--csv OUT.csv]
 //                   [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]
-//                   FILE...
+//                   [--robust msac|lmeds] [--reweight huber|danish]
+//                   [--seed S] [--inlier-threshold T] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version

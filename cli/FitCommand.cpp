@@ -200,7 +200,8 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     const std::vector<std::size_t> flagged(result.Outliers().begin(), result.Outliers().end());
     if (request.plotFormat != PlotFormat::None &&
         !WritePlotImage(request.plotPath, request.plotFormat, result.Shape(), points.points, result.Adjusted(),
-                        result.Solution(), problem, flagged)) {
+                        result.Solution(), problem, flagged,
+                        std::vector<std::size_t>(result.Rejected().begin(), result.Rejected().end()))) {
         err += ErrorLine(problem);
         written = false;
     }

@@ -170,6 +170,7 @@ public:
         Reliability();
         OutlierTests();
         HeldAndDesignTests();
+        Robust();
         Report();
         m_out.Append("}\n");
     }
@@ -429,6 +430,36 @@ private:
             tests += std::string(", \"rejected\": ") + Boolean(test.rejected) + "}";
         }
         m_out.Append(tests + "]");
+    }
+
+    // rejected, robust: null both without robust estimation
+    void Robust()
+    {
+        Key("\"rejected\"");
+        if (!m_result.RobustMade()) {
+            m_out.Append("null");
+            Key("\"robust\"");
+            m_out.Append("null");
+            return;
+        }
+        const std::vector<std::int32_t>& rejected = m_result.Rejected();
+        m_out.Append("[");
+        WriteItems(m_out, rejected.size(), m_threads, [&](std::size_t i, std::string& text) {
+            text += i == 0 ? "" : ", ";
+            text += std::to_string(rejected[i]);
+        });
+        m_out.Append("]");
+        const FitSettings& settings = m_result.Settings();
+        Key("\"robust\"");
+        m_out.Append("{\"method\": ");
+        m_out.Append(JsonString(RobustMethodName(settings.robust)));
+        m_out.Append(", \"reweight\": ");
+        m_out.Append(JsonString(ReweightingName(settings.reweight)));
+        m_out.Append(", \"threshold\": ");
+        Number(m_result.RobustThreshold());
+        m_out.Append(", \"seed\": ");
+        m_out.Append(std::to_string(settings.seed));
+        m_out.Append("}");
     }
 
     void Report()

@@ -50,6 +50,10 @@ class FitResult;
 //   design_tests           the tests of design values, [{unknown, value,
 //                          difference, std_dev, t, t_critical, f,
 //                          f_critical, rejected}] ([] when none)
+//   rejected               the points the robust estimation rejected,
+//                          0-based indices ([] when none); null without it
+//   robust                 {method, reweight, threshold, seed} of the robust
+//                          estimation; null without it
 //   report                 the report lines
 // Every number goes through AppendJsonNumber: it reads back as the same
 // double, and a value that is not finite (a statistic over a tiny sigma) is

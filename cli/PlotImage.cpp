@@ -72,7 +72,7 @@ private:
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
                     const std::vector<double>& points, const std::vector<double>& adjusted,
                     const std::vector<double>& solution, std::string& error,
-                    const std::vector<std::size_t>& flagged)
+                    const std::vector<std::size_t>& flagged, const std::vector<std::size_t>& rejected)
 {
     const GuiApplicationScope application;
 
@@ -80,6 +80,7 @@ bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
     PlotRenderer renderer;
     renderer.SetData(shape, points, adjusted, solution, client);
     renderer.SetFlagged(flagged);
+    renderer.SetRejected(rejected);
 
     // The whole picture first, into memory, so that nothing is written when
     // drawing fails, and the file is replaced in one step.

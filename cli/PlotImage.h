@@ -22,10 +22,11 @@ constexpr int kPlotImageHeight = 600;
 // another) and removed again, the process's C locale restored.
 //
 // `flagged` names the points the outlier test flagged, drawn as the plot
-// window draws them (the orthogonal method's; none otherwise).
+// window draws them (the orthogonal method's; none otherwise), and
+// `rejected` those the robust estimation rejected.
 //
 // False with a message naming the file when it cannot be written.
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
                     const std::vector<double>& points, const std::vector<double>& adjusted,
                     const std::vector<double>& solution, std::string& error,
-                    const std::vector<std::size_t>& flagged = {});
+                    const std::vector<std::size_t>& flagged = {}, const std::vector<std::size_t>& rejected = {});

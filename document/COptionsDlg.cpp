@@ -121,6 +121,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
         grid->addWidget(rows[row][1], row, 1, Qt::AlignLeft);
     }
     AddHoldRows(grid, int(std::size(rows)));
+    CreateRobustRows(grid, int(std::size(rows)));
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
@@ -277,6 +278,8 @@ void COptionsDlg::accept()
 
     if (!orthogonal)
         fit.designValues = {};
+    if (!TakeRobust(fit))
+        return;
 
     std::int32_t verbosity = kInitialVerbosity;
     std::int32_t decimals = kInitialDecimals;

@@ -46,6 +46,12 @@ class QPushButton;
 // "problemLabel", "okButton", "cancelButton"; the outlier test's
 // "outlierTestCombo" (Baarda, Pope, Sidak in the order of OutlierTest) and
 // "powerEdit" (its power beta0, checked like the rest).
+//
+// Below them the robust estimation against gross errors, for either method
+// (COptionsDlgRobust.cpp): "robustCombo" and "reweightCombo" in the order of
+// RobustMethod and Reweighting, "seedEdit" (a whole number 0 ... 2^64 - 1)
+// and "thresholdEdit" (0 or a distance: FitSettings::IsValid), refused by OK
+// like the fields above.
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -70,6 +76,10 @@ private:
     // when they are at fault.
     QLineEdit* TakeHolds(FitSettings& fit) const;
     void AddHoldRows(QGridLayout* grid, int firstRow);
+    // The robust estimation's rows from `row` on, and OK's part of them:
+    // false after ShowProblem when one is at fault.
+    void CreateRobustRows(QGridLayout* grid, int row);
+    bool TakeRobust(FitSettings& fit);
 
     OptionsSettings* m_settings;
 
@@ -86,4 +96,10 @@ private:
     QLabel* m_problemLabel;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;
+
+    // Robust estimation.
+    QComboBox* m_robustCombo = nullptr;
+    QComboBox* m_reweightCombo = nullptr;
+    QLineEdit* m_seedEdit = nullptr;
+    QLineEdit* m_thresholdEdit = nullptr;
 };

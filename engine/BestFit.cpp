@@ -541,6 +541,7 @@ void BestFit::Record()
     r.aprioriSigma = m_options.aprioriSigma;
     r.alpha = m_options.alpha;
     r.alphaOutlier = m_options.alphaOutlier;
+    r.pointNumbers = m_options.pointNumbers;
     r.redundancy = m_wantsPointStatistics ? &m_redundancy : nullptr;
     r.standardized = m_wantsPointStatistics ? &m_standardized : nullptr;
     r.warnings.clear();

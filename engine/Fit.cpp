@@ -11,6 +11,7 @@
 #include "engine/DesignTests.h"
 #include "engine/FigureTable.h"
 #include "engine/report/ReportWriter.h"
+#include "engine/robust/RobustFit.h"
 
 namespace {
 
@@ -97,6 +98,15 @@ void AddDesignTests(const std::vector<double>& points, FitObserver* observer, st
 FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
               const FitSettings& settings, FitObserver* observer)
 {
+    if (settings.RobustWanted())
+        return RobustFit(points, shape, verbosity, settings, observer);
+    return PlainFit(points, shape, verbosity, settings, observer, nullptr);
+}
+
+FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
+                   const FitSettings& settings, FitObserver* observer,
+                   const std::vector<std::int32_t>* pointNumbers)
+{
     FitResult::Fields fields;
     fields.shape = shape;
     fields.verbosity = verbosity;
@@ -132,6 +142,7 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
             FitOptions options = settings.Options(observer);
             if (FindFigure(shape) != nullptr)
                 options.held = settings.designValues[shape].held;
+            options.pointNumbers = pointNumbers;
             engine = CreateBestFit(shape, report, options);
             if (engine == nullptr)
                 fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");

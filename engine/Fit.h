@@ -21,5 +21,9 @@ class FitObserver;
 // `observer` is told of every iteration and may stop the fit (its status is
 // then Cancelled); it must outlive the call. Settings that are not valid
 // (FitSettings::IsValid) are the caller's to refuse before.
+//
+// With the settings' robust estimation (FitSettings::RobustWanted) the
+// points it rejects are left out of that adjustment first
+// (engine/robust/RobustFit.h); the result still has every point.
 FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
               const FitSettings& settings, FitObserver* observer = nullptr);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <cstdint>
+#include <vector>
 
 class FitObserver;
 
@@ -55,6 +57,10 @@ struct SolveOptions {
     // Held values: unknown j keeps held[j], when it has one, while the
     // others are adjusted (the figure's FitSettings::designValues).
     std::array<std::optional<double>, 5> held{};
+    // Robust estimation: the points are a selection of the caller's, and
+    // this gives each one's 0-based index there for the report's point
+    // numbers (null: the points are the caller's own, numbered from 1).
+    const std::vector<std::int32_t>* pointNumbers = nullptr;
 };
 
 // Everything CreateBestFit takes: the method chooses the model, the rest

@@ -96,6 +96,14 @@ public:
         // figure's tested values, in the order of its unknowns (the held
         // values are the settings').
         std::vector<DesignTest> designTests;
+        // Robust estimation against gross errors (robustMade): the 0-based
+        // indices of the points it rejected, in point order, the inlier
+        // threshold it used (in the points' units) and the samples its
+        // consensus search drew (0 without one). The settings say how.
+        bool robustMade = false;
+        std::vector<std::int32_t> rejected;
+        double robustThreshold = 0;
+        std::int32_t robustSamples = 0;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -152,6 +160,15 @@ public:
     bool CentreEllipseMade() const { return m.centreEllipseMade; }
     const CentreEllipse& CentreEllipseOfCentre() const { return m.centreEllipse; }
     const std::vector<DesignTest>& DesignTests() const { return m.designTests; }
+
+    // Robust estimation.
+    bool RobustMade() const { return m.robustMade; }
+    const std::vector<std::int32_t>& Rejected() const { return m.rejected; }
+    double RobustThreshold() const { return m.robustThreshold; }
+    std::int32_t RobustSamples() const { return m.robustSamples; }
+    // Everything at once, for a result made from another (the robust fit's
+    // from that of the points it kept).
+    const Fields& AllFields() const { return m; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

@@ -1,5 +1,7 @@
 #include "engine/FitSettings.h"
 
+#include <cmath>
+
 #include "engine/StatisticalTests.h"
 
 bool FitSettings::IsValid(std::string* why, Field* at) const
@@ -37,6 +39,9 @@ bool FitSettings::IsValid(std::string* why, Field* at) const
             return false;
         }
     }
+    if (!(robustThreshold >= 0) || !std::isfinite(robustThreshold))
+        return fail(Field::RobustThreshold,
+                    "The inlier threshold must be 0 (automatic) or a distance greater than 0.");
     if (at != nullptr)
         *at = Field::None;
     return true;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/DesignValues.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
+#include "engine/robust/RobustOptions.h"
 
 class FitObserver;
 
@@ -58,8 +60,20 @@ struct FitSettings {
     // only: IsValid refuses them with the condition equations.
     std::array<DesignValues, 3> designValues{};
 
+    // Robust estimation against gross errors (engine/robust/RobustFit.h):
+    // a seeded consensus search, an iterative reweighting, or both, before
+    // the adjustment of the points they keep. robustThreshold is the inlier
+    // distance in the points' units; 0 takes the outlier test's critical
+    // value times aprioriSigma, or, with aprioriSigma at its default of 1,
+    // times a standard deviation estimated robustly from the points.
+    RobustMethod robust = RobustMethod::None;
+    Reweighting reweight = Reweighting::None;
+    std::uint64_t seed = kDefaultRobustSeed;
+    double robustThreshold = 0;
+    bool RobustWanted() const { return robust != RobustMethod::None || reweight != Reweighting::None; }
+
     // The fields that IsValid may find at fault.
-    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, Power, DesignValues };
+    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, Power, DesignValues, RobustThreshold };
 
     // True when a fit can use these settings; otherwise `why` (when given)
     // says what is wrong in a sentence and `at` (when given) names the field.
@@ -75,7 +89,9 @@ struct FitSettings {
                alphaOutlier == other.alphaOutlier && threads == other.threads &&
                pointResults == other.pointResults && pointStatistics == other.pointStatistics &&
                outlierTest == other.outlierTest && power == other.power &&
-               designValues == other.designValues;
+               designValues == other.designValues &&
+               robust == other.robust && reweight == other.reweight && seed == other.seed &&
+               robustThreshold == other.robustThreshold;
     }
     bool operator!=(const FitSettings& other) const { return !(*this == other); }
 };

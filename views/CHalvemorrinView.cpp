@@ -373,6 +373,10 @@ void CHalvemorrinView::OnUpdate()
     if (method == FitMethod::Orthogonal)
         m_plot->SetFlagged(flagged);
     ShowVerdict(points, flagged);
+    // The robust estimation's rejected points, for either method.
+    const std::vector<std::size_t> rejected(shown.Rejected().begin(), shown.Rejected().end());
+    m_pointsGrid->SetRejected(rejected);
+    m_plot->SetRejected(rejected);
     ShowHints(figure, method, shown.SharedResiduals());
 }
 

@@ -55,6 +55,8 @@ std::int8_t ClampDecimals(int decimals)
 const QColor kMarkedBackground(255, 205, 255);
 // The background of tinted cells: amber, a warning rather than a verdict.
 const QColor kTintedBackground(255, 226, 160);
+// The text of greyed rows: readable, but plainly set aside.
+const QColor kGreyedText(150, 150, 150);
 
 } // namespace
 
@@ -77,7 +79,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (IsMarked(index.row()))
             return QVariant(m_markTip);
+        if (IsGreyed(index.row()))
+            return QVariant(m_greyTip);
         return IsTinted(index.column(), index.row()) ? QVariant(m_tintTip) : QVariant();
+    case Qt::ForegroundRole:
+        return IsGreyed(index.row()) ? QVariant(kGreyedText) : QVariant();
     default:
         return QVariant();
     }
@@ -98,7 +104,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::BackgroundRole:
         return orientation == Qt::Vertical && IsMarked(section) ? QVariant(kMarkedBackground) : QVariant();
     case Qt::ToolTipRole:
+        if (orientation == Qt::Vertical && !IsMarked(section) && IsGreyed(section))
+            return QVariant(m_greyTip);
         return orientation == Qt::Vertical && IsMarked(section) ? QVariant(m_markTip) : QVariant();
+    case Qt::ForegroundRole:
+        return orientation == Qt::Vertical && IsGreyed(section) ? QVariant(kGreyedText) : QVariant();
     default:
         return QVariant();
     }
@@ -289,6 +299,8 @@ void GridModel::ResetCells()
     m_marked.shrink_to_fit();
     m_tinted.clear();
     m_tinted.shrink_to_fit();
+    m_greyed.clear();
+    m_greyed.shrink_to_fit();
     MarkDirty();
 }
 
@@ -300,6 +312,24 @@ void GridModel::MarkRows(const std::vector<std::size_t>& writtenRows, const QStr
             m_marked[row] = true;
     m_markTip = tip;
     MarkDirty();
+}
+
+void GridModel::GreyRows(const std::vector<std::size_t>& writtenRows, const QString& tip)
+{
+    m_greyed.assign(writtenRows.empty() ? 0 : std::size_t(m_rows), false);
+    for (const std::size_t row : writtenRows)
+        if (row < m_greyed.size())
+            m_greyed[row] = true;
+    m_greyTip = tip;
+    MarkDirty();
+}
+
+bool GridModel::IsGreyed(int row) const
+{
+    if (m_greyed.empty() || row < 0 || row >= m_rows)
+        return false;
+    const auto written = std::size_t(StorageRow(row));
+    return written < m_greyed.size() && m_greyed[written];
 }
 
 bool GridModel::IsMarked(int row) const

@@ -119,6 +119,12 @@ public:
     void TintCells(int firstColumn, const std::vector<std::size_t>& writtenRows, const QString& tip);
     bool IsTinted(int column, int row) const;
 
+    // Greys rows, by the order they were written in, as MarkRows marks
+    // them: grey text with `tip` as their tool tip where no mark has one
+    // (the points the robust estimation rejected).
+    void GreyRows(const std::vector<std::size_t>& writtenRows, const QString& tip);
+    bool IsGreyed(int row) const;
+
     // Orders the rows by the cells of `column`: by value when every cell of
     // the column that is not empty holds a number (empty ones first), else
     // by the shown texts as strings. Ties keep the order in which the rows
@@ -217,6 +223,9 @@ private:
     std::vector<bool> m_tinted;
     int m_tintFrom = 0;
     QString m_tintTip;
+    // By written row; empty while no row is greyed.
+    std::vector<bool> m_greyed;
+    QString m_greyTip;
     bool m_dirty = false;
     bool m_flushQueued = false;
 };

@@ -24,6 +24,10 @@ constexpr int kHighlightRadius = 6;
 // enough to find among a thousand dots.
 inline const QColor kFlagged(255, 0, 255);
 constexpr int kFlaggedRadius = 6;
+// The points the robust estimation rejected: a grey cross, set aside
+// rather than alarming.
+inline const QColor kRejected(110, 110, 110);
+constexpr int kRejectedRadius = 5;
 // The residual vectors: green, apart from the points' red and blue.
 inline const QColor kResidual(0, 150, 0);
 // The confidence regions: teal, a dashed outline over a light fill that

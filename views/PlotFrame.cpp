@@ -26,7 +26,7 @@ constexpr int kSwatchWidth = 20;
 constexpr std::size_t kCoverageSamples = 4096;
 constexpr int kFigureSamples = 256;
 
-enum class LegendMark { Observed, Adjusted, Figure, Residuals, Confidence, Flagged, Selected };
+enum class LegendMark { Observed, Adjusted, Figure, Residuals, Confidence, Flagged, Selected, Rejected };
 
 struct LegendEntry {
     LegendMark mark;
@@ -119,6 +119,12 @@ void DrawSwatch(QPainter& painter, LegendMark mark, const QPointF& centre)
         painter.drawPolygon(diamond, 4);
         break;
     }
+    case LegendMark::Rejected:
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(kRejected, 2));
+        painter.drawLine(QPointF(x - 3.5, y - 3.5), QPointF(x + 4.5, y + 4.5));
+        painter.drawLine(QPointF(x - 3.5, y + 4.5), QPointF(x + 4.5, y - 3.5));
+        break;
     case LegendMark::Selected:
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(kHighlight, 2));
@@ -271,7 +277,8 @@ bool PlotRenderer::AnyPointIn(const std::vector<std::size_t>& indexes) const
 
 namespace {
 
-std::vector<LegendEntry> Entries(const PlotRenderer& plot, bool figure, bool residuals, bool flagged, bool selected)
+std::vector<LegendEntry> Entries(const PlotRenderer& plot, bool figure, bool residuals, bool flagged, bool selected,
+                                 bool rejected)
 {
     std::vector<LegendEntry> entries;
     const std::vector<double>& provisional = plot.Provisional();
@@ -294,6 +301,8 @@ std::vector<LegendEntry> Entries(const PlotRenderer& plot, bool figure, bool res
         entries.push_back({LegendMark::Confidence, plot.Figure() == Line
                                                        ? QStringLiteral("95 % confidence band of the line")
                                                        : QStringLiteral("95 % confidence ellipse of the centre")});
+    if (rejected)
+        entries.push_back({LegendMark::Rejected, QStringLiteral("Rejected points")});
     if (flagged)
         entries.push_back({LegendMark::Flagged, QStringLiteral("Flagged points")});
     if (selected)
@@ -306,7 +315,8 @@ std::vector<LegendEntry> Entries(const PlotRenderer& plot, bool figure, bool res
 std::vector<QString> PlotRenderer::LegendTexts() const
 {
     std::vector<QString> texts;
-    for (const LegendEntry& entry : Entries(*this, HasFigure(), m_maxResidual > 0.0, AnyPointIn(m_flagged), AnyPointIn(m_highlighted)))
+    for (const LegendEntry& entry : Entries(*this, HasFigure(), m_maxResidual > 0.0, AnyPointIn(m_flagged),
+                                            AnyPointIn(m_highlighted), AnyPointIn(m_rejected)))
         texts.push_back(entry.text);
     return texts;
 }
@@ -387,7 +397,8 @@ void PlotRenderer::DrawLegend(QPainter& painter, const QRect& client) const
     if (box.isEmpty())
         return;
     const std::vector<LegendEntry> entries =
-        Entries(*this, HasFigure(), m_maxResidual > 0.0, AnyPointIn(m_flagged), AnyPointIn(m_highlighted));
+        Entries(*this, HasFigure(), m_maxResidual > 0.0, AnyPointIn(m_flagged), AnyPointIn(m_highlighted),
+                AnyPointIn(m_rejected));
     const QFont font = PlotFont();
     const QFontMetricsF metrics(font);
     const int row = int(std::ceil(metrics.height())) + 3;

@@ -181,3 +181,28 @@ void PlotRenderer::DrawVectors(QPainter& painter, const QRect& clip, double fact
     painter.setBrush(Qt::NoBrush);
     painter.drawLines(lines.data(), int(lines.size()));
 }
+
+void PlotRenderer::SetRejected(std::vector<std::size_t> points)
+{
+    m_rejected = std::move(points);
+}
+
+void PlotRenderer::DrawRejected(QPainter& painter, const QRect& clip) const
+{
+    if (m_rejected.empty() || m_provisional->size() % 2 != 0)
+        return;
+    const QRect reach = clip.adjusted(-kRejectedRadius, -kRejectedRadius, kRejectedRadius, kRejectedRadius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(kRejected, 2));
+    for (const std::size_t i : m_rejected) {
+        QPoint at;
+        if (!MarkedPointAt(i, reach, at))
+            continue;
+        const QPointF c(at.x() + 0.5, at.y() + 0.5);
+        const double r = kRejectedRadius;
+        painter.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+        painter.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
+    }
+    painter.restore();
+}

@@ -75,6 +75,7 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
     m_flagged.clear();
     m_confidenceEllipse = ConfidenceEllipse();
     m_confidenceBand = ConfidenceBand();
+    m_rejected.clear();
 
     // Without an adjustment the unit square stays in view, so a few points
     // far from the origin still show where the origin is.
@@ -351,6 +352,7 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
         painter.setPen(Qt::NoPen);
         painter.setBrush(kBlue);
         DrawMarks(painter, *m_adjusted, data);
+        DrawRejected(painter, data);
         DrawFlagged(painter, data);
         DrawHighlights(painter, data);
     }

@@ -100,6 +100,12 @@ public:
     void SetFlagged(std::vector<std::size_t> points);
     const std::vector<std::size_t>& Flagged() const { return m_flagged; }
 
+    // Marks the provisional points with these indexes as rejected by the
+    // robust estimation: a grey cross under the flagged marks, until the
+    // next SetData.
+    void SetRejected(std::vector<std::size_t> points);
+    const std::vector<std::size_t>& Rejected() const { return m_rejected; }
+
     // The integer client position of a world point, truncating toward zero,
     // in the current view.
     QPoint WorldToClient(double x, double y) const;
@@ -205,6 +211,7 @@ private:
     bool MarkedPointAt(std::size_t i, const QRect& reach, QPoint& at) const;
     void DrawFlagged(QPainter& painter, const QRect& clip) const;
     void DrawConfidence(QPainter& painter, const QRect& data) const;
+    void DrawRejected(QPainter& painter, const QRect& clip) const;
     // The view as a world point that lands PanX, PanY pixels from the
     // client centre, and its scale: the extent's centre, no pan and the
     // rule's scale while fitted.
@@ -239,4 +246,5 @@ private:
     std::vector<std::size_t> m_flagged;
     ConfidenceEllipse m_confidenceEllipse;
     ConfidenceBand m_confidenceBand;
+    std::vector<std::size_t> m_rejected;
 };

@@ -160,6 +160,14 @@ void PlotWnd::SetFlagged(std::vector<std::size_t> points)
     update();
 }
 
+void PlotWnd::SetRejected(std::vector<std::size_t> points)
+{
+    if (points.empty() && m_renderer.Rejected().empty())
+        return;
+    m_renderer.SetRejected(std::move(points));
+    update();
+}
+
 void PlotWnd::SetResidualScale(double factor)
 {
     m_renderer.SetResidualScale(factor);

@@ -46,6 +46,8 @@ public:
     // Marks the points the outlier test flagged (see PlotRenderer), until
     // the next SetData.
     void SetFlagged(std::vector<std::size_t> points);
+    // Marks the points the robust estimation rejected, likewise.
+    void SetRejected(std::vector<std::size_t> points);
     // How much the residual vectors are exaggerated (see PlotRenderer),
     // kept through new data; repaints.
     void SetResidualScale(double factor);

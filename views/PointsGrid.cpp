@@ -151,6 +151,13 @@ void PointsGrid::SetReliability(int decimals, SharedValues mdb, SharedValues bia
     Model().TintCells(StandardizedResidual, points ? weak : std::vector<std::size_t>(),
                       tr("Weakly controlled: its redundancy number is below 0.1, so that an error there moves "
                          "the figure\nmore than its own residual shows."));
+}
+
+void PointsGrid::SetRejected(const std::vector<std::size_t>& rejected)
+{
+    const bool points = Number(ProvisionalX, 0).has_value();
+    Model().GreyRows(points ? rejected : std::vector<std::size_t>(),
+                     tr("Rejected as a gross error by the robust estimation: not in the adjustment."));
     RedrawAll();
 }
 

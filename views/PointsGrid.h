@@ -59,6 +59,9 @@ public:
     // when `values` is null or empty: a failed adjustment), and the rows of
     // the points the outlier test flags marked in magenta, with a tool tip.
     void SetStandardizedResiduals(int decimals, SharedValues values, const std::vector<std::size_t>& flagged);
+    // Greys the rows of the points the robust estimation rejected, with a
+    // tool tip that says so; none after the next SetSharedData.
+    void SetRejected(const std::vector<std::size_t>& rejected);
 
     // After SetStandardizedResiduals, when the result has them: columns
     // "MDB" and "Bias/noise" with each point's minimal detectable bias and

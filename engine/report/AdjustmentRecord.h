@@ -92,4 +92,7 @@ struct AdjustmentRecord {
     std::size_t morePoints = 0;
     bool centreEllipseMade = false;
     CentreEllipse centreEllipse;
+    // Robust estimation: each point's 0-based index among all the caller's
+    // points, for the numbers the report gives (null: its own order).
+    const std::vector<std::int32_t>* pointNumbers = nullptr;
 };

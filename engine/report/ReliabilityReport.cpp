@@ -39,7 +39,10 @@ void ReportWriter::Reliability(const AdjustmentRecord& record)
     m_stream << heading.str() << std::endl;
     for (const ReliabilityRow& row : record.weakest) {
         std::ostringstream line;
-        line << std::setw(7) << row.point + 1 << std::setw(13) << Significant(row.redundancy) << std::setw(13)
+        // A robust fit's kept points go by the caller's numbers.
+        const std::size_t point = record.pointNumbers != nullptr ? std::size_t((*record.pointNumbers)[row.point])
+                                                                 : std::size_t(row.point);
+        line << std::setw(7) << point + 1 << std::setw(13) << Significant(row.redundancy) << std::setw(13)
              << Significant(row.mdb) << std::setw(13) << Significant(row.biasToNoise);
         if (centred)
             line << std::setw(14) << Significant(row.centreShift);

@@ -68,6 +68,13 @@ const char* OutlierTestName(OutlierTest kind)
     return kind == OutlierTest::Pope ? "Pope's tau, a posteriori std. dev." : "Baarda's w, Sidak's significance";
 }
 
+// The number the report gives point i: from 1 in the points' order, or
+// in the caller's when the points are a selection of its own.
+std::size_t PointNumber(const AdjustmentRecord& record, std::size_t i)
+{
+    return (record.pointNumbers != nullptr ? std::size_t((*record.pointNumbers)[i]) : i) + 1;
+}
+
 } // namespace
 
 void ReportWriter::Observations(const Matrix& observations)
@@ -241,7 +248,7 @@ void ReportWriter::Tests(const AdjustmentRecord& record)
         any = true;
     }
     if (any)
-        m_stream << "Largest standardized residual      " << standardized[largest] << " (point " << largest + 1
+        m_stream << "Largest standardized residual      " << standardized[largest] << " (point " << PointNumber(record, largest)
                  << ")" << std::endl;
     m_stream << "Outlier test of the points         ***" << Verdict(record.outliers.empty()) << std::endl;
     // The largest first, each with the statistic its decision compared:
@@ -249,7 +256,7 @@ void ReportWriter::Tests(const AdjustmentRecord& record)
     // falls with the degrees of freedom those took along.
     const std::vector<std::size_t> listed = LargestFirst(record.foundStatistic, kListedOutliers);
     for (const std::size_t f : listed) {
-        m_stream << Padded("Outlier: point " + std::to_string(record.foundOrder[f] + 1)) << record.foundStatistic[f];
+        m_stream << Padded("Outlier: point " + std::to_string(PointNumber(record, std::size_t(record.foundOrder[f])))) << record.foundStatistic[f];
         const double critical = f < record.roundCritical.size() ? record.roundCritical[f] : record.lastCritical;
         if (critical != record.outlierCritical)
             m_stream << " (critical " << critical << ")";

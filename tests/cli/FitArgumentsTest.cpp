@@ -223,7 +223,7 @@ TEST(FitArguments, UsageErrorsSayWhatIsWrong)
          "--generate reads no points file (\"p\"); use --out to name the file to write"},
         {{"--generate", "line", "--json"}, "--json cannot be used with --generate"},
         {{"--plot", "a.png", "--generate", "line"}, "--plot cannot be used with --generate"},
-        {{"--seed", "1", "p"}, "--seed can only be used with --generate"},
+        {{"--count", "1", "p"}, "--count can only be used with --generate"},
         {{"p", "--out", "o"}, "--out can only be used with --generate"},
         {{"--verbosity", "+-1", "p"}, "--verbosity takes a whole number, not \"+-1\""},
         {{"--generate", "line", "--count", "-1"},

@@ -71,6 +71,7 @@ TEST(FitJson, CircleSolution)
                               "sigma0",       "alpha",        "alpha0",       "power",
                               "outlier_test", "outlier_statistics",
                               "held",         "design_tests",
+                              "rejected",     "robust",
                               "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();

@@ -113,6 +113,29 @@ TEST(Readme, TheSampleTestOfADesignValueIsTheEndOfItsReport)
               std::string::npos);
 }
 
+TEST(Readme, TheSampleRobustReportIsTheEndOfItsCommandsReport)
+{
+    const std::string readme = ReadReadme();
+    const std::size_t section = readme.find("## Robust estimation against gross errors");
+    ASSERT_NE(section, std::string::npos);
+    const std::string command = FencedBlock(readme, "sh", section);
+    const std::string sample = FencedBlock(readme, "text", readme.find(command, section));
+    ASSERT_NE(sample.find("Robust estimation against gross errors"), std::string::npos) << sample;
+    std::vector<std::string> arguments = Words(command);
+    ASSERT_GE(arguments.size(), 2u);
+    ASSERT_EQ(arguments.front(), "halvemorrin-fit");
+    arguments.erase(arguments.begin());
+    ASSERT_EQ(arguments.back().rfind("examples/", 0), 0u) << arguments.back();
+    arguments.back() = HALVEMORRIN_EXAMPLES + arguments.back().substr(std::string("examples").size());
+
+    const CommandRun run = RunCommand(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> report = Lines(run.out);
+    const std::vector<std::string> shown = Lines(sample);
+    ASSERT_LE(shown.size(), report.size());
+    EXPECT_EQ(std::vector<std::string>(report.end() - std::ptrdiff_t(shown.size()), report.end()), shown);
+}
+
 TEST(Readme, ANegativeVerbosityWritesOnlyTheNoSolutionLine)
 {
     const std::string circle = std::string(HALVEMORRIN_EXAMPLES) + "/circle.txt";

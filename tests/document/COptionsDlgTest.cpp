@@ -576,4 +576,53 @@ TEST_F(OptionsDialogHolds, TheConditionEquationsClearEveryHeldAndTestedValue)
     EXPECT_TRUE(settings.fit.IsValid(nullptr));
 }
 
+TEST_F(OptionsDialog, RobustEstimationRowsShowAndStoreTheirSettings)
+{
+    OptionsSettings initial;
+    initial.fit.robust = RobustMethod::Lmeds;
+    initial.fit.reweight = Reweighting::Danish;
+    initial.fit.seed = 18446744073709551615ull;
+    initial.fit.robustThreshold = 0.25;
+    Open(initial);
+    auto* robust = dialog->findChild<QComboBox*>(QStringLiteral("robustCombo"));
+    auto* reweight = dialog->findChild<QComboBox*>(QStringLiteral("reweightCombo"));
+    ASSERT_NE(robust, nullptr);
+    ASSERT_NE(reweight, nullptr);
+    EXPECT_EQ(robust->currentIndex(), 2);
+    EXPECT_EQ(reweight->currentIndex(), 2);
+    EXPECT_EQ(Line("seedEdit")->text(), QStringLiteral("18446744073709551615"));
+    EXPECT_EQ(Line("thresholdEdit")->text(), QStringLiteral("0.25"));
+    // Enabled for the condition equations too, and taken with them.
+    EXPECT_TRUE(Line("seedEdit")->isEnabled());
+    robust->setCurrentIndex(1);
+    reweight->setCurrentIndex(1);
+    Type(Line("seedEdit"), "42");
+    Type(Line("thresholdEdit"), "0,5");
+    Press("okButton");
+    EXPECT_EQ(Result(), QDialog::Accepted);
+    EXPECT_EQ(settings.fit.robust, RobustMethod::Msac);
+    EXPECT_EQ(settings.fit.reweight, Reweighting::Huber);
+    EXPECT_EQ(settings.fit.seed, 42u);
+    EXPECT_EQ(settings.fit.robustThreshold, 0.5);
+
+    // A bad seed or threshold keeps the dialog open on its field, and Cancel
+    // then leaves everything as it was.
+    const char* const bad[][2] = {
+        {"seedEdit", "-1"}, {"seedEdit", "18446744073709551616"}, {"seedEdit", "1.5"},
+        {"thresholdEdit", "-0.1"}, {"thresholdEdit", "far"},
+    };
+    for (const auto& [field, text] : bad) {
+        SCOPED_TRACE(std::string(field) + " " + text);
+        Open(initial);
+        Type(Line(field), text);
+        Press("okButton");
+        EXPECT_EQ(finished->count(), 0);
+        EXPECT_EQ(dialog->focusWidget(), Line(field));
+        EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("problemLabel"))->isHidden());
+        Press("cancelButton");
+        EXPECT_EQ(Result(), QDialog::Rejected);
+        EXPECT_TRUE(settings == initial);
+    }
+}
+
 } // namespace

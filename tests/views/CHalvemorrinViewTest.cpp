@@ -453,6 +453,39 @@ TEST_F(FormTest, ShowsTheColumnsOfTheResultsMethod)
     EXPECT_TRUE(view.Plot()->Renderer().Flagged().empty());
 }
 
+// The robust estimation's rejected points are greyed in the points grid
+// and crossed in the plot, with either method, until a fit without it.
+TEST_F(FormTest, ShowsTheRejectedPointsOfTheResult)
+{
+    std::vector<double> points;
+    for (int k = 0; k < 12; ++k) {
+        const double phi = k * 3.141592653589793 / 6 + 0.1;
+        const double r = 10 + (k == 4 || k == 9 ? 0.8 : 0.001 * ((k * 7) % 5 - 2));
+        points.push_back(3 + r * std::cos(phi));
+        points.push_back(2 + r * std::sin(phi));
+    }
+    doc.m_shape = Circle;
+    doc.m_settings.robust = RobustMethod::Lmeds;
+    doc.m_settings.aprioriSigma = 0.01;
+    const auto greyed = [&](int row) {
+        const QAbstractItemModel* model = view.PointsGridCtrl()->model();
+        return model->data(model->index(row, PointsGrid::ProvisionalX), Qt::ForegroundRole).isValid();
+    };
+    for (FitMethod method : {FitMethod::Condition, FitMethod::Orthogonal}) {
+        doc.m_settings.method = method;
+        SetPoints(points);
+        ASSERT_NE(doc.Result(), nullptr);
+        ASSERT_EQ(doc.Result()->Rejected(), (std::vector<std::int32_t>{4, 9}));
+        EXPECT_EQ(view.Plot()->Renderer().Rejected(), (std::vector<std::size_t>{4, 9}));
+        for (int row = 0; row < 12; ++row)
+            EXPECT_EQ(greyed(row), row == 4 || row == 9) << row;
+    }
+    doc.m_settings.robust = RobustMethod::None;
+    EXPECT_TRUE(doc.RunAdjustment());
+    EXPECT_TRUE(view.Plot()->Renderer().Rejected().empty());
+    EXPECT_FALSE(greyed(4));
+}
+
 TEST_F(FormTest, ShowsTheDocumentsDecimals)
 {
     doc.m_decimals = 2;

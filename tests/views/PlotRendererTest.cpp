@@ -632,6 +632,34 @@ TEST(PlotRendererView, MarksTheFlaggedPointsUntilNewData)
     EXPECT_EQ(Count(Render(plot), isMagenta), 0);
 }
 
+TEST(PlotRendererView, MarksTheRejectedPointsWithAGreyCrossAndNamesThem)
+{
+    const auto isGrey = [](QRgb p) {
+        return qRed(p) > 90 && qRed(p) < 130 && qGreen(p) > 90 && qGreen(p) < 130 && qBlue(p) > 90 && qBlue(p) < 130;
+    };
+    PlotRenderer plot;
+    const std::vector<double> points = {-4, -4, 0, 3, 4, 4};
+    plot.SetData(Line, points, points, {0.5, 1}, kClient);
+    const int before = Count(Render(plot), isGrey);
+
+    plot.SetRejected({1, 99});  // an index past the points is ignored
+    const QImage image = Render(plot);
+    const QPoint rejected = plot.WorldToClient(0, 3);
+    // A cross: grey along both diagonals, not beside the point.
+    EXPECT_TRUE(Near(image, rejected + QPoint(4, 4), 1, isGrey));
+    EXPECT_TRUE(Near(image, rejected + QPoint(-4, 4), 1, isGrey));
+    EXPECT_FALSE(Near(image, rejected + QPoint(5, 0), 0, isGrey));
+    EXPECT_FALSE(Near(image, plot.WorldToClient(-4, -4) + QPoint(4, 4), 1, isGrey));
+    EXPECT_GE(Count(image, isGrey), before + 20);
+    const std::vector<QString> texts = plot.LegendTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("Rejected points")), texts.end());
+
+    plot.SetData(Line, points, points, {0.5, 1}, kClient);
+    EXPECT_TRUE(plot.Rejected().empty());
+    const std::vector<QString> after = plot.LegendTexts();
+    EXPECT_EQ(std::find(after.begin(), after.end(), QStringLiteral("Rejected points")), after.end());
+}
+
 } // namespace
 
 namespace {

@@ -545,4 +545,29 @@ TEST_F(PointsGridTest, ShowsReliabilityFiguresAndTintsTheWeakPoints)
     EXPECT_FALSE(background(2, PointsGrid::StandardizedResidual).isValid());
 }
 
+TEST_F(PointsGridTest, GreysTheRejectedPointsAndTheirMarkTravelsWithTheRow)
+{
+    grid.SetData(2, {1, 1, 2, 5, 3, 3}, {1, 1.1, 2, 2.1, 3, 3.1}, {0.1, -2.9, 0.2});
+    grid.SetRejected({1, 7});  // a row past the points is ignored
+    const auto greyed = [this](int row) {
+        return grid.model()->data(grid.model()->index(row, 2), Qt::ForegroundRole).isValid();
+    };
+    EXPECT_FALSE(greyed(0));
+    EXPECT_TRUE(greyed(1));
+    EXPECT_FALSE(greyed(2));
+    EXPECT_TRUE(grid.model()->headerData(1, Qt::Vertical, Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(grid.model()->data(grid.model()->index(1, 0), Qt::ToolTipRole).toString().contains("Rejected"));
+    EXPECT_FALSE(grid.model()->data(grid.model()->index(1, 0), Qt::BackgroundRole).isValid());
+
+    PressHeading(PointsGrid::ProvisionalY, QStringLiteral("Sort descending"));
+    const int rejectedRow = int(RowHeadings().indexOf("2"));
+    ASSERT_EQ(rejectedRow, 0);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(greyed(row), row == rejectedRow) << row;
+
+    grid.SetData(2, {1, 1, 2, 5, 3, 3}, {}, {});
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(greyed(row)) << row;
+}
+
 } // namespace
