@@ -45,6 +45,27 @@ void BestFit::Normalise()
 {
 }
 
+void BestFit::PublishUnknowns(Matrix&, Matrix&) const
+{
+}
+
+bool BestFit::DescribeLine(double, double, LineBearing&) const
+{
+    return false;
+}
+
+double BestFit::CofactorOf(const double* g) const
+{
+    const std::size_t u = std::size_t(unknownCount);
+    double reduced[5];
+    ToSolveBasis(m_solvesInBasis ? &m_basis : nullptr, u, g, reduced);
+    double quadratic = 0;
+    for (std::size_t j = 0; j < u; ++j)
+        for (std::size_t k = 0; k < u; ++k)
+            quadratic += reduced[j] * normalInverse(j, k) * reduced[k];
+    return quadratic;
+}
+
 void BestFit::RejectSolution(std::string reason)
 {
     m_rejection = std::move(reason);
@@ -152,6 +173,8 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     }
     FinishAdjustment();
     ComputeStatistics(iterations);
+    m_published = unknownVector;
+    PublishUnknowns(m_published, m_cofactors);
     ComputePrecision();
     Record();
     m_writer.Results(m_record);
@@ -446,7 +469,7 @@ void BestFit::Record()
     r.degreesOfFreedom = pointCount - unknownCount;
     r.variance = m_variance;
     r.stdDev = m_stdDev;
-    r.unknowns = unknownVector;
+    r.unknowns = m_published;
     r.globalCheckPassed = m_residualSums.failures == 0;
     r.unknownsCheckPassed = UnknownsCheckPasses(m_residualSums.aTPv);
     r.aTPv = m_residualSums.aTPv;
@@ -461,6 +484,7 @@ void BestFit::Record()
     r.warnings.clear();
     for (const auto& warning : m_warnings)
         r.warnings.push_back(warning.second);
+    r.hasLine = DescribeLine(m_stdDev, m_options.aprioriSigma, r.line);
 }
 
 void BestFit::FillPrecision(FitData& result)
@@ -499,6 +523,8 @@ void BestFit::FillResult(FitData& result)
     result.status = FitStatus::Converged;
     result.message.clear();
     result.warnings = m_warnings;
+    result.hasLine = r.hasLine;
+    result.line = r.line;
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
         result.solution[j] = r.unknowns(j, 0);
     if (m_direct) {

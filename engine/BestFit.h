@@ -12,6 +12,7 @@
 #include "engine/FitData.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
+#include "engine/LineBearing.h"
 #include "engine/solver/MatrixAlgebra.h"
 #include "engine/parallel/PassRunner.h"
 #include "engine/report/AdjustmentRecord.h"
@@ -295,6 +296,21 @@ protected:
     // fill what it knows of held unknowns (an unknown tied to another).
     Matrix& Cofactors() { return m_cofactors; }
 
+    // A line in any direction. For a model whose unknowns are not those it
+    // gives (the orthogonal line adjusts a bearing and an offset, and gives
+    // a gradient and an intercept): turns the converged, normalised
+    // unknowns (u x 1) and their cofactor matrix into the given ones, after
+    // the residual pass. The default leaves them as they are.
+    virtual void PublishUnknowns(Matrix& unknowns, Matrix& cofactors) const;
+    // The line's bearing, its point and their precision from the adjusted
+    // unknowns, s0 of the adjustment and the options' a priori sigma; false
+    // (the default) for a model that fits no line.
+    virtual bool DescribeLine(double stdDev, double aprioriSigma, LineBearing& line) const;
+    // g' Q g for the cofactor matrix Q of the adjusted unknowns (u x 1 g),
+    // formed in the basis the equations were solved in, where Q is well
+    // conditioned: the variance factor of a combination of the unknowns.
+    double CofactorOf(const double* g) const;
+
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
     double minY = std::numeric_limits<double>::max();
@@ -380,6 +396,9 @@ private:
     std::vector<std::pair<std::string, std::string>> m_warnings;
     double m_variance = 0;
     double m_stdDev = 0;
+
+    // The unknowns as given (see PublishUnknowns).
+    Matrix m_published;
 };
 
 // Makes the engine for `shape` writing into `report`, which must outlive it:

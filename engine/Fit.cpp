@@ -46,6 +46,8 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     fields.outliers = std::move(data.outliers);
     for (auto& warning : data.warnings)
         fields.warnings.push_back({std::move(warning.first), std::move(warning.second)});
+    if (data.hasLine)
+        fields.line = data.line;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/StatisticalTests.h"
 #include "engine/FitStatus.h"
+#include "engine/LineBearing.h"
 
 // The plain record exchanged between the caller and the engine. The same type
 // serves as the request (read by Solve) and as the result (written by Solve
@@ -90,4 +91,9 @@ struct FitData {
     // Result: after a failure the "No solution." line that ends the report,
     // without its line end; empty after a success.
     std::string message;
+
+    // A line in any direction. Result, for a line that converged (either
+    // method): its bearing, a point on it and their precision.
+    bool hasLine = false;
+    LineBearing line;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
 #include "engine/FitStatus.h"
+#include "engine/LineBearing.h"
 
 // A sequence of doubles that nobody changes once it is made, so that the
 // views can show a million residuals without copying them.
@@ -71,6 +73,10 @@ public:
         // What qualifies a converged solution: a stable code (such as
         // "rotation_undefined") and the report's line that says it.
         std::vector<FitWarning> warnings;
+
+        // A line in any direction: a solved line's bearing, point and
+        // their precision; none for the other figures and on failure.
+        std::optional<LineBearing> line;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -113,6 +119,7 @@ public:
     double OutlierCritical() const { return m.outlierCritical; }
     const std::vector<std::int32_t>& Outliers() const { return m.outliers; }
     const std::vector<FitWarning>& Warnings() const { return m.warnings; }
+    const std::optional<LineBearing>& BearingOfLine() const { return m.line; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

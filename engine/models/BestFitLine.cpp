@@ -47,6 +47,48 @@ void BestFitLine::SetProvisionals()
         SolveInBasis(InterceptAt(middle));
 }
 
+void BestFitLine::Normalise()
+{
+    if (std::fabs(unknownVector(0, 0)) > kSteepGradient)
+        Warn("steep_line", "Warning: the line is steeper than a gradient of 10: its vertical residuals say little "
+                           "about it; the orthogonal method fits a line in any direction.");
+}
+
+bool BestFitLine::DescribeLine(double stdDev, double aprioriSigma, LineBearing& line) const
+{
+    const double m = unknownVector(0, 0);
+    const double c = unknownVector(1, 0);
+    // The centroid, summed as differences from the first point so that
+    // survey coordinates keep their digits.
+    const double* points = RequestPoints();
+    const std::size_t n = std::size_t(pointCount);
+    double sx = 0;
+    double sy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sx += points[2 * i] - points[0];
+        sy += points[2 * i + 1] - points[1];
+    }
+    const double cx = points[0] + sx / double(n);
+    const double cy = points[1] + sy / double(n);
+    // The direction (1, m) as a bearing from north; the foot of the centroid.
+    const double norm2 = 1 + m * m;
+    line.bearing = std::atan2(1.0, m);
+    const double k = (m * cx + c - cy) / norm2;
+    line.pointX = cx - k * m;
+    line.pointY = cy + k;
+    // d(bearing)/dm = -1/(1 + m^2); the line moves across itself at the
+    // point by its vertical shift dm x + dc times 1/sqrt(1 + m^2).
+    const double gradient[2] = {1, 0};
+    const double shift[2] = {line.pointX, 1};
+    const double qBearing = std::sqrt(CofactorOf(gradient)) / norm2;
+    const double qOffset = std::sqrt(CofactorOf(shift) / norm2);
+    line.bearingStdDev = stdDev * qBearing;
+    line.offsetStdDev = stdDev * qOffset;
+    line.bearingStdDevApriori = aprioriSigma * qBearing;
+    line.offsetStdDevApriori = aprioriSigma * qOffset;
+    return true;
+}
+
 Matrix BestFitLine::InterceptAt(double x0)
 {
     Matrix basis(2, 2);

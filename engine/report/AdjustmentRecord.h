@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/StatisticalTests.h"
+#include "engine/LineBearing.h"
 #include "engine/solver/MatrixAlgebra.h"
 
 struct FigureInfo;
@@ -65,4 +66,9 @@ struct AdjustmentRecord {
     // Lines that qualify the solution (an unknown the points do not
     // determine), written after the precision.
     std::vector<std::string> warnings;
+
+    // A line in any direction: a line's bearing, point and their precision
+    // (hasLine for a line only).
+    bool hasLine = false;
+    LineBearing line;
 };

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/FigureTable.h"
+#include "engine/LineBearing.h"
 #include "engine/report/AdjustmentRecord.h"
 
 namespace {
@@ -106,8 +107,10 @@ void ReportWriter::Results(const AdjustmentRecord& record)
     Statistics(record);
     PrecisionAndTests(record);
     if (m_verbosity == 0)
-        for (std::size_t j = 0; j < record.unknowns.size1(); ++j)
-            m_stream << record.unknowns(j, 0) << std::endl;
+        for (std::size_t j = 0; j < record.unknowns.size1(); ++j) {
+            PrintUnknown(m_stream, record.unknowns(j, 0));
+            m_stream << std::endl;
+        }
 }
 
 void ReportWriter::Checks(const AdjustmentRecord& record)
@@ -160,6 +163,8 @@ void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
             row << std::setw(k == 0 ? 9 : 10) << record.correlations[j * u + k];
         m_stream << row.str() << std::endl;
     }
+    if (record.hasLine)
+        LineBearingLines(record.line);
     if (m_verbosity >= 2) {
         const std::size_t n = std::size_t(record.pointCount);
         Vector redundancy(n), standardized(n);
@@ -173,6 +178,18 @@ void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
     for (const std::string& warning : record.warnings)
         m_stream << warning << std::endl;
     Tests(record);
+}
+
+void ReportWriter::LineBearingLines(const LineBearing& line)
+{
+    // A line in any direction: its bearing and a point of it, which every
+    // line has, and their precision, which the gradient's and intercept's
+    // standard deviations cannot give for a steep line.
+    m_stream << Padded("Line bearing (radians from north)") << line.bearing << std::endl;
+    m_stream << Padded("Line point X (centroid's foot)") << line.pointX << std::endl;
+    m_stream << Padded("Line point Y (centroid's foot)") << line.pointY << std::endl;
+    m_stream << Padded("Std. dev. line bearing") << line.bearingStdDev << std::endl;
+    m_stream << Padded("Std. dev. line offset") << line.offsetStdDev << std::endl;
 }
 
 void ReportWriter::Tests(const AdjustmentRecord& record)

@@ -8,6 +8,7 @@
 #include "engine/solver/MatrixAlgebra.h"
 
 struct AdjustmentRecord;
+struct LineBearing;
 
 // The one writer of an adjustment's report, into the stream handed to
 // CreateBestFit. The iterations' lines are written as the driver reaches
@@ -51,6 +52,7 @@ private:
     void Statistics(const AdjustmentRecord& record);
     void PrecisionAndTests(const AdjustmentRecord& record);
     void Tests(const AdjustmentRecord& record);
+    void LineBearingLines(const LineBearing& line);
 
     std::ostream& m_stream;
     std::int32_t m_verbosity;
