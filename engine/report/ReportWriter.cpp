@@ -91,7 +91,6 @@ std::string ReportWriter::FailureLine(FitStatus status, const std::string& reaso
         return "No solution. Degenerate input points (the adjustment produced values that are not finite).";
     case FitStatus::Rejected:
     case FitStatus::NoFigure:
-    case FitStatus::VerticalLine:
     case FitStatus::Unbounded:
         return "No solution. " + reason;
     case FitStatus::Cancelled:
