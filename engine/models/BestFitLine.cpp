@@ -58,24 +58,17 @@ bool BestFitLine::DescribeLine(double stdDev, double aprioriSigma, LineBearing& 
 {
     const double m = unknownVector(0, 0);
     const double c = unknownVector(1, 0);
-    // The centroid, summed as differences from the first point so that
-    // survey coordinates keep their digits.
-    const double* points = RequestPoints();
-    const std::size_t n = std::size_t(pointCount);
-    double sx = 0;
-    double sy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        sx += points[2 * i] - points[0];
-        sy += points[2 * i + 1] - points[1];
-    }
-    const double cx = points[0] + sx / double(n);
-    const double cy = points[1] + sy / double(n);
-    // The direction (1, m) as a bearing from north; the foot of the centroid.
+    // The mean x from the last normal equations, without a pass over the
+    // points: with weights 1 their second row is (sum (x - x0), n) in the
+    // basis of the intercept at x0 (x0 = 0 without one). A line fitted by
+    // regression passes through the centroid (the residuals add up to 0), so
+    // that the centroid is its own foot.
+    const double x0 = SolvesInBasis() ? -Basis()(1, 0) : 0;
+    const double cx = x0 + normalMatrix(0, 1) / normalMatrix(1, 1);
     const double norm2 = 1 + m * m;
     line.bearing = std::atan2(1.0, m);
-    const double k = (m * cx + c - cy) / norm2;
-    line.pointX = cx - k * m;
-    line.pointY = cy + k;
+    line.pointX = cx;
+    line.pointY = m * cx + c;
     // d(bearing)/dm = -1/(1 + m^2); the line moves across itself at the
     // point by its vertical shift dm x + dc times 1/sqrt(1 + m^2).
     const double gradient[2] = {1, 0};
