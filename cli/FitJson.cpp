@@ -165,6 +165,7 @@ public:
         m_out.Append(JsonString(file));
         Outcome();
         Unknowns();
+        LineBearingPart();
         Statistics();
         PointArrays();
         Reliability();
@@ -255,6 +256,33 @@ private:
             m_out.Append("]");
         }
         m_out.Append("]");
+    }
+
+    // line: a solved line's bearing, its point and their precision, for
+    // every direction (null for the other figures and on failure)
+    void LineBearingPart()
+    {
+        Key("\"line\"");
+        const std::optional<LineBearing>& line = m_result.BearingOfLine();
+        if (!Solved() || !line) {
+            m_out.Append("null");
+            return;
+        }
+        std::string text = "{\"bearing\": ";
+        AppendJsonNumber(text, line->bearing);
+        text += ", \"point\": [";
+        AppendJsonNumber(text, line->pointX);
+        text += ", ";
+        AppendJsonNumber(text, line->pointY);
+        text += "], \"std_devs\": {\"bearing\": ";
+        AppendJsonNumber(text, line->bearingStdDev);
+        text += ", \"offset\": ";
+        AppendJsonNumber(text, line->offsetStdDev);
+        text += "}, \"std_devs_a_priori\": {\"bearing\": ";
+        AppendJsonNumber(text, line->bearingStdDevApriori);
+        text += ", \"offset\": ";
+        AppendJsonNumber(text, line->offsetStdDevApriori);
+        m_out.Append(text + "}}");
     }
 
     // degrees_of_freedom, variance, std_dev, the two checks, global_test

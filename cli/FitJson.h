@@ -15,7 +15,7 @@ class FitResult;
 //   status                 what came of the fit: "converged", "no_points",
 //                          "too_few_points", "singular", "not_converged",
 //                          "not_finite", "rejected", "same_x", "no_figure",
-//                          "vertical_line" (and, should memory run out,
+//                          "unbounded" (and, should memory run out,
 //                          "out_of_memory")
 //   message                null, or the "No solution." line
 //   iterations             null or the number of iterations made
@@ -23,6 +23,11 @@ class FitResult;
 //   solution               the unknowns in the model's order ([] on failure)
 //   std_devs               their standard deviations ([] on failure)
 //   correlations           u rows of u correlations ([] on failure)
+//   line                   a line's {bearing (radians clockwise from north,
+//                          in [0, pi)), point [x, y] (the centroid's foot),
+//                          std_devs {bearing, offset}, std_devs_a_priori
+//                          {bearing, offset}}; null for the other figures
+//                          and on failure
 //   degrees_of_freedom     null or n - u
 //   variance, std_dev      null or the variance of unit weight and its root
 //   global_check_passed, unknowns_check_passed    null or true/false

@@ -42,12 +42,18 @@ BestFit::BestFit(std::ostream& report, std::int32_t unknownCount, const FigureIn
 
 BestFit::~BestFit() = default;
 
+void BestFit::TranslateHolds(std::array<std::optional<double>, 5>&)
+{
+}
+
 void BestFit::TakeHolds()
 {
     m_userHeld.assign(std::size_t(unknownCount), false);
     m_userHeldCount = 0;
-    for (std::size_t j = 0; j < m_userHeld.size() && j < m_options.held.size(); ++j) {
-        if (m_options.held[j]) {
+    m_held = m_options.held;
+    TranslateHolds(m_held);
+    for (std::size_t j = 0; j < m_userHeld.size() && j < m_held.size(); ++j) {
+        if (m_held[j]) {
             m_userHeld[j] = true;
             ++m_userHeldCount;
         }
@@ -59,7 +65,7 @@ void BestFit::ApplyHolds(Matrix& unknowns)
     for (std::size_t j = 0; j < m_userHeld.size(); ++j) {
         if (!m_userHeld[j])
             continue;
-        unknowns(j, 0) = *m_options.held[j];
+        unknowns(j, 0) = *m_held[j];
         heldUnknowns[j] = true;
     }
 }
@@ -76,6 +82,27 @@ void BestFit::ClearHeld(Matrix& inverse) const
 
 void BestFit::Normalise()
 {
+}
+
+void BestFit::PublishUnknowns(Matrix&, Matrix&) const
+{
+}
+
+bool BestFit::DescribeLine(double, double, LineBearing&) const
+{
+    return false;
+}
+
+double BestFit::CofactorOf(const double* g) const
+{
+    const std::size_t u = std::size_t(unknownCount);
+    double reduced[5];
+    ToSolveBasis(m_solvesInBasis ? &m_basis : nullptr, u, g, reduced);
+    double quadratic = 0;
+    for (std::size_t j = 0; j < u; ++j)
+        for (std::size_t k = 0; k < u; ++k)
+            quadratic += reduced[j] * normalInverse(j, k) * reduced[k];
+    return quadratic;
 }
 
 void BestFit::RejectSolution(std::string reason)
@@ -186,6 +213,8 @@ bool BestFit::Solve(const FitData& request, FitData& result)
     }
     FinishAdjustment();
     ComputeStatistics(iterations);
+    m_published = unknownVector;
+    PublishUnknowns(m_published, m_cofactors);
     ComputePrecision();
     Record();
     m_writer.Results(m_record);
@@ -526,7 +555,7 @@ void BestFit::Record()
     r.degreesOfFreedom = DegreesOfFreedom();
     r.variance = m_variance;
     r.stdDev = m_stdDev;
-    r.unknowns = unknownVector;
+    r.unknowns = m_published;
     r.globalCheckPassed = m_residualSums.failures == 0;
     // A held unknown is not adjusted: (A^T P v) need not vanish for it.
     Matrix checked = m_residualSums.aTPv;
@@ -547,6 +576,7 @@ void BestFit::Record()
     r.warnings.clear();
     for (const auto& warning : m_warnings)
         r.warnings.push_back(warning.second);
+    r.hasLine = DescribeLine(m_stdDev, m_options.aprioriSigma, r.line);
 }
 
 void BestFit::FillPrecision(FitData& result)
@@ -596,6 +626,8 @@ void BestFit::FillResult(FitData& result)
     result.status = FitStatus::Converged;
     result.message.clear();
     result.warnings = m_warnings;
+    result.hasLine = r.hasLine;
+    result.line = r.line;
     for (std::size_t j = 0; j < std::size_t(unknownCount); ++j)
         result.solution[j] = r.unknowns(j, 0);
     if (m_direct) {

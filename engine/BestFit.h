@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
@@ -12,6 +15,7 @@
 #include "engine/FitData.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
+#include "engine/LineBearing.h"
 #include "engine/solver/MatrixAlgebra.h"
 #include "engine/parallel/PassRunner.h"
 #include "engine/report/AdjustmentRecord.h"
@@ -297,6 +301,24 @@ protected:
 
     // n - u, and one more for every unknown the options hold at a value.
     std::int32_t DegreesOfFreedom() const { return pointCount - unknownCount + m_userHeldCount; }
+    // A line in any direction. For a model whose unknowns are not those it
+    // gives (the orthogonal line adjusts a bearing and an offset, and gives
+    // a gradient and an intercept): turns the converged, normalised
+    // unknowns (u x 1) and their cofactor matrix into the given ones, after
+    // the residual pass. The default leaves them as they are.
+    virtual void PublishUnknowns(Matrix& unknowns, Matrix& cofactors) const;
+    // The line's bearing, its point and their precision from the adjusted
+    // unknowns, s0 of the adjustment and the options' a priori sigma; false
+    // (the default) for a model that fits no line.
+    virtual bool DescribeLine(double stdDev, double aprioriSigma, LineBearing& line) const;
+    // Held values: turns the options' held values, given for the unknowns
+    // the model publishes, into holds of those it adjusts (the orthogonal
+    // line holds a gradient as a bearing). The default keeps them.
+    virtual void TranslateHolds(std::array<std::optional<double>, 5>& held);
+    // g' Q g for the cofactor matrix Q of the adjusted unknowns (u x 1 g),
+    // formed in the basis the equations were solved in, where Q is well
+    // conditioned: the variance factor of a combination of the unknowns.
+    double CofactorOf(const double* g) const;
 
     double minX = std::numeric_limits<double>::max();
     double maxX = -std::numeric_limits<double>::max();
@@ -395,6 +417,8 @@ private:
     // where an unknown the points do not determine has none.
     std::vector<bool> m_userHeld;
     std::int32_t m_userHeldCount = 0;
+    // Their values, for the unknowns the model adjusts.
+    std::array<std::optional<double>, 5> m_held{};
     // Reads the held values of the options into m_userHeld.
     void TakeHolds();
     // Gives the held unknowns of `unknowns` their values and marks them in
@@ -410,6 +434,9 @@ private:
     std::vector<std::pair<std::string, std::string>> m_warnings;
     double m_variance = 0;
     double m_stdDev = 0;
+
+    // The unknowns as given (see PublishUnknowns).
+    Matrix m_published;
 };
 
 // Makes the engine for `shape` writing into `report`, which must outlive it:

@@ -49,12 +49,24 @@ std::optional<FitShape> FigureFromKey(std::string_view key)
     return std::nullopt;
 }
 
+void PrintUnknown(std::ostream& stream, double value)
+{
+    // A line running north-south has no gradient and no intercept.
+    if (std::isfinite(value))
+        stream << value;
+    else
+        stream << "undefined";
+}
+
 void PrintFigureSolution(std::ostream& stream, const FigureInfo& figure, const Matrix& unknowns)
 {
     stream.precision(6);
     stream.setf(std::ios::fixed, std::ios::floatfield);
-    for (std::int32_t j = 0; j < figure.unknownCount; ++j)
-        stream << figure.reportLabels[j] << unknowns(std::size_t(j), 0) << std::endl;
+    for (std::int32_t j = 0; j < figure.unknownCount; ++j) {
+        stream << figure.reportLabels[j];
+        PrintUnknown(stream, unknowns(std::size_t(j), 0));
+        stream << std::endl;
+    }
 }
 
 double ReduceRotation(double theta, double tolerance)

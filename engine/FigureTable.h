@@ -82,6 +82,10 @@ const FigureInfo* FindFigure(FitShape shape);
 // The figure whose key is `key`, in any case ("Circle", "ELLIPSE").
 std::optional<FitShape> FigureFromKey(std::string_view key);
 
+// Writes an unknown's value as the stream is set, or "undefined" for one
+// that is not a number (the gradient of a line running north-south).
+void PrintUnknown(std::ostream& stream, double value);
+
 // Sets the stream to six fixed decimals and writes one labelled line per
 // unknown of `figure`, from `unknowns` (u x 1): the report's solution.
 void PrintFigureSolution(std::ostream& stream, const FigureInfo& figure, const Matrix& unknowns);

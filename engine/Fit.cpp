@@ -62,6 +62,8 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     }
     fields.centreEllipseMade = data.centreEllipseMade != 0;
     fields.centreEllipse = data.centreEllipse;
+    if (data.hasLine)
+        fields.line = data.line;
 }
 
 // Held values and tests of design values: the tests (each a fit of its

@@ -9,6 +9,7 @@
 #include "engine/StatisticalTests.h"
 #include "engine/FitStatus.h"
 #include "engine/ReliabilityFigures.h"
+#include "engine/LineBearing.h"
 
 // The plain record exchanged between the caller and the engine. The same type
 // serves as the request (read by Solve) and as the result (written by Solve
@@ -112,4 +113,8 @@ struct FitData {
     std::vector<double> centreShift;
     std::uint8_t centreEllipseMade = 0;
     CentreEllipse centreEllipse;
+    // A line in any direction. Result, for a line that converged (either
+    // method): its bearing, a point on it and their precision.
+    bool hasLine = false;
+    LineBearing line;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/FitShape.h"
 #include "engine/FitStatus.h"
 #include "engine/ReliabilityFigures.h"
+#include "engine/LineBearing.h"
 
 // A sequence of doubles that nobody changes once it is made, so that the
 // views can show a million residuals without copying them.
@@ -104,6 +106,9 @@ public:
         std::vector<std::int32_t> rejected;
         double robustThreshold = 0;
         std::int32_t robustSamples = 0;
+        // A line in any direction: a solved line's bearing, point and
+        // their precision; none for the other figures and on failure.
+        std::optional<LineBearing> line;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -169,6 +174,7 @@ public:
     // Everything at once, for a result made from another (the robust fit's
     // from that of the points it kept).
     const Fields& AllFields() const { return m; }
+    const std::optional<LineBearing>& BearingOfLine() const { return m.line; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

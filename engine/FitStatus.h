@@ -17,7 +17,6 @@ enum class FitStatus {
     NoFigure,      // the points determine no such figure (the orthogonal method's
                    // start: points on a line for a circle or an ellipse, no
                    // ellipse through them, no single best line)
-    VerticalLine,  // the orthogonal method's best line is vertical: it has no gradient
     Unbounded,     // the orthogonal method's best circle or ellipse grows without bound
                    // (the points lie nearly on a straight line or a parabola)
     // Set by the caller, never by Solve itself.
@@ -28,7 +27,7 @@ enum class FitStatus {
 // A stable lower-case name for the status, as the command line's JSON
 // writes it: "converged", "no_points", "too_few_points", "singular",
 // "not_converged", "not_finite", "rejected", "same_x", "out_of_memory",
-// "unknown_figure", "cancelled", "no_figure", "vertical_line", "unbounded".
+// "unknown_figure", "cancelled", "no_figure", "unbounded".
 inline const char* FitStatusKey(FitStatus status)
 {
     switch (status) {
@@ -56,8 +55,6 @@ inline const char* FitStatusKey(FitStatus status)
         return "cancelled";
     case FitStatus::NoFigure:
         return "no_figure";
-    case FitStatus::VerticalLine:
-        return "vertical_line";
     case FitStatus::Unbounded:
         return "unbounded";
     }

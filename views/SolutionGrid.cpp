@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/FigureTable.h"
 #include "views/NumberFormat.h"
@@ -94,15 +95,20 @@ void SolutionGrid::FillValueColumn(int column, const std::vector<double>& values
 {
     // The document always sends all of a figure's values; a short sequence
     // leaves the rest of the rows without a value.
+    // A value that is not a number (the gradient of a line running
+    // north-south, which has none) is left empty too.
+    std::vector<double> shown;
     for (int row = 0; row < rows; ++row) {
-        if (std::size_t(row) < values.size())
+        if (std::size_t(row) < values.size() && std::isfinite(values[std::size_t(row)])) {
             Model().SetNumber(column, row, values[std::size_t(row)], places, CellAlignment::Right);
-        else
+            shown.push_back(values[std::size_t(row)]);
+        } else {
             SetText(column, row, QStringView(), CellAlignment::Right);
+        }
     }
     // Wider than the default only when a value would otherwise be cut off.
-    if (!values.empty()) {
-        const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    if (!shown.empty()) {
+        const auto [lowest, highest] = std::minmax_element(shown.begin(), shown.end());
         FitColumnToNumbers(column, *lowest, *highest, places);
     }
 }

@@ -47,6 +47,41 @@ void BestFitLine::SetProvisionals()
         SolveInBasis(InterceptAt(middle));
 }
 
+void BestFitLine::Normalise()
+{
+    if (std::fabs(unknownVector(0, 0)) > kSteepGradient)
+        Warn("steep_line", "Warning: the line is steeper than a gradient of 10: its vertical residuals say little "
+                           "about it; the orthogonal method fits a line in any direction.");
+}
+
+bool BestFitLine::DescribeLine(double stdDev, double aprioriSigma, LineBearing& line) const
+{
+    const double m = unknownVector(0, 0);
+    const double c = unknownVector(1, 0);
+    // The mean x from the last normal equations, without a pass over the
+    // points: with weights 1 their second row is (sum (x - x0), n) in the
+    // basis of the intercept at x0 (x0 = 0 without one). A line fitted by
+    // regression passes through the centroid (the residuals add up to 0), so
+    // that the centroid is its own foot.
+    const double x0 = SolvesInBasis() ? -Basis()(1, 0) : 0;
+    const double cx = x0 + normalMatrix(0, 1) / normalMatrix(1, 1);
+    const double norm2 = 1 + m * m;
+    line.bearing = std::atan2(1.0, m);
+    line.pointX = cx;
+    line.pointY = m * cx + c;
+    // d(bearing)/dm = -1/(1 + m^2); the line moves across itself at the
+    // point by its vertical shift dm x + dc times 1/sqrt(1 + m^2).
+    const double gradient[2] = {1, 0};
+    const double shift[2] = {line.pointX, 1};
+    const double qBearing = std::sqrt(CofactorOf(gradient)) / norm2;
+    const double qOffset = std::sqrt(CofactorOf(shift) / norm2);
+    line.bearingStdDev = stdDev * qBearing;
+    line.offsetStdDev = stdDev * qOffset;
+    line.bearingStdDevApriori = aprioriSigma * qBearing;
+    line.offsetStdDevApriori = aprioriSigma * qOffset;
+    return true;
+}
+
 Matrix BestFitLine::InterceptAt(double x0)
 {
     Matrix basis(2, 2);

@@ -54,6 +54,14 @@ public:
     // conditioned when x0 is the middle of points far from the origin.
     static Matrix InterceptAt(double x0);
 
+    // Steeper than this the vertical residuals are more than ten times the
+    // points' distances from the line and say little about it: the
+    // converged line carries the warning "steep_line".
+    static constexpr double kSteepGradient = 10;
+
 protected:
     void SetProvisionals() override;
+    // Warns of a steep line; the unknowns stay as they are.
+    void Normalise() override;
+    bool DescribeLine(double stdDev, double aprioriSigma, LineBearing& line) const override;
 };

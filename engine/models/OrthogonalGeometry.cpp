@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <utility>
 
 namespace {
@@ -182,7 +181,8 @@ StartValues TotalLeastSquaresLine(const double* points, std::size_t count)
                        "The points spread equally in every direction: no straight line fits them best.");
 
     // The eigenvector of the larger eigenvalue, from whichever of the two
-    // equivalent forms does not cancel.
+    // equivalent forms does not cancel; its bearing is that of the line,
+    // however steep.
     const double largest = 0.5 * (spread + root);
     double vx = 0;
     double vy = 0;
@@ -193,32 +193,14 @@ StartValues TotalLeastSquaresLine(const double* points, std::size_t count)
         vx = m.xy;
         vy = largest - m.xx;
     }
-    // Steeper than this the gradient and intercept cannot describe the line
-    // to any useful accuracy.
-    if (!(std::fabs(vx) > 1e-12 * std::fabs(vy))) {
-        std::ostringstream reason;
-        reason.precision(12);
-        reason << "The best line is vertical (x = " << r.cx << "): it has no gradient.";
-        return NoStart(FitStatus::VerticalLine, reason.str());
-    }
+    bool reversed = false;
     StartValues start;
     start.found = true;
-    start.unknowns[0] = vy / vx;
-    start.unknowns[1] = r.cy - start.unknowns[0] * r.cx;
+    start.unknowns[0] = ReduceBearing(std::atan2(vx, vy), reversed);
+    start.unknowns[1] = 0;
     start.centroidX = r.cx;
     start.centroidY = r.cy;
     return start;
-}
-
-void LineDistance(double m, double x0, double y0, double offset, double x, double y, DistanceRow& row)
-{
-    const double s = std::sqrt(1 + m * m);
-    const double d = (m * (x - x0) - (y - y0) + offset) / s;
-    row.distance = d;
-    row.footX = x - m * d / s;
-    row.footY = y + d / s;
-    row.derivatives[0] = row.footX / s;
-    row.derivatives[1] = 1 / s;
 }
 
 // --- circle ----------------------------------------------------------------------

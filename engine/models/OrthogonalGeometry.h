@@ -22,7 +22,9 @@
 //
 // Points are x and y interleaved (x0, y0, x1, y1, ...). Unknowns are in the
 // order of the condition models: line gradient, Y-intercept; circle centre
-// x, centre y, radius; ellipse centre x, centre y, two semi-axes, rotation.
+// x, centre y, radius; ellipse centre x, centre y, two semi-axes, rotation;
+// but the line is adjusted as its bearing and offset (below), which every
+// line has, whatever its direction.
 
 // Start values for an orthogonal fit, or why there are none.
 struct StartValues {
@@ -49,23 +51,37 @@ struct DistanceRow {
 };
 
 
-// --- Line y = m x + c --------------------------------------------------------
-// The signed distance is (m x + c - y) / sqrt(1 + m^2): positive below the
-// line, the side to which the condition line model's residual points too
-// (its residual is the adjusted y minus the given y).
+// --- Line ---------------------------------------------------------------------
+// A line of bearing b (radians clockwise from +y) and offset d about a
+// reference point (x0, y0): the points p with n . (p - p0) = d for the unit
+// normal n = (cos b, -sin b), which lies a quarter turn clockwise of the
+// direction u = (sin b, cos b). The signed distance n . (p - p0) - d is
+// positive below the line for a bearing in (0, pi), the side to which the
+// condition line model's residual points too (its residual is the adjusted
+// y minus the given y); for a line running north-south, east of it.
+
+// pi to double precision: bearings are reduced to [0, kBearingTurn).
+constexpr double kBearingTurn = 3.141592653589793;
+
+// The bearing b brought into [0, kBearingTurn); `reversed` says whether an
+// odd number of half turns came off, which turns the normal round (the same
+// line then has the offset -d).
+double ReduceBearing(double bearing, bool& reversed);
 
 // The total-least-squares line through the centroid along the direction of
-// largest spread. None when that line is vertical (no gradient exists) or
-// when the points spread equally in every direction (no line is best).
+// largest spread: unknowns[0] its bearing in [0, pi), unknowns[1] its offset
+// 0 about the centroid. None when the points spread equally in every
+// direction (no line is best) or all coincide.
 StartValues TotalLeastSquaresLine(const double* points, std::size_t count);
 
-// Distance, foot point and derivatives at (x, y). The line's offset at the
-// reference point (x0, y0) is passed in as `offset` = m x0 + c - y0, formed
-// once per pass by the caller: the distance is then computed from x - x0
-// and y - y0, so that at survey coordinates its rounding does not vary from
-// point to point (which would keep the intercept's increment from ever
-// vanishing).
-void LineDistance(double m, double x0, double y0, double offset, double x, double y, DistanceRow& row);
+// Distance, foot point and derivatives with respect to the bearing and the
+// offset at (x, y), for the line given by the sine and cosine of its bearing
+// (formed once per pass by the caller) and its offset about (x0, y0). The
+// distance is computed from x - x0 and y - y0, so that at survey
+// coordinates its rounding does not vary from point to point (which would
+// keep the offset's increment from ever vanishing).
+void LineDistance(double sinB, double cosB, double x0, double y0, double offset, double x, double y,
+                  DistanceRow& row);
 
 // --- Circle ------------------------------------------------------------------
 // The signed distance is |x - centre| - r: positive outside.

@@ -7,6 +7,7 @@
 #include "engine/ReliabilityFigures.h"
 #include "engine/FitOptions.h"
 #include "engine/StatisticalTests.h"
+#include "engine/LineBearing.h"
 #include "engine/solver/MatrixAlgebra.h"
 
 struct FigureInfo;
@@ -95,4 +96,8 @@ struct AdjustmentRecord {
     // Robust estimation: each point's 0-based index among all the caller's
     // points, for the numbers the report gives (null: its own order).
     const std::vector<std::int32_t>* pointNumbers = nullptr;
+    // A line in any direction: a line's bearing, point and their precision
+    // (hasLine for a line only).
+    bool hasLine = false;
+    LineBearing line;
 };

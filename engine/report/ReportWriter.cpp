@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/FigureTable.h"
+#include "engine/LineBearing.h"
 #include "engine/report/AdjustmentRecord.h"
 #include "engine/report/ReportNumbers.h"
 
@@ -131,7 +132,6 @@ std::string ReportWriter::FailureLine(FitStatus status, const std::string& reaso
         return "No solution. Degenerate input points (the adjustment produced values that are not finite).";
     case FitStatus::Rejected:
     case FitStatus::NoFigure:
-    case FitStatus::VerticalLine:
     case FitStatus::Unbounded:
         return "No solution. " + reason;
     case FitStatus::Cancelled:
@@ -147,8 +147,10 @@ void ReportWriter::Results(const AdjustmentRecord& record)
     Statistics(record);
     PrecisionAndTests(record);
     if (m_verbosity == 0)
-        for (std::size_t j = 0; j < record.unknowns.size1(); ++j)
-            m_stream << record.unknowns(j, 0) << std::endl;
+        for (std::size_t j = 0; j < record.unknowns.size1(); ++j) {
+            PrintUnknown(m_stream, record.unknowns(j, 0));
+            m_stream << std::endl;
+        }
 }
 
 void ReportWriter::Checks(const AdjustmentRecord& record)
@@ -202,6 +204,8 @@ void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
             row << std::setw(k == 0 ? 9 : 10) << record.correlations[j * u + k];
         m_stream << row.str() << std::endl;
     }
+    if (record.hasLine)
+        LineBearingLines(record.line);
     if (m_verbosity >= 2) {
         const std::size_t n = std::size_t(record.pointCount);
         Vector redundancy(n), standardized(n);
@@ -216,6 +220,18 @@ void ReportWriter::PrecisionAndTests(const AdjustmentRecord& record)
         m_stream << warning << std::endl;
     Tests(record);
     Reliability(record);
+}
+
+void ReportWriter::LineBearingLines(const LineBearing& line)
+{
+    // A line in any direction: its bearing and a point of it, which every
+    // line has, and their precision, which the gradient's and intercept's
+    // standard deviations cannot give for a steep line.
+    m_stream << Padded("Line bearing (radians from north)") << line.bearing << std::endl;
+    m_stream << Padded("Line point X (centroid's foot)") << line.pointX << std::endl;
+    m_stream << Padded("Line point Y (centroid's foot)") << line.pointY << std::endl;
+    m_stream << Padded("Std. dev. line bearing") << line.bearingStdDev << std::endl;
+    m_stream << Padded("Std. dev. line offset") << line.offsetStdDev << std::endl;
 }
 
 void ReportWriter::Tests(const AdjustmentRecord& record)

@@ -12,6 +12,7 @@
 #include "engine/solver/MatrixAlgebra.h"
 
 struct AdjustmentRecord;
+struct LineBearing;
 
 // The one writer of an adjustment's report, into the stream handed to
 // CreateBestFit. The iterations' lines are written as the driver reaches
@@ -62,6 +63,7 @@ private:
     void Tests(const AdjustmentRecord& record);
     // The reliability figures and the centre's ellipse (ReliabilityReport.cpp).
     void Reliability(const AdjustmentRecord& record);
+    void LineBearingLines(const LineBearing& line);
 
     std::ostream& m_stream;
     std::int32_t m_verbosity;

@@ -62,7 +62,7 @@ TEST(FitJson, CircleSolution)
     const QStringList keys = {"file",         "shape",        "method",       "converged",
                               "status",       "message",      "iterations",   "warnings",
                               "unknown_names", "solution",    "std_devs",
-                              "correlations", "degrees_of_freedom", "variance",
+                              "correlations", "line",         "degrees_of_freedom", "variance",
                               "std_dev",      "global_check_passed", "unknowns_check_passed",
                               "global_test",  "residuals",    "standardized_residuals",
                               "redundancy",   "outliers",     "adjusted",
@@ -177,9 +177,9 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
         EXPECT_EQ(json["status"].toString().toStdString(), c.status);
         EXPECT_EQ(json["message"].toString().toStdString(), c.message);
         EXPECT_EQ(Strings(json["report"]).back(), c.message);
-        for (const char* key : {"iterations", "degrees_of_freedom", "variance", "std_dev", "global_check_passed",
-                                "unknowns_check_passed", "global_test", "outliers", "mdb", "bias_to_noise",
-                                "centre_shift", "centre_ellipse"})
+        for (const char* key : {"iterations", "line", "degrees_of_freedom", "variance", "std_dev",
+                                "global_check_passed", "unknowns_check_passed", "global_test", "outliers", "mdb",
+                                "bias_to_noise", "centre_shift", "centre_ellipse"})
             EXPECT_TRUE(json[key].isNull()) << key;
         for (const char* key : {"solution", "std_devs", "correlations", "residuals", "standardized_residuals",
                                 "redundancy", "adjusted"}) {
@@ -198,8 +198,8 @@ TEST(FitJson, FailureHasTheMessageAndNoSolution)
         std::string message;
     };
     const Orthogonal orthogonal[] = {
-        {"line", "4\n5,0\n5,1\n5,3\n5,7\n", "vertical_line",
-         "No solution. The best line is vertical (x = 5): it has no gradient."},
+        {"line", "4\n1,1\n-1,1\n-1,-1\n1,-1\n", "no_figure",
+         "No solution. The points spread equally in every direction: no straight line fits them best."},
         {"circle", "5\n0,0\n1,2\n2,4\n3,6\n4,8\n", "no_figure",
          "No solution. The points lie on a straight line: they determine no circle."},
     };

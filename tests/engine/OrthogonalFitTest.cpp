@@ -619,8 +619,6 @@ TEST(OrthogonalFit, PointsThatDetermineNoFigureEndInNoSolutionWithTheReason)
         const char* line;
     };
     const Case cases[] = {
-        {"vertical line", Line, {5, 0, 5, 1, 5.0, 3, 5, 7}, FitStatus::VerticalLine,
-         "No solution. The best line is vertical (x = 5): it has no gradient."},
         {"no best line", Line, {1, 1, -1, 1, -1, -1, 1, -1}, FitStatus::NoFigure,
          "No solution. The points spread equally in every direction: no straight line fits them best."},
         {"circle on a line", Circle, {0, 0, 1, 2, 2, 4, 3, 6, 4, 8}, FitStatus::NoFigure,

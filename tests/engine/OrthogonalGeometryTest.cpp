@@ -127,8 +127,8 @@ DistanceRow Row(FitShape shape, const std::vector<double>& p, double x, double y
     DistanceRow row;
     switch (shape) {
     case Line:
-        // The reference point at the origin: offset = c.
-        LineDistance(p[0], 0, 0, p[1], x, y, row);
+        // Bearing and offset about the origin.
+        LineDistance(std::sin(p[0]), std::cos(p[0]), 0, 0, p[1], x, y, row);
         break;
     case Circle:
         CircleDistance(p.data(), x, y, row);
@@ -143,8 +143,9 @@ DistanceRow Row(FitShape shape, const std::vector<double>& p, double x, double y
 TEST(DistanceRows, DerivativesMatchCentralDifferences)
 {
     const RowCase cases[] = {
-        {"line above", Line, {0.5, 100}, 10, 120},
-        {"line below, steep", Line, {-7, 3}, 2, -30},
+        {"line above", Line, {1.1, -80}, 10, 120},
+        {"line below, steep", Line, {3.0, 3}, 2, -30},
+        {"line running north", Line, {0, 5}, 2, 40},
         {"circle outside", Circle, {3, -2, 10}, 15, 4},
         {"circle inside", Circle, {3, -2, 10}, 1, 1},
         {"ellipse outside", Ellipse, {3, 2, 10, 5, 0.5}, 14, 9},
@@ -179,23 +180,30 @@ TEST(DistanceRows, SignsAreOutsideAndBelowPositive)
     EXPECT_LT(Row(Circle, {0, 0, 1}, 0.5, 0).distance, 0);
     EXPECT_GT(Row(Ellipse, {0, 0, 2, 1, 0}, 0, 1.5).distance, 0);
     EXPECT_LT(Row(Ellipse, {0, 0, 2, 1, 0}, 1, 0).distance, 0);
-    // y = x: the point (0, 1) lies above, at distance 1/sqrt(2).
-    EXPECT_NEAR(Row(Line, {1, 0}, 0, 1).distance, -std::sqrt(0.5), 1e-15);
-    EXPECT_NEAR(Row(Line, {1, 0}, 1, 0).distance, std::sqrt(0.5), 1e-15);
+    // y = x (bearing pi/4): the point (0, 1) lies above, at distance
+    // 1/sqrt(2); y = -x (3 pi/4) the same.
+    const double quarter = 0.7853981633974483;
+    EXPECT_NEAR(Row(Line, {quarter, 0}, 0, 1).distance, -std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(Row(Line, {quarter, 0}, 1, 0).distance, std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(Row(Line, {3 * quarter, 0}, 0, 1).distance, -std::sqrt(0.5), 1e-15);
+    // A line running north: east of it is positive.
+    EXPECT_NEAR(Row(Line, {0, 0}, 2, 7).distance, 2, 1e-15);
 }
 
 TEST(DistanceRows, LineDistanceAtSurveyCoordinatesDoesNotJitter)
 {
     // Points exactly on y = 0.25 x + 5000000 near x = 412345: the distances
-    // from the reference point come out as exact zeros, where the
-    // uncentred m x + c - y would scatter them by the rounding of 5e6.
+    // from the reference point on the line come out as zeros to the
+    // rounding of the few metres between, where distances formed from the
+    // coordinates themselves would scatter by the rounding of 5e6 (1e-9).
     const double m = 0.25, c = 5000000;
     const double x0 = 412345, y0 = m * x0 + c;
+    const double bearing = std::atan2(1.0, m);
     for (int k = 0; k < 20; ++k) {
         const double x = x0 + 0.125 * k;
         DistanceRow row;
-        LineDistance(m, x0, y0, m * x0 + c - y0, x, m * x + c, row);
-        EXPECT_EQ(row.distance, 0) << k;
+        LineDistance(std::sin(bearing), std::cos(bearing), x0, y0, 0, x, m * x + c, row);
+        EXPECT_NEAR(row.distance, 0, 1e-14) << k;
     }
 }
 
@@ -261,8 +269,10 @@ TEST(StartValues, ExactPointsGiveTheirFigure)
     }
     const StartValues tls = TotalLeastSquaresLine(line.data(), line.size() / 2);
     ASSERT_TRUE(tls.found);
-    EXPECT_NEAR(tls.unknowns[0], -0.75, 1e-12);
-    EXPECT_NEAR(tls.unknowns[1], 5712345.01, 1e-6);
+    // The bearing of the direction (1, -0.75), through the centroid.
+    EXPECT_NEAR(tls.unknowns[0], std::atan2(1.0, -0.75), 1e-12);
+    EXPECT_EQ(tls.unknowns[1], 0);
+    EXPECT_NEAR(tls.centroidY, -0.75 * tls.centroidX + 5712345.01, 1e-6);
 }
 
 TEST(StartValues, TheLineIsTheOrthogonalRegression)
@@ -272,8 +282,10 @@ TEST(StartValues, TheLineIsTheOrthogonalRegression)
     const std::vector<double> points = {0, 0, 1, 0.2, 0.2, 1, 1, 1, 2, 2, 3, 2.8, 2.8, 3, 3, 3};
     const StartValues start = TotalLeastSquaresLine(points.data(), points.size() / 2);
     ASSERT_TRUE(start.found);
-    EXPECT_NEAR(start.unknowns[0], 1, 1e-12);
-    EXPECT_NEAR(start.unknowns[1], 0, 1e-12);
+    // Gradient 1: the bearing pi/4, through the centroid (1.625, 1.625).
+    EXPECT_NEAR(start.unknowns[0], 0.7853981633974483, 1e-12);
+    EXPECT_NEAR(start.centroidX, 1.625, 1e-15);
+    EXPECT_NEAR(start.centroidY, 1.625, 1e-15);
 }
 
 TEST(StartValues, PointsThatDetermineNoFigureSaySo)
@@ -304,8 +316,6 @@ TEST(StartValues, PointsThatDetermineNoFigureSaySo)
          "All points coincide: they determine no figure."},
         {"line through a square", TotalLeastSquaresLine, &square, FitStatus::NoFigure,
          "The points spread equally in every direction: no straight line fits them best."},
-        {"vertical line", TotalLeastSquaresLine, &vertical, FitStatus::VerticalLine,
-         "The best line is vertical (x = 5): it has no gradient."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +323,33 @@ TEST(StartValues, PointsThatDetermineNoFigureSaySo)
         EXPECT_FALSE(start.found);
         EXPECT_EQ(start.status, c.status);
         EXPECT_EQ(start.reason, c.reason);
+    }
+    // A vertical line has a start like any other: bearing 0, north.
+    const StartValues north = TotalLeastSquaresLine(vertical.data(), vertical.size() / 2);
+    ASSERT_TRUE(north.found);
+    EXPECT_EQ(north.unknowns[0], 0);
+    EXPECT_EQ(north.centroidX, 5);
+}
+
+TEST(StartValues, BearingsAreReducedToHalfATurn)
+{
+    const double pi = kBearingTurn;
+    struct Case {
+        double bearing;
+        double reduced;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {0, 0, false},     {1, 1, false},          {pi, 0, true},        {-0.5, pi - 0.5, true},
+        {pi + 1, 1, true}, {2 * pi + 1, 1, false}, {-2 * pi + 1, 1, false}, {-1e-300, 0, false},
+    };
+    for (const Case& c : cases) {
+        bool reversed = !c.reversed;
+        const double reduced = ReduceBearing(c.bearing, reversed);
+        EXPECT_NEAR(reduced, c.reduced, 1e-15) << c.bearing;
+        EXPECT_GE(reduced, 0) << c.bearing;
+        EXPECT_LT(reduced, pi) << c.bearing;
+        EXPECT_EQ(reversed, c.reversed) << c.bearing;
     }
 }
 

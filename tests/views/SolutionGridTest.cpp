@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 #include <QHeaderView>
@@ -188,6 +189,22 @@ TEST_F(SolutionGridTest, ShowsTheStandardDeviationsBesideTheOrthogonalSolution)
     // The condition method's grid is the one it always was.
     grid.SetData(Circle, 3, {1, 2, 3});
     EXPECT_EQ(grid.ColumnCount(), 1);
+}
+
+TEST_F(SolutionGridTest, LeavesTheGradientOfALineRunningNorthSouthEmpty)
+{
+    // Such a line has no gradient and no intercept: not "nan", nothing.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    grid.SetData(Line, 3, {none, none}, {none, none});
+    ASSERT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.DisplayText(-1, 0), QStringLiteral("Line gradient"));
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ(grid.DisplayText(column, row), QString()) << column << row;
+    // One value that is a number is still shown.
+    grid.SetData(Line, 3, {none, 2.5});
+    EXPECT_EQ(grid.DisplayText(0, 0), QString());
+    EXPECT_EQ(grid.DisplayText(0, 1), QStringLiteral("2.500"));
 }
 
 } // namespace
