@@ -56,7 +56,7 @@ bool ParseSetting(std::string_view text, double FitSettings::*field, FitSettings
 enum class Option {
     Shape, Verbosity, Json, Plot, Jobs, Method, Sigma, Alpha, AlphaOutlier,
     Generate, Count, Params, Error, Seed, Out,
-    Help, Version,
+    Help, Version, Report,
 };
 
 struct OptionInfo {
@@ -87,6 +87,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"out", {Option::Out, true, OptionInfo::GenerateOnly}},
         {"help", {Option::Help, false, OptionInfo::Either}},
         {"version", {Option::Version, false, OptionInfo::Either}},
+        {"report", {Option::Report, true, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -211,6 +212,16 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error, "--out needs a file name");
         generate.outPath = value;
         return true;
+    case Option::Report: {
+        const std::string lower = Lowercase(value);
+        if (lower == "html")
+            fit.reportFormat = ReportFormat::Html;
+        else if (lower == "pdf")
+            fit.reportFormat = ReportFormat::Pdf;
+        else
+            return Fail(error, "--report takes html or pdf and a file name, not \"" + value + "\"");
+        return true;
+    }
     case Option::Json:
     case Option::Help:
     case Option::Version:
@@ -287,6 +298,12 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
             generateOnly = "--" + name;
         if (!ApplyValue(info.option, name, value, command, error))
             return false;
+        // --report's second value: the file it writes.
+        if (info.option == Option::Report) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return Fail(error, "--report needs a file name after its format: --report html|pdf OUT");
+            command.fit.reportPath = arguments[++i];
+        }
     }
 
     if (generate) {
@@ -308,6 +325,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
         return Fail(error, "standard input (-) can be read only once");
     if (files.size() > 1 && command.fit.plotFormat != PlotFormat::None)
         return Fail(error, "--plot draws one fit: give one points file with it");
+    if (files.size() > 1 && command.fit.reportFormat != ReportFormat::None)
+        return Fail(error, "--report writes one fit's report: give one points file with it");
     command.fit.files = std::move(files);
     return true;
 }
@@ -318,7 +337,7 @@ const std::string& UsageText()
         "Usage: halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]\n"
         "                       [--method condition|orthogonal] [--sigma S] [--alpha A]\n"
         "                       [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]\n"
-        "                       FILE...\n"
+        "                       [--report html|pdf OUT] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -350,6 +369,9 @@ const std::string& UsageText()
         "                   (one FILE only)\n"
         "  --jobs N         fit N files at the same time (default: one per core the\n"
         "                   process may use)\n"
+        "  --report F OUT   also write the fit's report as a file: F is html or pdf;\n"
+        "                   heading, plot, unknowns, tests, points and the text\n"
+        "                   report (one FILE only)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

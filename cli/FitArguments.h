@@ -14,7 +14,7 @@
 //   halvemorrin-fit [--shape line|circle|ellipse] [--verbosity N] [--json]
 //                   [--method condition|orthogonal] [--sigma S] [--alpha A]
 //                   [--alpha0 A] [--plot OUT.png|OUT.svg|OUT.pdf] [--jobs N]
-//                   FILE...
+//                   [--report html|pdf OUT] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -26,6 +26,9 @@
 enum class CommandMode { Fit, Generate, Help, Version };
 
 enum class PlotFormat { None, Png, Svg, Pdf };
+
+// --report's formats.
+enum class ReportFormat { None, Html, Pdf };
 
 struct FitRequest {
     FitShape shape = Line;
@@ -42,6 +45,10 @@ struct FitRequest {
     std::vector<std::string> files;
     // Files fitted at the same time; 0 means one per core.
     std::int32_t jobs = 0;
+
+    // The report file: --report FORMAT OUT, one points file only.
+    ReportFormat reportFormat = ReportFormat::None;
+    std::string reportPath;
 };
 
 struct GenerateRequest {

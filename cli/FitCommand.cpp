@@ -16,6 +16,7 @@
 #include "cli/InputRegistry.h"
 #include "cli/FitJson.h"
 #include "cli/PlotImage.h"
+#include "cli/ReportFile.h"
 #include "cli/PointsInput.h"
 #include "document/SaveFile.h"
 #include "document/TestPoints.h"
@@ -127,12 +128,13 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
 }
 
 // The request's settings, with the per-point results only where they are
-// written: a text report needs nothing per point from the fit, JSON and the
-// plot do.
+// written: a text report needs nothing per point from the fit, JSON, the
+// plot and the report file do.
 FitSettings FitSettingsFor(const FitRequest& request)
 {
     FitSettings settings = request.settings;
-    settings.pointResults = request.json || request.plotFormat != PlotFormat::None;
+    settings.pointResults =
+        request.json || request.plotFormat != PlotFormat::None || request.reportFormat != ReportFormat::None;
     return settings;
 }
 
@@ -175,6 +177,12 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     if (request.plotFormat != PlotFormat::None &&
         !WritePlotImage(request.plotPath, request.plotFormat, result.Shape(), points.points, result.Adjusted(),
                         result.Solution(), problem, flagged)) {
+        err += ErrorLine(problem);
+        status = kExitFailure;
+        return;
+    }
+    if (request.reportFormat != ReportFormat::None &&
+        !WriteReportFile(request.reportPath, request.reportFormat, file, result, points.points, problem)) {
         err += ErrorLine(problem);
         status = kExitFailure;
         return;

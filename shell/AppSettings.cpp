@@ -10,6 +10,7 @@ const QString kGeometryKey = QStringLiteral("Workspace/Geometry");
 const QString kStateKey = QStringLiteral("Workspace/State");
 const QString kStatusBarKey = QStringLiteral("Workspace/StatusBar");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
+const QString kKeepOlderFitsKey = QStringLiteral("Output/KeepOlderFits");
 
 } // namespace
 
@@ -68,6 +69,16 @@ QString AppSettings::LastFolder() const
 void AppSettings::SetLastFolder(const QString& folder)
 {
     m_settings->setValue(kLastFolderKey, folder);
+}
+
+bool AppSettings::KeepOlderFits() const
+{
+    return m_settings->value(kKeepOlderFitsKey, true).toBool();
+}
+
+void AppSettings::SetKeepOlderFits(bool keep)
+{
+    m_settings->setValue(kKeepOlderFitsKey, keep);
 }
 
 QByteArray AppSettings::WindowGeometry() const
