@@ -140,7 +140,7 @@ QString Statistics(const FitResult& result)
     return html + QStringLiteral("</ul>\n");
 }
 
-QString PointsTable(const ReportInput& input, std::size_t rowLimit)
+QString PointsTable(const ReportInput& input, std::size_t rowLimit, bool asText)
 {
     const FitResult& result = *input.result;
     static const std::vector<double> kNone;
@@ -165,6 +165,24 @@ QString PointsTable(const ReportInput& input, std::size_t rowLimit)
         return i < values.size() ? Fixed(values[i]) : QString();
     };
 
+    if (asText) {
+        // A text document lays out a table of a thousand rows in seconds,
+        // preformatted lines of the same in milliseconds.
+        const auto column = [](const QString& text) { return QLatin1Char(' ') + text.rightJustified(13); };
+        QString lines = QStringLiteral("   Point") + column(QStringLiteral("x")) + column(QStringLiteral("y")) +
+                        column(QStringLiteral("Adj. x")) + column(QStringLiteral("Adj. y")) +
+                        column(QStringLiteral("Residual")) + column(QStringLiteral("Std. residual")) +
+                        column(QStringLiteral("Redundancy")) + QStringLiteral("  Flag\n");
+        for (const std::size_t i : rows) {
+            const bool flagged = std::binary_search(outliers.begin(), outliers.end(), std::int32_t(i));
+            lines += QString::number(i + 1).rightJustified(8) + column(Fixed(points[2 * i])) +
+                     column(Fixed(points[2 * i + 1])) + column(at(adjusted, 2 * i)) +
+                     column(at(adjusted, 2 * i + 1)) + column(at(residuals, i)) + column(at(standardized, i)) +
+                     column(at(redundancy, i)) + (flagged ? QStringLiteral("  outlier") : QString()) +
+                     QLatin1Char('\n');
+        }
+        return html + QStringLiteral("<pre style=\"font-size:5.5pt\">") + lines + QStringLiteral("</pre>\n");
+    }
     html += QStringLiteral("<table width=\"100%\">\n<tr>");
     for (const char* name : {"Point", "x", "y", "Adj. x", "Adj. y", "Residual", "Std. residual", "Redundancy",
                              "Flag"})
@@ -265,7 +283,7 @@ QString HtmlEscaped(const QString& text)
 }
 
 QString ReportHtmlText(const ReportInput& input, const QString& plotSource, int plotWidth, int plotHeight,
-                       std::size_t rowLimit)
+                       std::size_t rowLimit, bool pointsAsText)
 {
     const QString title = QStringLiteral("Report of ") + Escaped(input.heading.file);
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>") +
@@ -279,7 +297,7 @@ QString ReportHtmlText(const ReportInput& input, const QString& plotSource, int 
             plotSource + QStringLiteral("\"></p>\n");
     html += QStringLiteral("<h2>Unknowns</h2>\n") + UnknownsTable(*input.result);
     html += QStringLiteral("<h2>Statistics and tests</h2>\n") + Statistics(*input.result);
-    html += QStringLiteral("<h2>Points</h2>\n") + PointsTable(input, rowLimit);
+    html += QStringLiteral("<h2>Points</h2>\n") + PointsTable(input, rowLimit, pointsAsText);
     html += QStringLiteral("<h2>Text report</h2>\n<pre>") +
             HtmlEscaped(QString::fromLatin1(input.result->Report().data(), qsizetype(input.result->Report().size()))) +
             QStringLiteral("</pre>\n</body>\n</html>\n");
@@ -303,5 +321,5 @@ QByteArray ReportHtml(const ReportInput& input)
     QString error;
     const QByteArray svg = EncodePlot(renderer, client, PlotFileFormat::Svg, error);
     const QString source = QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(svg.toBase64());
-    return ReportHtmlText(input, source, kReportPlotWidth, kReportPlotHeight, kHtmlPointRows).toUtf8();
+    return ReportHtmlText(input, source, kReportPlotWidth, kReportPlotHeight, kHtmlPointRows, false).toUtf8();
 }

@@ -17,7 +17,8 @@
 // itself, so that every number of it is there.
 //
 // The points table lists every point of a fit of up to a limit (10,000 in
-// HTML, 1,000 in PDF, whose layout costs more); of a larger fit it lists the
+// HTML, 1,000 in PDF, where it is preformatted text, whose layout costs far
+// less than a table's); of a larger fit it lists the
 // points the outlier test flagged and, up to the limit, those with the
 // largest standardized residuals (the largest residuals where there are
 // none), in point order, and says so. Choosing them takes one pass over the
@@ -62,10 +63,11 @@ QByteArray ReportFileBytes(const ReportInput& input, ReportFileFormat format, QS
 
 // The HTML text of the report with the plot's <img> taking `plotSource`
 // (a data URL, or a name the PDF's text document resolves) shown
-// `plotWidth` by `plotHeight`, and at most `rowLimit` rows of points;
-// ReportHtml and ReportPdf share it.
+// `plotWidth` by `plotHeight`, and at most `rowLimit` rows of points, as a
+// table or as preformatted columns (`pointsAsText`); ReportHtml and
+// ReportPdf share it.
 QString ReportHtmlText(const ReportInput& input, const QString& plotSource, int plotWidth, int plotHeight,
-                       std::size_t rowLimit);
+                       std::size_t rowLimit, bool pointsAsText);
 
 // The plot of the report's fit, as halvemorrin-fit --plot draws it.
 constexpr int kReportPlotWidth = 800;

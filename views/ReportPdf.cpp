@@ -49,7 +49,7 @@ QByteArray ReportPdf(const ReportInput& input, QString& error)
     const QUrl plotName(QStringLiteral("halvemorrin-plot.png"));
     document.addResource(QTextDocument::ImageResource, plotName, plot);
     document.setHtml(ReportHtmlText(input, plotName.toString(), kPdfPlotWidth,
-                                    kPdfPlotWidth * kReportPlotHeight / kReportPlotWidth, kPdfPointRows));
+                                    kPdfPlotWidth * kReportPlotHeight / kReportPlotWidth, kPdfPointRows, true));
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
