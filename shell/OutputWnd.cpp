@@ -238,8 +238,10 @@ void COutputList::BeginReport(const std::vector<std::string>& heading)
         }
     }
     m_currentRows = int(heading.size());
+    const bool kept = m_keepOlder && !m_extentStale;
     m_model->Reset(std::move(lines));
-    RemeasureAll();
+    // Kept lines were measured when they came: only the heading is new.
+    Remeasure(m_currentRows, kept);
     emit reportChanged();
 }
 
@@ -254,18 +256,19 @@ void COutputList::SetKeepOlderFits(bool keep)
         const std::vector<QString>& old = m_model->All();
         m_model->Reset(std::vector<QString>(old.begin(), old.begin() + std::min<std::ptrdiff_t>(
                                                                         m_currentRows, std::ptrdiff_t(old.size()))));
-        RemeasureAll();
+        Remeasure(m_currentRows, false);
         emit reportChanged();
     }
     emit keepOlderFitsChanged(keep);
 }
 
-void COutputList::RemeasureAll()
+void COutputList::Remeasure(int rows, bool keepExtent)
 {
     const int before = m_extent;
-    m_extent = 0;
+    if (!keepExtent)
+        m_extent = 0;
     m_extentStale = false;
-    for (int row = 0; row < m_model->rowCount(); ++row)
+    for (int row = 0; row < rows && row < m_model->rowCount(); ++row)
         m_extent = std::max(m_extent, MeasureLine(m_model->Line(row)));
     if (m_extent != before)
         scheduleDelayedItemsLayout();

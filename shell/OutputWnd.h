@@ -128,8 +128,9 @@ private:
     // Moves the lines gathered since the last flush into the model.
     void Flush() const;
 
-    // Measures every line anew, after the lines were replaced.
-    void RemeasureAll();
+    // After the lines were replaced: the extent of the first `rows`, with
+    // that of the lines kept from before when `keepExtent`.
+    void Remeasure(int rows, bool keepExtent);
 
     OutputListModel* m_model;
     // The first rows: the current report (with its heading).

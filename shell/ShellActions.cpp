@@ -74,8 +74,8 @@ ShellActions::ShellActions(QObject* parent)
     Make(C::FileExportPlot, tr("&Export plot..."),
          tr("Write the plot as it is shown to a PNG, SVG or PDF file\nExport plot"), "export");
     Make(C::FileSaveReport, tr("Save &report..."),
-         tr("Write the text of the Output pane's report to a file\nSave report"));
-    Make(C::FilePrint, tr("&Print..."), tr("Print the plot and the report\nPrint"), "print")
+         tr("Write the current fit's report to a text, HTML or PDF file\nSave report"));
+    Make(C::FilePrint, tr("&Print..."), tr("Print the plot and the current fit's report\nPrint"), "print")
         ->setShortcut(K(tr("Ctrl+P")));
     for (int i = 0; i < kRecentFileCount; ++i) {
         QAction* entry = Make(CommandId(ToInt(C::FileRecentFirst) + i), QString(), tr("Open this document"));

@@ -235,4 +235,20 @@ TEST(OutputPane, LinesThatComeBeforeTheNextFitJoinTheCurrentReportAboveTheOlderO
     EXPECT_EQ(list.Line(5), COutputList::OlderFitsSeparator());
 }
 
+TEST(OutputPane, TheExtentCoversTheLinesShownAfterANewFit)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        COutputList list;
+        list.SetKeepOlderFits(keep);
+        const std::string wide(300, 'x');
+        list.BeginReport({"first"});
+        list.AppendReportLines({wide});
+        list.BeginReport({"second heading"});
+        list.AppendReportLines({"short"});
+        EXPECT_EQ(list.HorizontalExtent(),
+                  keep ? list.MeasureLine(QString::fromStdString(wide)) : list.MeasureLine("second heading"));
+    }
+}
+
 } // namespace
