@@ -4,11 +4,12 @@
 #include <QString>
 
 #include <cstddef>
-#include <optional>
 #include <vector>
 
 #include "document/ReportHeading.h"
 #include "engine/FitResult.h"
+
+class PlotRenderer;
 
 // One fit's report as a file of its own, for the window's Save report and
 // halvemorrin-fit's --report: the heading, the settings, the plot, the
@@ -17,12 +18,12 @@
 // itself, so that every number of it is there.
 //
 // The points table lists every point of a fit of up to a limit (10,000 in
-// HTML, 1,000 in PDF, where it is preformatted text, whose layout costs far
-// less than a table's); of a larger fit it lists the
-// points the outlier test flagged and, up to the limit, those with the
-// largest standardized residuals (the largest residuals where there are
-// none), in point order, and says so. Choosing them takes one pass over the
-// points, never a sort of all of them.
+// HTML; 1,000 in PDF, where it is preformatted text, whose layout costs far
+// less than a table's). Of a larger fit it lists the points the outlier
+// test flagged and, up to the limit, those with the largest standardized
+// residuals (the largest residuals where there are none), in point order,
+// and says so. Choosing them is a partial selection in linear time, never
+// a sort of all the points.
 
 enum class ReportFileFormat { Text, Html, Pdf };
 
@@ -69,8 +70,9 @@ QByteArray ReportFileBytes(const ReportInput& input, ReportFileFormat format, QS
 QString ReportHtmlText(const ReportInput& input, const QString& plotSource, int plotWidth, int plotHeight,
                        std::size_t rowLimit, bool pointsAsText);
 
-// The plot of the report's fit, as halvemorrin-fit --plot draws it.
+// The plot of the report's fit, as halvemorrin-fit --plot draws it: the
+// points, the adjusted points, the figure and the flagged points on a
+// client of this size.
 constexpr int kReportPlotWidth = 800;
 constexpr int kReportPlotHeight = 600;
-class PlotRenderer;
 void SetUpReportPlot(PlotRenderer& renderer, const ReportInput& input);
