@@ -66,6 +66,7 @@ enum class Option {
     Hold, Test,
     // Robust estimation against gross errors.
     Robust, Reweight, InlierThreshold,
+    Report,
 };
 
 struct OptionInfo {
@@ -108,6 +109,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"robust", {Option::Robust, true, OptionInfo::FitOnly}},
         {"reweight", {Option::Reweight, true, OptionInfo::FitOnly}},
         {"inlier-threshold", {Option::InlierThreshold, true, OptionInfo::FitOnly}},
+        {"report", {Option::Report, true, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -335,6 +337,16 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error, "--out needs a file name");
         generate.outPath = value;
         return true;
+    case Option::Report: {
+        const std::string lower = Lowercase(value);
+        if (lower == "html")
+            fit.reportFormat = ReportFormat::Html;
+        else if (lower == "pdf")
+            fit.reportFormat = ReportFormat::Pdf;
+        else
+            return Fail(error, "--report takes html or pdf and a file name, not \"" + value + "\"");
+        return true;
+    }
     case Option::Json:
     case Option::Import:
     case Option::Help:
@@ -468,6 +480,12 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
             seed = value;
         if (!ApplyValue(info.option, name, value, command, error))
             return false;
+        // --report's second value: the file it writes.
+        if (info.option == Option::Report) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return Fail(error, "--report needs a file name after its format: --report html|pdf OUT");
+            command.fit.reportPath = arguments[++i];
+        }
     }
 
     if (generate) {
@@ -496,7 +514,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
     if (files.size() > 1 && !command.fit.dxfPath.empty())
         return Fail(error, "--dxf writes one fit: give one points file with it");
     // One file written twice would keep only the last of them.
-    const std::string* outputs[] = {&command.fit.plotPath, &command.fit.csvPath, &command.fit.dxfPath};
+    const std::string* outputs[] = {&command.fit.plotPath, &command.fit.csvPath, &command.fit.dxfPath,
+                                    &command.fit.reportPath};
     for (std::size_t i = 0; i < std::size(outputs); ++i)
         for (std::size_t j = i + 1; j < std::size(outputs); ++j)
             if (!outputs[i]->empty() && *outputs[i] == *outputs[j])
@@ -507,6 +526,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
     if (!designValues.empty() && command.fit.settings.method != FitMethod::Orthogonal)
         return Fail(error, "--hold and --test need --method orthogonal: the condition equations neither "
                            "hold unknowns nor test design values");
+    if (files.size() > 1 && command.fit.reportFormat != ReportFormat::None)
+        return Fail(error, "--report writes one fit's report: give one points file with it");
     command.fit.files = std::move(files);
     return true;
 }
@@ -521,7 +542,8 @@ const std::string& UsageText()
         "                       [--import] [--columns NAME,...] [--csv OUT.csv]\n"
         "                       [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]\n"
         "                       [--robust msac|lmeds] [--reweight huber|danish]\n"
-        "                       [--seed S] [--inlier-threshold T] FILE...\n"
+        "                       [--seed S] [--inlier-threshold T] [--report html|pdf OUT]\n"
+        "                       FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -587,6 +609,9 @@ const std::string& UsageText()
         "                   (default 0: the outlier test's critical value, 3.29 at\n"
         "                   --alpha0 0.001, times --sigma or, with --sigma 1, times a\n"
         "                   standard deviation estimated from the points)\n"
+        "  --report F OUT   also write the fit's report as a file: F is html or pdf;\n"
+        "                   heading, plot, unknowns, tests, points and the text\n"
+        "                   report (one FILE only)\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

@@ -19,7 +19,8 @@
 //                   [--import] [--columns NAME,...] [--csv OUT.csv]
 //                   [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]
 //                   [--robust msac|lmeds] [--reweight huber|danish]
-//                   [--seed S] [--inlier-threshold T] FILE...
+//                   [--seed S] [--inlier-threshold T] [--report html|pdf OUT]
+//                   FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -31,6 +32,9 @@
 enum class CommandMode { Fit, Generate, Help, Version };
 
 enum class PlotFormat { None, Png, Svg, Pdf };
+
+// --report's formats.
+enum class ReportFormat { None, Html, Pdf };
 
 struct FitRequest {
     FitShape shape = Line;
@@ -56,6 +60,10 @@ struct FitRequest {
     // results as CSV, the points and the figure as DXF.
     std::string csvPath;
     std::string dxfPath;
+
+    // The report file: --report FORMAT OUT, one points file only.
+    ReportFormat reportFormat = ReportFormat::None;
+    std::string reportPath;
 };
 
 struct GenerateRequest {

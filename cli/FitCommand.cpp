@@ -16,6 +16,7 @@
 #include "cli/InputRegistry.h"
 #include "cli/FitJson.h"
 #include "cli/PlotImage.h"
+#include "cli/ReportFile.h"
 #include "cli/PointsInput.h"
 #include "document/FigureDxf.h"
 #include "document/ResultsCsv.h"
@@ -129,13 +130,13 @@ int Generate(const GenerateRequest& request, std::ostream& output, std::ostream&
 }
 
 // The request's settings, with the per-point results only where they are
-// written: a text report needs nothing per point from the fit, JSON and the
-// plot do.
+// written: a text report needs nothing per point from the fit, JSON, the
+// plot and the report file do.
 FitSettings FitSettingsFor(const FitRequest& request)
 {
     FitSettings settings = request.settings;
     settings.pointResults = request.json || request.plotFormat != PlotFormat::None || !request.csvPath.empty() ||
-                            !request.dxfPath.empty();
+                            !request.dxfPath.empty() || request.reportFormat != ReportFormat::None;
     return settings;
 }
 
@@ -208,6 +209,12 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     // Each output is tried, whichever of the others failed.
     if (!WriteExports(request, points.points, result, err))
         written = false;
+    std::string reportProblem;
+    if (request.reportFormat != ReportFormat::None &&
+        !WriteReportFile(request.reportPath, request.reportFormat, file, result, points.points, reportProblem)) {
+        err += ErrorLine(reportProblem);
+        written = false;
+    }
     status = !written ? kExitFailure : result.Solved() ? kExitSolved : kExitNoSolution;
 }
 

@@ -1,73 +1,11 @@
 #include "cli/PlotImage.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-
+#include "cli/GuiApplicationScope.h"
 #include "document/SaveFile.h"
 #include "views/PlotExport.h"
 #include "views/PlotRenderer.h"
-
-namespace {
-
-// Qt's own notes ("XDG_RUNTIME_DIR not set" and the like) mean nothing to
-// the user of a batch command; only its critical messages get through.
-void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message);
-
-QtMessageHandler s_previousHandler = nullptr;
-
-void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        if (s_previousHandler != nullptr)
-            s_previousHandler(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    }
-}
-
-// A Qt application for as long as it lives, when the process has none.
-class GuiApplicationScope {
-public:
-    GuiApplicationScope()
-    {
-        if (QCoreApplication::instance() != nullptr)
-            return;
-        // Qt's application sets the C library's locale from the environment;
-        // the rest of the process relies on the classic one.
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        m_locale = current != nullptr ? current : "C";
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        s_previousHandler = qInstallMessageHandler(QuietMessages);
-        m_application = std::make_unique<QGuiApplication>(s_argc, s_argv);
-    }
-    ~GuiApplicationScope()
-    {
-        if (m_application == nullptr)
-            return;
-        m_application.reset();
-        qInstallMessageHandler(s_previousHandler);
-        std::setlocale(LC_ALL, m_locale.c_str());
-    }
-    GuiApplicationScope(const GuiApplicationScope&) = delete;
-    GuiApplicationScope& operator=(const GuiApplicationScope&) = delete;
-
-private:
-    // The application keeps references to these for its whole life.
-    static inline char s_name[] = "halvemorrin-fit";
-    static inline char* s_argv[] = {s_name, nullptr};
-    static inline int s_argc = 1;
-
-    std::string m_locale;
-    std::unique_ptr<QGuiApplication> m_application;
-};
-
-} // namespace
 
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
                     const std::vector<double>& points, const std::vector<double>& adjusted,

@@ -1,5 +1,6 @@
 #include "document/CHalvemorrinDoc.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -413,8 +414,20 @@ void CHalvemorrinDoc::Publish(ResultPtr result)
         m_solution = m_result->Solution();
         m_residuals = m_result->Residuals();
     }
-    if (m_result != nullptr)
+    if (m_result != nullptr) {
+        m_resultHeading.file = (m_pathName.isEmpty() ? GetTitle() : m_pathName).toStdString();
+        m_resultHeading.shape = m_result->Shape();
+        m_resultHeading.settings = m_result->Settings();
+        m_resultHeading.fitted =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        if (m_reportSink != nullptr)
+            m_reportSink->BeginReport(ReportHeadingLines(m_resultHeading));
         ShowReport(m_result->Report());
+    } else {
+        m_resultHeading = ReportHeading();
+        if (m_reportSink != nullptr)
+            m_reportSink->BeginReport({});
+    }
     emit updateAllViews();
 }
 

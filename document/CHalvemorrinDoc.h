@@ -13,6 +13,7 @@
 
 #include "document/FileStamp.h"
 #include "document/PointList.h"
+#include "document/ReportHeading.h"
 #include "document/OptionsSettings.h"
 #include "document/TestPointsSettings.h"
 #include "document/WorkProgress.h"
@@ -74,6 +75,10 @@ public:
     // made with; null when none ran (no points). The views show this and
     // nothing else, so what they show always belongs together.
     const std::shared_ptr<const FitResult>& Result() const { return m_result; }
+    // What the report of Result() is of: the file as it was named then, the
+    // figure, the settings and when it was fitted; the report pane shows it
+    // above the report, the report files too.
+    const ReportHeading& ResultHeading() const { return m_resultHeading; }
 
     // ---- What the shell provides
     void SetReportSink(ReportSink* sink) { m_reportSink = sink; }
@@ -298,6 +303,7 @@ private:
     // `decimalsBefore`.
     bool RunAdjustment(std::int32_t decimalsBefore);
     ResultPtr m_result;
+    ReportHeading m_resultHeading;
 
     QString m_pathName;
     bool m_modified = false;

@@ -17,6 +17,13 @@ public:
     // that line.
     virtual void AppendReportLine(const std::string& line) = 0;
 
+    // A new fit's report begins: the lines appended from now on are its,
+    // under `heading` (UTF-8 lines naming the file, the figure, the method
+    // and the time), and the report shown before becomes an older one. An
+    // empty heading says that no fit is current any more (no points). The
+    // default shows no heading.
+    virtual void BeginReport(const std::vector<std::string>& heading) { (void)heading; }
+
     // Appends several lines in order, as one change of the list. The default
     // appends them one at a time.
     virtual void AppendReportLines(const std::vector<std::string>& lines)

@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake ninja-build g++ pkg-config libboost-dev qt6-base-dev qt6-svg-dev \
 libgl-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core \
-dpkg-dev file python3-ezdxf $*"
+dpkg-dev file python3-ezdxf libxml2-utils $*"
 
 missing=""
 for p in $packages; do

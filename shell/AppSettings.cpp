@@ -11,6 +11,7 @@ const QString kStateKey = QStringLiteral("Workspace/State");
 const QString kStatusBarKey = QStringLiteral("Workspace/StatusBar");
 const QString kConfidenceKey = QStringLiteral("View/ConfidenceRegions");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
+const QString kKeepOlderFitsKey = QStringLiteral("Output/KeepOlderFits");
 
 } // namespace
 
@@ -69,6 +70,16 @@ QString AppSettings::LastFolder() const
 void AppSettings::SetLastFolder(const QString& folder)
 {
     m_settings->setValue(kLastFolderKey, folder);
+}
+
+bool AppSettings::KeepOlderFits() const
+{
+    return m_settings->value(kKeepOlderFitsKey, true).toBool();
+}
+
+void AppSettings::SetKeepOlderFits(bool keep)
+{
+    m_settings->setValue(kKeepOlderFitsKey, keep);
 }
 
 QByteArray AppSettings::WindowGeometry() const

@@ -42,6 +42,11 @@ public:
     QString LastFolder() const;
     void SetLastFolder(const QString& folder);
 
+    // "Output/KeepOlderFits": whether the report pane keeps the older
+    // fits' reports below the current one; true when absent.
+    bool KeepOlderFits() const;
+    void SetKeepOlderFits(bool keep);
+
     QByteArray WindowGeometry() const;
     QByteArray WindowState() const;
     std::optional<bool> StatusBarVisible() const;

@@ -27,6 +27,7 @@
 #include "views/CHalvemorrinView.h"
 #include "views/PlotExport.h"
 #include "views/PlotWnd.h"
+#include "views/ReportDocument.h"
 
 // Resources of a static library are registered by hand, outside any
 // namespace.
@@ -166,11 +167,14 @@ void CHalvemorrinApp::ConnectCommands()
     // There is a report to save once a fit has written one.
     COutputList* report = m_frame->OutputPane()->ReportList();
     const auto followReport = [this, report] {
-        m_frame->Action(C::FileSaveReport)->setEnabled(report->model()->rowCount() > 0);
+        m_frame->Action(C::FileSaveReport)->setEnabled(report->CurrentCount() > 0);
     };
-    connect(report->model(), &QAbstractItemModel::rowsInserted, this, followReport);
-    connect(report->model(), &QAbstractItemModel::modelReset, this, followReport);
+    connect(report, &COutputList::reportChanged, this, followReport);
     followReport();
+    report->SetKeepOlderFits(m_settings->KeepOlderFits());
+    connect(report, &COutputList::keepOlderFitsChanged, this,
+            [this](bool keep) { m_settings->SetKeepOlderFits(keep); });
+    connect(report, &COutputList::saveAllRequested, this, [this] { OnSaveAllFits(); });
     on(C::ToolsOptions, [doc] { doc->OnOptions(); });
     on(C::GenerateTestLine, [doc] { doc->OnGenerateTestLine(); });
     on(C::GenerateTestCircle, [doc] { doc->OnGenerateTestCircle(); });
@@ -423,14 +427,44 @@ void CHalvemorrinApp::OnFileExportPlot()
 
 void CHalvemorrinApp::OnFileSaveReport()
 {
-    const QStringList lines = m_frame->OutputPane()->ReportList()->Lines();
+    const QStringList lines = m_frame->OutputPane()->ReportList()->CurrentLines();
     if (lines.isEmpty())
         return;
     const QString path = ChooseFile(FileDialogKind::SaveReport, SuggestedFile(QStringLiteral("-report.txt")));
     if (path.isEmpty())
         return;
-    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    const SaveFileResult saved = SaveBytesFromWindow(path, text);
+    const ReportFileFormat format = ReportFormatForName(path);
+    if (format == ReportFileFormat::Text) {
+        SaveReportBytes(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return;
+    }
+    const std::shared_ptr<const FitResult>& result = m_document->Result();
+    if (result == nullptr)
+        return;
+    const ReportInput input{m_document->ResultHeading(), result.get(), &m_document->m_points};
+    QString error;
+    const QByteArray bytes = ReportFileBytes(input, format, error);
+    if (bytes.isEmpty()) {
+        m_prompts.showError(m_frame.get(), tr("Cannot save the report to \"%1\":\n%2").arg(path, error));
+        return;
+    }
+    SaveReportBytes(path, bytes);
+}
+
+void CHalvemorrinApp::OnSaveAllFits()
+{
+    const QStringList lines = m_frame->OutputPane()->ReportList()->Lines();
+    if (lines.isEmpty())
+        return;
+    const QString path = ChooseFile(FileDialogKind::SaveAllFits, SuggestedFile(QStringLiteral("-fits.txt")));
+    if (path.isEmpty())
+        return;
+    SaveReportBytes(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+void CHalvemorrinApp::SaveReportBytes(const QString& path, const QByteArray& bytes)
+{
+    const SaveFileResult saved = SaveBytesFromWindow(path, bytes);
     if (!saved.saved)
         m_prompts.showError(m_frame.get(), tr("Cannot save the report to \"%1\":\n%2")
                                                .arg(path, QString::fromStdString(saved.reason)));
@@ -445,7 +479,7 @@ void CHalvemorrinApp::OnFilePrint()
     const PlotWnd& plot = *View()->Plot();
     QString error;
     if (!PrintPlotAndReport(printer, plot.Picture(), plot.PictureSize(),
-                            m_frame->OutputPane()->ReportList()->Lines(),
+                            m_frame->OutputPane()->ReportList()->CurrentLines(),
                             tr("%1 - Halvemorrin").arg(m_document->GetTitle()), error))
         m_prompts.showError(m_frame.get(), error);
 }

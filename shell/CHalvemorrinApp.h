@@ -67,9 +67,12 @@ public:
     // File > Export DXF...: the points, the adjusted points and the figure
     // as a DXF drawing (shell/AppExports.cpp).
     void OnFileExportDxf();
-    // File > Save report...: the text of the Output pane's report.
+    // File > Save report...: the current fit's report, as text (the Output
+    // pane's lines of it), HTML or PDF by the file's ending.
     void OnFileSaveReport();
-    // File > Print...: the plot and the report.
+    // The report pane's Save all fits...: every line of the pane, as text.
+    void OnSaveAllFits();
+    // File > Print...: the plot and the current fit's report.
     void OnFilePrint();
     // File > Import points...: a plain list of points in place of the
     // document's.
@@ -110,6 +113,8 @@ private:
     QString ChooseFile(FileDialogKind kind, const QString& suggested);
     // The document's name with another ending, in the dialogs' folder.
     QString SuggestedFile(const QString& ending) const;
+    // Writes a report file, saying why when it cannot.
+    void SaveReportBytes(const QString& path, const QByteArray& bytes);
     // Saves to `path`, saying in the status bar when the user stopped it.
     bool SaveDocument(const QString& path);
     void ShowStatus(const QString& text);

@@ -45,6 +45,14 @@ FileDialogSetup SetupFor(FileDialogKind kind)
     case FileDialogKind::SaveReport:
         setup.caption = QObject::tr("Save report");
         setup.save = true;
+        setup.filters = {QObject::tr("Text files (*.txt)"), QObject::tr("HTML files (*.html *.htm)"),
+                        QObject::tr("PDF documents (*.pdf)"), AllFiles()};
+        setup.initialFilter = setup.filters.front();
+        break;
+    case FileDialogKind::SaveAllFits:
+        // Every fit's report in one: the pane's text.
+        setup.caption = QObject::tr("Save all fits");
+        setup.save = true;
         setup.filters = {QObject::tr("Text files (*.txt)"), AllFiles()};
         setup.initialFilter = setup.filters.front();
         break;

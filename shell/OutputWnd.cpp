@@ -37,16 +37,26 @@ void OutputListModel::Clear()
     endResetModel();
 }
 
-void OutputListModel::Append(const std::vector<std::string>& lines)
+void OutputListModel::Insert(int row, const std::vector<std::string>& lines)
 {
     if (lines.empty())
         return;
-    const int first = int(m_lines.size());
+    const int first = std::clamp(row, 0, int(m_lines.size()));
     beginInsertRows(QModelIndex(), first, first + int(lines.size()) - 1);
-    m_lines.reserve(m_lines.size() + lines.size());
+    std::vector<QString> converted;
+    converted.reserve(lines.size());
     for (const auto& line : lines)
-        m_lines.push_back(QString::fromLatin1(line.data(), qsizetype(line.size())));
+        converted.push_back(QString::fromLatin1(line.data(), qsizetype(line.size())));
+    m_lines.insert(m_lines.begin() + first, std::make_move_iterator(converted.begin()),
+                   std::make_move_iterator(converted.end()));
     endInsertRows();
+}
+
+void OutputListModel::Reset(std::vector<QString> lines)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    endResetModel();
 }
 
 namespace {
@@ -190,13 +200,78 @@ int COutputList::MeasureLine(const QString& text) const
     return fontMetrics().horizontalAdvance(text);
 }
 
+const QString& COutputList::OlderFitsSeparator()
+{
+    static const QString separator = QString(20, QLatin1Char('=')) + QStringLiteral(" Older fits ") +
+                                     QString(20, QLatin1Char('='));
+    return separator;
+}
+
 void COutputList::ClearReport()
 {
     // The extent keeps the previous report's width until the next line
     // arrives, as the scroll range did.
     m_pending.clear();
     m_model->Clear();
+    m_currentRows = 0;
     m_extentStale = true;
+    emit reportChanged();
+}
+
+void COutputList::BeginReport(const std::vector<std::string>& heading)
+{
+    Flush();
+    // Copies of the lines share their text with the model's.
+    const std::vector<QString>& old = m_model->All();
+    std::vector<QString> lines;
+    for (const std::string& line : heading)
+        lines.push_back(QString::fromStdString(line));
+    if (m_keepOlder) {
+        // The report that was current becomes the newest of the older ones.
+        const auto currentEnd = old.begin() + std::min<std::ptrdiff_t>(m_currentRows, std::ptrdiff_t(old.size()));
+        const auto olderBegin = currentEnd == old.end() ? old.end() : currentEnd + 1;
+        if (old.begin() != currentEnd || olderBegin != old.end()) {
+            lines.reserve(lines.size() + old.size() + 1);
+            lines.push_back(OlderFitsSeparator());
+            lines.insert(lines.end(), old.begin(), currentEnd);
+            lines.insert(lines.end(), olderBegin, old.end());
+        }
+    }
+    m_currentRows = int(heading.size());
+    const bool kept = m_keepOlder && !m_extentStale;
+    m_model->Reset(std::move(lines));
+    // Kept lines were measured when they came: only the heading is new.
+    Remeasure(m_currentRows, kept);
+    emit reportChanged();
+}
+
+void COutputList::SetKeepOlderFits(bool keep)
+{
+    if (keep == m_keepOlder)
+        return;
+    m_keepOlder = keep;
+    if (!keep) {
+        // Dropping them takes effect at once: only the current report stays.
+        Flush();
+        const std::vector<QString>& old = m_model->All();
+        m_model->Reset(std::vector<QString>(old.begin(), old.begin() + std::min<std::ptrdiff_t>(
+                                                                        m_currentRows, std::ptrdiff_t(old.size()))));
+        Remeasure(m_currentRows, false);
+        emit reportChanged();
+    }
+    emit keepOlderFitsChanged(keep);
+}
+
+void COutputList::Remeasure(int rows, bool keepExtent)
+{
+    const int before = m_extent;
+    if (!keepExtent)
+        m_extent = 0;
+    m_extentStale = false;
+    for (int row = 0; row < rows && row < m_model->rowCount(); ++row)
+        m_extent = std::max(m_extent, MeasureLine(m_model->Line(row)));
+    if (m_extent != before)
+        scheduleDelayedItemsLayout();
 }
 
 void COutputList::AppendReportLine(const std::string& line)
@@ -225,24 +300,27 @@ void COutputList::Flush() const
     self->m_flushPending = false;
     if (m_pending.empty())
         return;
-    const int first = m_model->rowCount();
+    // The new lines belong to the current report, above the older ones.
+    const int first = m_currentRows;
     std::vector<std::string> lines;
     lines.swap(self->m_pending);
-    m_model->Append(lines);
+    self->m_currentRows += int(lines.size());
+    m_model->Insert(first, lines);
 
     const int before = m_extent;
     if (m_extentStale) {
         self->m_extent = 0;
         self->m_extentStale = false;
     }
-    for (int row = first; row < m_model->rowCount(); ++row)
+    for (int row = first; row < m_currentRows; ++row)
         self->m_extent = std::max(m_extent, MeasureLine(m_model->Line(row)));
     if (m_extent != before)
         self->scheduleDelayedItemsLayout();
 
-    // Towards the newest line: nothing moves while all lines fit, then the
-    // last page is shown with the newest line at the bottom.
-    self->scrollTo(m_model->index(m_model->rowCount() - 1, 0), QAbstractItemView::PositionAtBottom);
+    // Towards the current report's newest line: nothing moves while all
+    // lines fit, then that line is shown at the bottom.
+    self->scrollTo(m_model->index(m_currentRows - 1, 0), QAbstractItemView::PositionAtBottom);
+    emit self->reportChanged();
 }
 
 QStringList COutputList::Lines() const
@@ -255,11 +333,29 @@ QStringList COutputList::Lines() const
     return lines;
 }
 
+QStringList COutputList::CurrentLines() const
+{
+    Flush();
+    QStringList lines;
+    lines.reserve(m_currentRows);
+    for (int row = 0; row < m_currentRows; ++row)
+        lines << m_model->Line(row);
+    return lines;
+}
+
 QMenu* COutputList::CreatePopupMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->addAction(tr("&Copy"), this, &COutputList::OnCopyOutput);
+    menu->addAction(tr("Copy &all fits"), this, &COutputList::OnCopyAllOutput);
+    menu->addAction(tr("&Save all fits..."), this, [this] { emit saveAllRequested(); })
+        ->setEnabled(Count() > 0);
     menu->addAction(tr("&Clear"), this, &COutputList::OnClearOutput);
+    menu->addSeparator();
+    QAction* keep = menu->addAction(tr("&Keep older fits"));
+    keep->setCheckable(true);
+    keep->setChecked(m_keepOlder);
+    connect(keep, &QAction::toggled, this, &COutputList::SetKeepOlderFits);
     menu->addSeparator();
     menu->addAction(tr("&Hide"), this, &COutputList::OnHidePane);
     return menu;
@@ -281,10 +377,15 @@ void COutputList::OnCopyOutput()
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList lines;
     if (rows.isEmpty())
-        lines = Lines();
+        lines = CurrentLines();
     for (const auto& index : rows)
         lines << m_model->Line(index.row());
     QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void COutputList::OnCopyAllOutput()
+{
+    QApplication::clipboard()->setText(Lines().join(QLatin1Char('\n')));
 }
 
 void COutputList::OnClearOutput()

@@ -78,8 +78,8 @@ ShellActions::ShellActions(QObject* parent)
     Make(C::FileExportDxf, tr("Export &DXF..."),
          tr("Write the points, the adjusted points and the figure to a DXF drawing for CAD\nExport DXF"));
     Make(C::FileSaveReport, tr("Save &report..."),
-         tr("Write the text of the Output pane's report to a file\nSave report"));
-    Make(C::FilePrint, tr("&Print..."), tr("Print the plot and the report\nPrint"), "print")
+         tr("Write the current fit's report to a text, HTML or PDF file\nSave report"));
+    Make(C::FilePrint, tr("&Print..."), tr("Print the plot and the current fit's report\nPrint"), "print")
         ->setShortcut(K(tr("Ctrl+P")));
     for (int i = 0; i < kRecentFileCount; ++i) {
         QAction* entry = Make(CommandId(ToInt(C::FileRecentFirst) + i), QString(), tr("Open this document"));

@@ -57,6 +57,31 @@ TEST(FitArguments, FitOptionsInEveryForm)
     }
 }
 
+TEST(FitArguments, ReportTakesAFormatAndTheFileItWrites)
+{
+    struct Case {
+        Args arguments;
+        ReportFormat format;
+        std::string path;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {{"p"}, ReportFormat::None, "", {"p"}},
+        {{"--report", "html", "r.html", "p"}, ReportFormat::Html, "r.html", {"p"}},
+        {{"p", "--report=PDF", "-r.pdf"}, ReportFormat::Pdf, "-r.pdf", {"p"}},
+        // The last one counts, as for every option.
+        {{"--report", "pdf", "a", "--report", "html", "b", "-"}, ReportFormat::Html, "b", {"-"}},
+    };
+    for (const Case& c : cases) {
+        FitArguments command;
+        std::string error;
+        ASSERT_TRUE(ParseFitArguments(c.arguments, command, error)) << error;
+        EXPECT_EQ(command.fit.reportFormat, c.format);
+        EXPECT_EQ(command.fit.reportPath, c.path);
+        EXPECT_EQ(command.fit.files, c.files);
+    }
+}
+
 TEST(FitArguments, TheMethodAndItsTestSettings)
 {
     const FitArguments defaults = Parsed({"p"});
@@ -184,6 +209,12 @@ TEST(FitArguments, UsageErrorsSayWhatIsWrong)
         {{}, "no points file given (use - for standard input)"},
         {{"-", "a", "-"}, "standard input (-) can be read only once"},
         {{"--plot", "a.png", "a", "b"}, "--plot draws one fit: give one points file with it"},
+        {{"--report", "html", "r.html", "a", "b"}, "--report writes one fit's report: give one points file with it"},
+        {{"--report", "odt", "r.odt", "p"}, "--report takes html or pdf and a file name, not \"odt\""},
+        {{"p", "--report", "html"}, "--report needs a file name after its format: --report html|pdf OUT"},
+        {{"--report", "pdf", "", "p"}, "--report needs a file name after its format: --report html|pdf OUT"},
+        {{"--report"}, "--report needs a value"},
+        {{"--generate", "line", "--report", "html", "r.html"}, "--report cannot be used with --generate"},
         {{"--jobs", "0", "a", "b"}, "--jobs takes a whole number from 1 to 1024, not \"0\""},
         {{"--jobs", "many", "a"}, "--jobs takes a whole number from 1 to 1024, not \"many\""},
         {{"--generate", "line", "--jobs", "2"}, "--jobs cannot be used with --generate"},

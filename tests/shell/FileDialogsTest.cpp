@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"ExportPlot", FileDialogKind::ExportPlot, true,
                    {"PNG image (*.png)", "SVG image (*.svg)", "PDF document (*.pdf)", kAll},
                    "PNG image (*.png)"},
-        DialogCase{"SaveReport", FileDialogKind::SaveReport, true, {"Text files (*.txt)", kAll},
+        // The current fit's report as text, HTML or PDF by the ending.
+        DialogCase{"SaveReport", FileDialogKind::SaveReport, true,
+                   {"Text files (*.txt)", "HTML files (*.html *.htm)", "PDF documents (*.pdf)", kAll},
+                   "Text files (*.txt)"},
+        // Every fit in the pane is text only.
+        DialogCase{"SaveAllFits", FileDialogKind::SaveAllFits, true, {"Text files (*.txt)", kAll},
                    "Text files (*.txt)"},
         DialogCase{"ExportResults", FileDialogKind::ExportResults, true, {"CSV files (*.csv)", kAll},
                    "CSV files (*.csv)"},

@@ -141,11 +141,114 @@ TEST(OutputPane, PopupMenuCommands)
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(list->viewport(), &event);
 
-    EXPECT_EQ(texts, (QStringList{"&Copy", "&Clear", "|", "&Hide"}));
+    EXPECT_EQ(texts, (QStringList{"&Copy", "Copy &all fits", "&Save all fits...", "&Clear", "|",
+                                  "&Keep older fits", "|", "&Hide"}));
     EXPECT_EQ(list->Count(), 0);
     EXPECT_FALSE(pane->isVisible());
     pane->show();
     EXPECT_TRUE(pane->isVisible());
+}
+
+// Three fits, each a heading and its report, as the document sends them.
+void ShowThreeFits(COutputList& list)
+{
+    for (const char* fit : {"1", "2", "3"}) {
+        list.BeginReport({std::string("heading ") + fit, "Settings: \xcf\x83" "0 = 1"});
+        list.AppendReportLines({std::string("report ") + fit + " a", std::string("report ") + fit + " b"});
+    }
+}
+
+QStringList Fit(const char* fit)
+{
+    const QString n = QLatin1String(fit);
+    return {QStringLiteral("heading ") + n, QStringLiteral("Settings: σ0 = 1"), QStringLiteral("report ") + n + " a",
+            QStringLiteral("report ") + n + " b"};
+}
+
+TEST(OutputPane, TheCurrentFitStandsOnTopAndOlderOnesAreKeptBelowASeparatorOrDropped)
+{
+    const QString older = COutputList::OlderFitsSeparator();
+    const struct {
+        bool keep;
+        QStringList all;
+    } table[] = {
+        {true, Fit("3") + QStringList{older} + Fit("2") + Fit("1")},
+        {false, Fit("3")},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.keep);
+        COutputList list;
+        EXPECT_TRUE(list.KeepsOlderFits());
+        list.SetKeepOlderFits(row.keep);
+        ShowThreeFits(list);
+        EXPECT_EQ(list.Lines(), row.all);
+        EXPECT_EQ(list.CurrentLines(), Fit("3"));
+        EXPECT_EQ(list.CurrentCount(), 4);
+
+        // Copy takes the current fit, Copy all fits every line.
+        list.OnCopyOutput();
+        EXPECT_EQ(QApplication::clipboard()->text(), Fit("3").join('\n'));
+        list.OnCopyAllOutput();
+        EXPECT_EQ(QApplication::clipboard()->text(), row.all.join('\n'));
+
+        // No fit current (the points went): the last one is an older one.
+        list.BeginReport({});
+        EXPECT_TRUE(list.CurrentLines().isEmpty());
+        EXPECT_EQ(list.Lines(), row.keep ? QStringList{older} + Fit("3") + Fit("2") + Fit("1") : QStringList());
+    }
+}
+
+TEST(OutputPane, SwitchingOlderFitsOffDropsThemAtOnceAndSaysSo)
+{
+    COutputList list;
+    ShowThreeFits(list);
+    std::vector<bool> said;
+    QObject::connect(&list, &COutputList::keepOlderFitsChanged, [&said](bool keep) { said.push_back(keep); });
+    list.SetKeepOlderFits(false);
+    EXPECT_EQ(list.Lines(), Fit("3"));
+    list.SetKeepOlderFits(false);
+    list.SetKeepOlderFits(true);
+    EXPECT_EQ(said, (std::vector<bool>{false, true}));
+
+    // Through the popup menu's check box too.
+    list.execMenu = [](QMenu* menu, const QPoint&) {
+        for (QAction* action : menu->actions())
+            if (action->text() == "&Keep older fits") {
+                EXPECT_TRUE(action->isChecked());
+                action->trigger();
+            }
+    };
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(list.viewport(), &event);
+    EXPECT_FALSE(list.KeepsOlderFits());
+    EXPECT_EQ(said.back(), false);
+}
+
+TEST(OutputPane, LinesThatComeBeforeTheNextFitJoinTheCurrentReportAboveTheOlderOnes)
+{
+    COutputList list;
+    ShowThreeFits(list);
+    // Appended lines arrive late (gathered until the event loop runs).
+    list.AppendReportLine("late");
+    QApplication::processEvents();
+    EXPECT_EQ(list.CurrentLines(), Fit("3") + QStringList{"late"});
+    EXPECT_EQ(list.Line(5), COutputList::OlderFitsSeparator());
+}
+
+TEST(OutputPane, TheExtentCoversTheLinesShownAfterANewFit)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        COutputList list;
+        list.SetKeepOlderFits(keep);
+        const std::string wide(300, 'x');
+        list.BeginReport({"first"});
+        list.AppendReportLines({wide});
+        list.BeginReport({"second heading"});
+        list.AppendReportLines({"short"});
+        EXPECT_EQ(list.HorizontalExtent(),
+                  keep ? list.MeasureLine(QString::fromStdString(wide)) : list.MeasureLine("second heading"));
+    }
 }
 
 } // namespace

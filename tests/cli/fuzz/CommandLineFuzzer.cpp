@@ -2,7 +2,7 @@
 // NUL bytes into an argument list. Whatever the list, ParseFitArguments must
 // not crash, leak or hang, must give the same answer twice, and what it
 // accepts must hold together: a fit names its files (standard input at most
-// once, one file for --plot, --csv and --dxf, each its own) with settings the fit can use (a sigma and
+// once, one file for --plot, --csv, --dxf and --report, each its own) with settings the fit can use (a sigma and
 // significance levels with their critical values),
 // a generator's values are within their ranges. A refusal says why in text
 // that reaches the terminal quoted, and every argument, however odd, makes
@@ -74,6 +74,8 @@ void CheckFit(const FitRequest& fit, const std::vector<std::string>& arguments)
     Require(fit.csvPath.empty() || (fit.csvPath != fit.dxfPath && fit.csvPath != fit.plotPath),
             "one file for two outputs");
     Require(fit.dxfPath.empty() || fit.dxfPath != fit.plotPath, "one file for two outputs");
+    Require((fit.reportFormat == ReportFormat::None) == fit.reportPath.empty(), "a report file without a format");
+    Require(fit.reportFormat == ReportFormat::None || fit.files.size() == 1, "a report file of several files");
 }
 
 void CheckGenerate(const GenerateRequest& generate)
