@@ -4,17 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <boost/math/distributions/fisher_f.hpp>
-#include <boost/math/distributions/students_t.hpp>
 
 namespace {
-
-// Domain errors become a not-a-number result instead of an exception, as
-// in the statistical tests: a region that cannot be had is left out.
-using Policy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -39,13 +30,6 @@ bool FirstPair(const std::vector<double>& solution, const std::vector<double>& s
 }
 
 } // namespace
-
-double StudentQuantile(double degreesOfFreedom, double p)
-{
-    if (!Positive(degreesOfFreedom) || !(p > 0 && p < 1))
-        return kNaN;
-    return boost::math::quantile(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom), p);
-}
 
 ConfidenceEllipse CentreConfidenceEllipse(const std::vector<double>& solution, const std::vector<double>& stdDevs,
                                           const std::vector<double>& correlations,

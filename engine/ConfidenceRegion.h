@@ -11,10 +11,7 @@
 
 #include "engine/StatisticalTests.h"
 
-// The p-quantile of Student's t with d degrees of freedom (Fisher's F is in
-// StatisticalTests.h); not a number unless d is greater than 0 and
-// 0 < p < 1.
-double StudentQuantile(double degreesOfFreedom, double p);
+// The quantiles of Fisher's F and Student's t are in StatisticalTests.h.
 
 // The centre's joint confidence ellipse: the centre (x, y) lies inside it
 // with probability `level`. Its semi-axes are the square roots of the 2 x 2

@@ -3,19 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include <boost/math/distributions/students_t.hpp>
 
 #include "engine/Fit.h"
 #include "engine/FigureTable.h"
 
 namespace {
-
-// As in StatisticalTests.cpp: a domain error is a not-a-number quantile,
-// never an exception that loses the report.
-using Policy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -33,14 +25,6 @@ double RotationDifference(double difference)
 }
 
 } // namespace
-
-double StudentTwoSidedCritical(double degreesOfFreedom, double alpha)
-{
-    if (!(degreesOfFreedom > 0) || !std::isfinite(degreesOfFreedom) || !ValidSignificance(alpha))
-        return kNaN;
-    return boost::math::quantile(
-        boost::math::complement(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom), alpha / 2));
-}
 
 double FisherOneUpperQuantile(double degreesOfFreedom, double alpha)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/StatisticalTests.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -26,9 +28,8 @@ struct FreeFit {
     std::int32_t degreesOfFreedom = 0;
 };
 
-// Student's t quantile that |t| exceeds with probability alpha (f degrees
-// of freedom); not a number unless f > 0 and 0 < alpha < 1.
-double StudentTwoSidedCritical(double degreesOfFreedom, double alpha);
+// StudentTwoSidedCritical, the t test's critical value, is in
+// StatisticalTests.h.
 
 // The quantile F(1, f) exceeds with probability alpha: the square of
 // Student's two-sided one, since F(1, f) is t(f) squared.

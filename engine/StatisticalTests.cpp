@@ -114,8 +114,7 @@ double TauCriticalValue(double alpha0, double degreesOfFreedom)
     if (!ValidSignificance(alpha0) || !(degreesOfFreedom >= 2) || !std::isfinite(degreesOfFreedom))
         return kNaN;
     // From the upper tail, so that a small alpha0 keeps its digits.
-    const double t = boost::math::quantile(
-        boost::math::complement(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom - 1), alpha0 / 2));
+    const double t = StudentTwoSidedCritical(degreesOfFreedom - 1, alpha0);
     if (std::isinf(t))
         return std::sqrt(degreesOfFreedom);
     return std::sqrt(degreesOfFreedom) * t / std::sqrt(degreesOfFreedom - 1 + t * t);
@@ -127,4 +126,19 @@ double SidakSignificance(double alpha0, double tests)
         return kNaN;
     // log1p and expm1 keep it for alpha0 / n far below the rounding of 1.
     return -std::expm1(std::log1p(-alpha0) / tests);
+}
+
+double StudentQuantile(double degreesOfFreedom, double p)
+{
+    if (!(degreesOfFreedom > 0) || !std::isfinite(degreesOfFreedom) || !(p > 0 && p < 1))
+        return kNaN;
+    return boost::math::quantile(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom), p);
+}
+
+double StudentTwoSidedCritical(double degreesOfFreedom, double alpha)
+{
+    if (!(degreesOfFreedom > 0) || !std::isfinite(degreesOfFreedom) || !ValidSignificance(alpha))
+        return kNaN;
+    return boost::math::quantile(
+        boost::math::complement(boost::math::students_t_distribution<double, Policy>(degreesOfFreedom), alpha / 2));
 }

@@ -66,6 +66,15 @@ double NonCentrality(double alpha0, double beta0);
 // The p-quantile of Fisher's F distribution with d1 and d2 degrees of
 // freedom; not a number unless both are greater than 0 and 0 < p < 1.
 double FisherQuantile(double d1, double d2, double p);
+
+// The p-quantile of Student's t with d degrees of freedom; not a number
+// unless d is greater than 0 and 0 < p < 1.
+double StudentQuantile(double degreesOfFreedom, double p);
+
+// The critical value of a two-sided t test at significance alpha with d
+// degrees of freedom, from the upper tail so that a small alpha keeps its
+// digits; not a number unless d > 0 and 0 < alpha < 1.
+double StudentTwoSidedCritical(double degreesOfFreedom, double alpha);
 // The critical value of Pope's tau test at the significance alpha0 of each
 // point's two-sided test, with `degreesOfFreedom` f of the adjustment: tau
 // = sqrt(f) t / sqrt(f - 1 + t^2) with t Student's quantile exceeded with
