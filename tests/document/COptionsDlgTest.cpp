@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <memory>
 
@@ -502,6 +504,31 @@ TEST_F(OptionsDialogHolds, ARowForEachUnknownOfTheFigure)
     MethodCombo()->setCurrentIndex(0);
     EXPECT_FALSE(Box(4)->isEnabled());
     EXPECT_FALSE(Value(4)->isEnabled());
+}
+
+// Every row has a place of its own: the hold rows of any figure, and the
+// rows below them, never share one.
+TEST_F(OptionsDialogHolds, NoTwoControlsShareAPlace)
+{
+    for (const FitShape figure : {FitShape(::Line), FitShape(::Circle), FitShape(::Ellipse)}) {
+        SCOPED_TRACE(int(figure));
+        OpenFor(figure);
+        dialog->adjustSize();
+        QCoreApplication::processEvents();
+        std::vector<QWidget*> shown;
+        for (QWidget* child : dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && (qobject_cast<QLabel*>(child) || qobject_cast<QLineEdit*>(child) ||
+                                       qobject_cast<QComboBox*>(child) || qobject_cast<QCheckBox*>(child) ||
+                                       qobject_cast<IntegerUpDownEdit*>(child)))
+                shown.push_back(child);
+        ASSERT_GT(shown.size(), 10u);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " \"" << shown[i]->property("text").toString().toStdString()
+                    << "\" and " << shown[j]->objectName().toStdString() << " \""
+                    << shown[j]->property("text").toString().toStdString() << "\"";
+    }
 }
 
 TEST_F(OptionsDialogHolds, OkStoresTheHeldValuesOfTheFigure)
