@@ -165,6 +165,41 @@ TEST(AxisFit, SlopeCovarianceMatchesSimulatedStacks)
     EXPECT_NEAR(std::sqrt(varianceA), expected.slopeStdDevs[0], 0.03 * expected.slopeStdDevs[0]);
 }
 
+// Stacks that stand vertical, with correlated centres: the statistic is
+// chi-square with 2 degrees of freedom (mean 2) and rejects at the rate
+// alpha, only when the slopes' covariance enters it rightly.
+TEST(AxisFit, VerticalStacksAreRejectedAtTheRateAlpha)
+{
+    std::vector<AxisCentre> truth = Stack();
+    const double correlations[] = {0.8, 0.7, 0.9, 0.6, 0.8};
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+        truth[i].x = 12;
+        truth[i].y = -4;
+        truth[i].correlation = correlations[i];
+    }
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> normal;
+    const int trials = 20000;
+    double sum = 0;
+    int rejected = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        std::vector<AxisCentre> centres = truth;
+        for (AxisCentre& c : centres) {
+            const double u = normal(random);
+            const double v = normal(random);
+            c.x += c.sigmaX * u;
+            c.y += c.sigmaY * (c.correlation * u + std::sqrt(1 - c.correlation * c.correlation) * v);
+        }
+        const AxisFitResult axis = FitAxis(centres, 0.05);
+        ASSERT_TRUE(axis.vertical.made);
+        sum += axis.vertical.statistic;
+        rejected += axis.vertical.rejected ? 1 : 0;
+    }
+    // chi-square(2) has variance 4: the mean of 20000 is good to 0.014.
+    EXPECT_NEAR(sum / trials, 2, 0.06);
+    EXPECT_NEAR(double(rejected) / trials, 0.05, 0.006);
+}
+
 TEST(AxisFit, NoAxisWithoutTwoHeights)
 {
     struct Case {
