@@ -225,7 +225,7 @@ TEST(Sections, HeightsSplitWhereTheGapExceedsTheTolerance)
         // A chain of small gaps stays one section, however tall.
         {{0, 0.04, 0.08, 0.12}, 0.05, {{0, 1, 2, 3}}},
         // Sorted by height; each section keeps its points in file order.
-        {{5.0, 1.0, 5.01, 1.02, 3.0}, 0.05, {{1, 3}, {4}, {0, 2}}},
+        {{5.01, 1.0, 5.0, 1.02, 3.0}, 0.05, {{1, 3}, {4}, {0, 2}}},
         // A gap of exactly the tolerance does not split.
         {{0, 0.5, 1.0}, 0.5, {{0, 1, 2}}},
         {{1, 1, 2, 2}, 0, {{0, 1}, {2, 3}}},
