@@ -9,6 +9,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -352,6 +354,29 @@ TEST(Sections, AListWithoutTheColumnIsRefusedNamingIt)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0]["error"].toString().toStdString().find(c.message), std::string::npos);
     }
+}
+
+// The README's axis block is what its command gives for the chimney it was
+// made from (kept with the tests).
+TEST(Sections, TheReadmeAxisBlockIsItsCommandsOutput)
+{
+    std::ifstream in(HALVEMORRIN_README, std::ios::binary);
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t section = readme.find("### A stack of sections and its axis");
+    ASSERT_NE(section, std::string::npos);
+    const std::string command = "halvemorrin-fit --import --shape circle --sections z=0.5 chimney.csv\n";
+    ASSERT_NE(readme.find("```sh\n" + command + "```\n", section), std::string::npos);
+    const std::size_t block = readme.find("```text\nAxis through the centres\n", section);
+    ASSERT_NE(block, std::string::npos);
+    const std::size_t start = block + std::string("```text\n").size();
+    const std::string shown = readme.substr(start, readme.find("```\n", start) - start);
+
+    const CommandRun run = RunCommand({"--import", "--shape", "circle", "--sections", "z=0.5",
+                                       std::string(HALVEMORRIN_CLI_TEST_DATA) + "/chimney.csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_GE(run.out.size(), shown.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - shown.size()), shown);
+    EXPECT_NE(run.out.find("chimney.csv section 1 (z = 51.99891667, 12 points) <==\n"), std::string::npos);
 }
 
 } // namespace
