@@ -134,6 +134,31 @@ TEST(Sections, NoiselessCylinderGivesItsAxisExactly)
     }
 }
 
+TEST(Sections, NoiselessEllipticSectionsGiveTheirAxisExactly)
+{
+    // Sections 3 x 2 turned by 0.4 rad, their centres on the axis.
+    std::ostringstream text;
+    text.precision(17);
+    text << "e n h\n";
+    const double c = std::cos(0.4), s = std::sin(0.4);
+    for (int section = 0; section < 4; ++section) {
+        const double z = 100 + 3 * section;
+        for (int i = 0; i < 10; ++i) {
+            const double u = 3 * std::cos(2 * kPi * i / 10), v = 2 * std::sin(2 * kPi * i / 10);
+            text << 50 - 0.02 * z + c * u - s * v << " " << 70 + 0.01 * z + s * u + c * v << " " << z << "\n";
+        }
+    }
+    const CommandRun run =
+        RunCommand({"--import", "--shape", "ellipse", "--sections", "z=1", "--json", "-"}, text.str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject axis = AxisOf(run);
+    EXPECT_EQ(axis["sections"].toInt(), 4);
+    EXPECT_NEAR(At(axis, "slopes", 0), -0.02, 1e-9);
+    EXPECT_NEAR(At(axis, "slopes", 1), 0.01, 1e-9);
+    EXPECT_NEAR(At(axis, "through", 0), 50 - 0.02 * 104.5, 1e-8);
+    EXPECT_NEAR(At(axis, "through", 1), 70 + 0.01 * 104.5, 1e-8);
+}
+
 TEST(Sections, TiltIsFoundWithinItsPrecisionAndTested)
 {
     struct Case {
@@ -295,6 +320,27 @@ TEST(Sections, FewerThanTwoSectionsGiveNoAxis)
     EXPECT_EQ(few.status, 1);
     EXPECT_NE(few.out.find("Axis through the centres\nNo axis: no section has a solution"), std::string::npos)
         << few.out;
+
+    // Groups without heights: the sections are fitted, the axis cannot be.
+    Cylinder cylinder2;
+    cylinder2.ringColumn = true;
+    std::string noHeights;
+    for (const std::string& line : Lines(CylinderText(cylinder2))) {
+        // Point,Easting,Northing,Height,Ring without the height.
+        const std::size_t third = line.find(',', line.find(',', line.find(',') + 1) + 1);
+        noHeights += line.substr(0, third) + line.substr(line.find(',', third + 1)) + "\n";
+    }
+    ASSERT_EQ(noHeights.substr(0, 26), "Point,Easting,Northing,Rin");
+    const CommandRun groups =
+        RunCommand({"--import", "--shape", "circle", "--sections", "group", "--json", "-"}, noHeights);
+    EXPECT_EQ(groups.status, 1);
+    const std::vector<QJsonObject> groupLines = JsonLines(groups.out);
+    ASSERT_EQ(groupLines.size(), 6u);
+    EXPECT_TRUE(groupLines[0]["converged"].toBool());
+    EXPECT_TRUE(groupLines[0]["section"].toObject()["z"].isNull());
+    EXPECT_EQ(groupLines[0]["section"].toObject()["group"].toString(), "R1");
+    EXPECT_TRUE(groupLines[5]["axis"].isNull());
+    EXPECT_NE(groupLines[5]["error"].toString().toStdString().find("no heights"), std::string::npos);
 }
 
 TEST(Sections, RequestsThatCannotHoldAreUsageErrors)
