@@ -87,10 +87,12 @@ TEST(PointListHeights, ALineWithoutItsHeightOrGroupIsBadAndKeepsTheListEven)
         EXPECT_EQ(list.error.reason, c.reason);
         // The points read before stay, each with its height and group.
         EXPECT_EQ(list.points.size(), 2 * (std::size_t(c.badLine) - 2));
-        if (list.zColumn >= 0)
+        if (list.zColumn >= 0) {
             EXPECT_EQ(list.heights.size(), list.PointCount());
-        if (list.groupColumn >= 0)
+        }
+        if (list.groupColumn >= 0) {
             EXPECT_EQ(list.groups.size(), list.PointCount());
+        }
         // Without the option the same text is only x and y, read whole.
         EXPECT_FALSE(ReadPointList(c.text).failed);
     }
