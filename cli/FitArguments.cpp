@@ -67,6 +67,8 @@ enum class Option {
     // Robust estimation against gross errors.
     Robust, Reweight, InlierThreshold,
     Report,
+    // A stack of sections and the axis through their centres.
+    Sections,
 };
 
 struct OptionInfo {
@@ -110,6 +112,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"reweight", {Option::Reweight, true, OptionInfo::FitOnly}},
         {"inlier-threshold", {Option::InlierThreshold, true, OptionInfo::FitOnly}},
         {"report", {Option::Report, true, OptionInfo::FitOnly}},
+        {"sections", {Option::Sections, true, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -151,6 +154,8 @@ bool ParseColumns(const std::string& text, PointListOptions& options, std::strin
                                 "them, e.g. id,x,y,z; got \"" + text + "\"";
     int x = -1;
     int y = -1;
+    int z = -1;
+    int group = -1;
     std::size_t start = 0;
     for (int index = 0;; ++index) {
         const std::size_t comma = text.find(',', start);
@@ -167,6 +172,11 @@ bool ParseColumns(const std::string& text, PointListOptions& options, std::strin
             x = index;
         if (isY)
             y = index;
+        // A stack's sections: the height and the group, kept when asked for.
+        if (IsHeightHeading(name) && z < 0)
+            z = index;
+        if (IsGroupHeading(name) && group < 0)
+            group = index;
         if (comma == std::string::npos)
             break;
         start = comma + 1;
@@ -175,6 +185,8 @@ bool ParseColumns(const std::string& text, PointListOptions& options, std::strin
         return Fail(error, problem);
     options.xColumn = x;
     options.yColumn = y;
+    options.zColumn = z;
+    options.groupColumn = group;
     return true;
 }
 
@@ -347,6 +359,8 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error, "--report takes html or pdf and a file name, not \"" + value + "\"");
         return true;
     }
+    case Option::Sections:
+        return ParseSectionsValue(value, fit.sections, error);
     case Option::Json:
     case Option::Import:
     case Option::Help:
@@ -528,6 +542,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
                            "hold unknowns nor test design values");
     if (files.size() > 1 && command.fit.reportFormat != ReportFormat::None)
         return Fail(error, "--report writes one fit's report: give one points file with it");
+    if (!CheckSectionsRequest(command.fit, error))
+        return false;
     command.fit.files = std::move(files);
     return true;
 }
@@ -543,7 +559,7 @@ const std::string& UsageText()
         "                       [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]\n"
         "                       [--robust msac|lmeds] [--reweight huber|danish]\n"
         "                       [--seed S] [--inlier-threshold T] [--report html|pdf OUT]\n"
-        "                       FILE...\n"
+        "                       [--sections z=TOL|group] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -612,6 +628,11 @@ const std::string& UsageText()
         "  --report F OUT   also write the fit's report as a file: F is html or pdf;\n"
         "                   heading, plot, unknowns, tests, points and the text\n"
         "                   report (one FILE only)\n"
+        "  --sections z=TOL|group\n"
+        "                   with --import: fit each section of a stack (points\n"
+        "                   whose heights lie within TOL of the next, or one per\n"
+        "                   group) and the axis through their centres, with a test\n"
+        "                   of whether it stands vertical\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Sections.h"
 #include "document/PointList.h"
 #include "document/TestPointsSettings.h"
 #include "engine/FitSettings.h"
@@ -20,7 +21,7 @@
 //                   [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]
 //                   [--robust msac|lmeds] [--reweight huber|danish]
 //                   [--seed S] [--inlier-threshold T] [--report html|pdf OUT]
-//                   FILE...
+//                   [--sections z=TOL|group] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -64,6 +65,10 @@ struct FitRequest {
     // The report file: --report FORMAT OUT, one points file only.
     ReportFormat reportFormat = ReportFormat::None;
     std::string reportPath;
+
+    // A stack of sections and the axis through their centres: --sections
+    // z=TOL or group, with --import.
+    SectionsRequest sections;
 };
 
 struct GenerateRequest {

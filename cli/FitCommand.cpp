@@ -175,6 +175,10 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
              const PointsReadOptions& readOptions, const FitSettings& settings, const InputAdmission& admit,
              std::ostream& out, std::string& err, int& status)
 {
+    if (request.sections.split != SectionsRequest::Split::None) {
+        FitSections(request, file, input, settings, admit, out, err, status);
+        return;
+    }
     PointsInput points = request.import ? LoadPointListInput(file, input, request.listOptions, admit)
                                         : LoadPointsInput(file, input, readOptions, admit);
     if (!points.warning.empty())

@@ -78,6 +78,11 @@ PointsInput ListInput(const std::string& name, PointListResult list)
     }
     input.loaded = true;
     input.points = std::move(list.points);
+    input.hasHeights = list.zColumn >= 0;
+    input.hasGroups = list.groupColumn >= 0;
+    input.heights = std::move(list.heights);
+    input.groups = std::move(list.groups);
+    input.groupNames = std::move(list.groupNames);
     return input;
 }
 

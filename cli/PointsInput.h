@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -20,6 +21,13 @@ struct PointsInput {
     std::string error;
     // A note for an odd file (old Mac line ends), naming the file; or empty.
     std::string warning;
+    // A list read with keepHeightAndGroup: whether it had a height and a
+    // group column, and what they held (PointListResult's).
+    bool hasHeights = false;
+    bool hasGroups = false;
+    std::vector<double> heights;
+    std::vector<std::uint32_t> groups;
+    std::vector<std::string> groupNames;
 };
 
 // Asked once the input is open, with what fstat says of it: empty to read

@@ -154,6 +154,20 @@ bool IsYHeading(const std::string& name)
     return name == "y" || name == "prov. y" || name == "northing" || name == "north" || name == "n";
 }
 
+} // namespace
+
+bool IsHeightHeading(const std::string& name)
+{
+    return name == "z" || name == "height" || name == "h" || name == "elevation";
+}
+
+bool IsGroupHeading(const std::string& name)
+{
+    return name == "group" || name == "section" || name == "ring";
+}
+
+namespace {
+
 // Whether a line may be the header, whatever separates its fields: the
 // separator is settled on the rows below it.
 bool LooksLikeHeader(std::string_view content)
@@ -386,6 +400,7 @@ void PointListReader::Settle()
     }
     m_result.xColumn = m_xColumn;
     m_result.yColumn = m_yColumn;
+    SettleHeightAndGroup(headerFields, first == 1);
     if (m_result.decimal == PointListDecimal::Automatic)
         m_result.decimal = SettleDecimal({contents.begin() + std::ptrdiff_t(first), contents.end()}, separator,
                                          m_xColumn, m_yColumn);
@@ -428,8 +443,70 @@ void PointListReader::Read(std::int64_t lineNumber, std::string_view content, st
             break;
         }
     }
+    if (m_options.keepHeightAndGroup && !ReadHeightAndGroup(lineNumber, line, mark))
+        return;
     m_result.points.push_back(xy[0]);
     m_result.points.push_back(xy[1]);
+}
+
+void PointListReader::SettleHeightAndGroup(const std::vector<std::string_view>& headerFields, bool header)
+{
+    if (!m_options.keepHeightAndGroup)
+        return;
+    int z = m_options.zColumn;
+    int group = m_options.groupColumn;
+    // Chosen columns leave the header unread; so does a list of only x and y.
+    const bool chosen = m_options.xColumn >= 0 && m_options.yColumn >= 0;
+    for (std::size_t i = 0; header && !chosen && m_namedColumns && i < headerFields.size(); ++i) {
+        if (int(i) == m_xColumn || int(i) == m_yColumn)
+            continue;
+        const std::string name = Lowered(Unquoted(headerFields[i]));
+        if (z < 0 && IsHeightHeading(name))
+            z = int(i);
+        else if (group < 0 && IsGroupHeading(name))
+            group = int(i);
+    }
+    m_result.zColumn = z;
+    m_result.groupColumn = group;
+}
+
+// The height and the group of the line just split, kept together so that
+// they stay one per point; false (the line refused) when one is missing.
+bool PointListReader::ReadHeightAndGroup(std::int64_t lineNumber, std::string_view line, char mark)
+{
+    const std::vector<std::string_view>& fields = m_fields;
+    double z = 0;
+    if (m_result.zColumn >= 0) {
+        if (std::size_t(m_result.zColumn) >= fields.size()) {
+            Fail(lineNumber, line, "the z column is missing");
+            return false;
+        }
+        switch (ParseNumber(fields[std::size_t(m_result.zColumn)], mark, z)) {
+        case NumberFault::NotANumber:
+            Fail(lineNumber, line, "z is not a number");
+            return false;
+        case NumberFault::OutOfRange:
+            Fail(lineNumber, line, "z is too large for a double");
+            return false;
+        case NumberFault::None:
+            break;
+        }
+    }
+    if (m_result.groupColumn >= 0) {
+        if (std::size_t(m_result.groupColumn) >= fields.size() ||
+            fields[std::size_t(m_result.groupColumn)].empty()) {
+            Fail(lineNumber, line, "the group column is missing");
+            return false;
+        }
+        const std::string name(fields[std::size_t(m_result.groupColumn)]);
+        const auto found = m_groupIndex.emplace(name, std::uint32_t(m_result.groupNames.size()));
+        if (found.second)
+            m_result.groupNames.push_back(name);
+        m_result.groups.push_back(found.first->second);
+    }
+    if (m_result.zColumn >= 0)
+        m_result.heights.push_back(z);
+    return true;
 }
 
 PointListResult ReadPointList(std::string_view text, PointListOptions options)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "document/PointsFile.h"
@@ -59,7 +60,19 @@ struct PointListOptions {
     static constexpr int kNamedOrTwo = -1;
     int xColumn = kNamedOrTwo;
     int yColumn = kNamedOrTwo;
+
+    // Sections of a stack (a chimney, a shaft, tunnel rings): also keep each
+    // point's height and group, from the columns a header names ("z",
+    // "height", "h", "elevation"; "group", "section", "ring") or the ones
+    // chosen here. Off for Import and Paste, which read x and y only.
+    bool keepHeightAndGroup = false;
+    int zColumn = kNamedOrTwo;
+    int groupColumn = kNamedOrTwo;
 };
+
+// The headings, lowered, that name a height and a group column.
+bool IsHeightHeading(const std::string& name);
+bool IsGroupHeading(const std::string& name);
 
 // What came of reading a list.
 struct PointListResult {
@@ -77,6 +90,15 @@ struct PointListResult {
     // The 0-based fields x and y were read from.
     int xColumn = 0;
     int yColumn = 1;
+
+    // Kept only with keepHeightAndGroup, one per point when the column was
+    // found (its 0-based field, else -1): the heights, and the groups as
+    // indices into groupNames, which are in the order of first appearance.
+    int zColumn = -1;
+    int groupColumn = -1;
+    std::vector<double> heights;
+    std::vector<std::uint32_t> groups;
+    std::vector<std::string> groupNames;
 
     std::size_t PointCount() const { return points.size() / 2; }
     // The options that read the same text the same way without settling
@@ -119,6 +141,8 @@ private:
     void Settle();
     void Read(std::int64_t lineNumber, std::string_view content, std::string_view line);
     void Fail(std::int64_t lineNumber, std::string_view line, std::string reason);
+    void SettleHeightAndGroup(const std::vector<std::string_view>& headerFields, bool header);
+    bool ReadHeightAndGroup(std::int64_t lineNumber, std::string_view line, char mark);
 
     PointListOptions m_options;
     PointListResult m_result;
@@ -134,6 +158,8 @@ private:
     int m_xColumn = 0;
     int m_yColumn = 1;
     bool m_namedColumns = false;
+    // The groups seen so far, by name.
+    std::unordered_map<std::string, std::uint32_t> m_groupIndex;
 };
 
 // The whole text at once.

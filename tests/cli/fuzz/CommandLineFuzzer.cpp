@@ -76,6 +76,14 @@ void CheckFit(const FitRequest& fit, const std::vector<std::string>& arguments)
     Require(fit.dxfPath.empty() || fit.dxfPath != fit.plotPath, "one file for two outputs");
     Require((fit.reportFormat == ReportFormat::None) == fit.reportPath.empty(), "a report file without a format");
     Require(fit.reportFormat == ReportFormat::None || fit.files.size() == 1, "a report file of several files");
+    // A stack of sections: a list's circles or ellipses, and nothing that
+    // draws or writes one fit.
+    if (fit.sections.split != SectionsRequest::Split::None) {
+        Require(fit.import && fit.shape != Line, "sections of a points file or of lines");
+        Require(std::isfinite(fit.sections.tolerance) && fit.sections.tolerance >= 0, "a tolerance out of range");
+        Require(fit.plotPath.empty() && fit.csvPath.empty() && fit.dxfPath.empty() && fit.reportPath.empty(),
+                "an output of one fit beside sections");
+    }
 }
 
 void CheckGenerate(const GenerateRequest& generate)
