@@ -55,13 +55,19 @@ void SplitInto(std::string_view line, PointListSeparator separator, std::vector<
 {
     fields.clear();
     if (separator == PointListSeparator::Blanks) {
+        // A blank inside double quotes ("corner of wall") separates nothing
+        // here either.
         std::size_t at = 0;
         while (at < line.size()) {
             while (at < line.size() && IsBlank(line[at]))
                 ++at;
             const std::size_t start = at;
-            while (at < line.size() && !IsBlank(line[at]))
+            bool quoted = false;
+            while (at < line.size() && (quoted || !IsBlank(line[at]))) {
+                if (line[at] == '"')
+                    quoted = !quoted;
                 ++at;
+            }
             if (at > start)
                 fields.push_back(Unquoted(line.substr(start, at - start)));
         }

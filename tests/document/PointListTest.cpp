@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ChosenColumnsInAnyOrder", "1,2,3\n4,5,6\n", {Sep::Automatic, Dec::Automatic, 2, 0}, {3, 1, 6, 4}},
         ListCase{"AChosenColumnMissing", "1,2,3\n4,5\n", {Sep::Automatic, Dec::Automatic, 2, 0}, {3, 1}, 0, 2,
                  "the x column is missing"},
+        // A quoted remark with blanks in it is one field, whatever separates.
+        ListCase{"QuotedRemarkWithBlanks", "x,y,remark\n1.5,2,\"a b\"\n3,4,\"c d\"\n", {},
+                 {1.5, 2, 3, 4}, 1},
+        ListCase{"QuotedRemarkWithBlanksChosen", "P1 1.5 2 \"a b\"\n", {Sep::Automatic, Dec::Automatic, 1, 2},
+                 {1.5, 2}},
         ListCase{"OnlyAHeader", "x,y\n", {}, {}, 1},
         ListCase{"Empty", "", {}, {}},
         // Bad lines: the first one is named, the points before it kept.
