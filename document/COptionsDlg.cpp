@@ -121,7 +121,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
         grid->addWidget(rows[row][1], row, 1, Qt::AlignLeft);
     }
     AddHoldRows(grid, int(std::size(rows)));
-    CreateRobustRows(grid, int(std::size(rows)));
+    CreateRobustRows(grid, grid->rowCount());
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
