@@ -67,6 +67,8 @@ enum class Option {
     // Robust estimation against gross errors.
     Robust, Reweight, InlierThreshold,
     Report,
+    // Angle units.
+    Angles,
 };
 
 struct OptionInfo {
@@ -110,6 +112,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"reweight", {Option::Reweight, true, OptionInfo::FitOnly}},
         {"inlier-threshold", {Option::InlierThreshold, true, OptionInfo::FitOnly}},
         {"report", {Option::Report, true, OptionInfo::FitOnly}},
+        {"angles", {Option::Angles, true, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -347,6 +350,11 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
             return Fail(error, "--report takes html or pdf and a file name, not \"" + value + "\"");
         return true;
     }
+    case Option::Angles:
+        fit.angles = AngleUnitFromKey(value);
+        if (!fit.angles)
+            return Fail(error, "--angles takes rad, deg or gon, not \"" + value + "\"");
+        return true;
     case Option::Json:
     case Option::Import:
     case Option::Help:
@@ -528,6 +536,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
                            "hold unknowns nor test design values");
     if (files.size() > 1 && command.fit.reportFormat != ReportFormat::None)
         return Fail(error, "--report writes one fit's report: give one points file with it");
+    if (command.fit.angles && !command.fit.json)
+        return Fail(error, "--angles sets the units of the JSON's angles: give --json with it");
     command.fit.files = std::move(files);
     return true;
 }
@@ -543,7 +553,7 @@ const std::string& UsageText()
         "                       [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]\n"
         "                       [--robust msac|lmeds] [--reweight huber|danish]\n"
         "                       [--seed S] [--inlier-threshold T] [--report html|pdf OUT]\n"
-        "                       FILE...\n"
+        "                       [--angles rad|deg|gon] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -612,6 +622,10 @@ const std::string& UsageText()
         "  --report F OUT   also write the fit's report as a file: F is html or pdf;\n"
         "                   heading, plot, unknowns, tests, points and the text\n"
         "                   report (one FILE only)\n"
+        "  --angles U       with --json, the unit of the angles beside the solution\n"
+        "                   (the line's bearing, the ellipse's rotation, the centre\n"
+        "                   ellipse's angle): rad (the default), deg or gon; the\n"
+        "                   solution stays in radians\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

@@ -7,6 +7,7 @@
 
 #include "document/PointList.h"
 #include "document/TestPointsSettings.h"
+#include "engine/AngleUnit.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
 
@@ -20,7 +21,7 @@
 //                   [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]
 //                   [--robust msac|lmeds] [--reweight huber|danish]
 //                   [--seed S] [--inlier-threshold T] [--report html|pdf OUT]
-//                   FILE...
+//                   [--angles rad|deg|gon] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -64,6 +65,11 @@ struct FitRequest {
     // The report file: --report FORMAT OUT, one points file only.
     ReportFormat reportFormat = ReportFormat::None;
     std::string reportPath;
+
+    // Angle units: the unit of the JSON's angles beside the solution (the
+    // line's bearing, the centre ellipse's angle, the ellipse's rotation),
+    // given only with --json; none is radians.
+    std::optional<AngleUnit> angles;
 };
 
 struct GenerateRequest {

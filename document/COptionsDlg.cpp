@@ -122,6 +122,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     }
     AddHoldRows(grid, int(std::size(rows)));
     CreateRobustRows(grid, grid->rowCount());
+    CreateViewRows(grid, grid->rowCount());
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
@@ -291,5 +292,6 @@ void COptionsDlg::accept()
     m_settings->verbosity = verbosity;
     m_settings->decimals = decimals;
     m_settings->fit = fit;
+    TakeViewRows();
     QDialog::accept();
 }
