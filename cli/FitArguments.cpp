@@ -69,6 +69,8 @@ enum class Option {
     Report,
     // A stack of sections and the axis through their centres.
     Sections,
+    // Angle units.
+    Angles,
 };
 
 struct OptionInfo {
@@ -113,6 +115,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"inlier-threshold", {Option::InlierThreshold, true, OptionInfo::FitOnly}},
         {"report", {Option::Report, true, OptionInfo::FitOnly}},
         {"sections", {Option::Sections, true, OptionInfo::FitOnly}},
+        {"angles", {Option::Angles, true, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -361,6 +364,11 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
     }
     case Option::Sections:
         return ParseSectionsValue(value, fit.sections, error);
+    case Option::Angles:
+        fit.angles = AngleUnitFromKey(value);
+        if (!fit.angles)
+            return Fail(error, "--angles takes rad, deg or gon, not \"" + value + "\"");
+        return true;
     case Option::Json:
     case Option::Import:
     case Option::Help:
@@ -544,6 +552,8 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
         return Fail(error, "--report writes one fit's report: give one points file with it");
     if (!CheckSectionsRequest(command.fit, error))
         return false;
+    if (command.fit.angles && !command.fit.json)
+        return Fail(error, "--angles sets the units of the JSON's angles: give --json with it");
     command.fit.files = std::move(files);
     return true;
 }
@@ -559,7 +569,7 @@ const std::string& UsageText()
         "                       [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]\n"
         "                       [--robust msac|lmeds] [--reweight huber|danish]\n"
         "                       [--seed S] [--inlier-threshold T] [--report html|pdf OUT]\n"
-        "                       [--sections z=TOL|group] FILE...\n"
+        "                       [--sections z=TOL|group] [--angles rad|deg|gon] FILE...\n"
         "       halvemorrin-fit --generate line|circle|ellipse [--count N]\n"
         "                       [--params P1,P2,P3,P4,P5] [--error E] [--seed S]\n"
         "                       [--out FILE]\n"
@@ -633,6 +643,10 @@ const std::string& UsageText()
         "                   whose heights lie within TOL of the next, or one per\n"
         "                   group) and the axis through their centres, with a test\n"
         "                   of whether it stands vertical\n"
+        "  --angles U       with --json, the unit of the angles beside the solution\n"
+        "                   (the line's bearing, the ellipse's rotation, the centre\n"
+        "                   ellipse's angle): rad (the default), deg or gon; the\n"
+        "                   solution stays in radians\n"
         "\n"
         "  --generate S     write test points around a line, circle or ellipse instead\n"
         "  --count N        how many points, 0 to 10000000 (default 20)\n"

@@ -8,6 +8,7 @@
 #include "cli/Sections.h"
 #include "document/PointList.h"
 #include "document/TestPointsSettings.h"
+#include "engine/AngleUnit.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
 
@@ -21,7 +22,7 @@
 //                   [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]
 //                   [--robust msac|lmeds] [--reweight huber|danish]
 //                   [--seed S] [--inlier-threshold T] [--report html|pdf OUT]
-//                   [--sections z=TOL|group] FILE...
+//                   [--sections z=TOL|group] [--angles rad|deg|gon] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version
@@ -69,6 +70,10 @@ struct FitRequest {
     // A stack of sections and the axis through their centres: --sections
     // z=TOL or group, with --import.
     SectionsRequest sections;
+    // Angle units: the unit of the JSON's angles beside the solution (the
+    // line's bearing, the centre ellipse's angle, the ellipse's rotation),
+    // given only with --json; none is radians.
+    std::optional<AngleUnit> angles;
 };
 
 struct GenerateRequest {

@@ -24,6 +24,7 @@
 #include "document/TestPoints.h"
 #include "engine/Fit.h"
 #include "engine/parallel/ThreadPool.h"
+#include "views/PlotRenderer.h"
 
 #ifndef HALVEMORRIN_VERSION
 #define HALVEMORRIN_VERSION "unknown"
@@ -193,7 +194,7 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
 
     const FitResult result = Fit(points.points, request.shape, request.verbosity, settings);
     if (request.json) {
-        WriteFitJson(out, result, file);
+        WriteFitJson(out, result, file, request.angles.value_or(AngleUnit::Radians));
     } else {
         if (several)
             out << "==> " << ConsoleText(InputName(file)) << " <==\n";
@@ -206,7 +207,8 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     if (request.plotFormat != PlotFormat::None &&
         !WritePlotImage(request.plotPath, request.plotFormat, result.Shape(), points.points, result.Adjusted(),
                         result.Solution(), problem, flagged,
-                        std::vector<std::size_t>(result.Rejected().begin(), result.Rejected().end()))) {
+                        std::vector<std::size_t>(result.Rejected().begin(), result.Rejected().end()),
+                        PlotRenderer::LineOf(result))) {
         err += ErrorLine(problem);
         written = false;
     }

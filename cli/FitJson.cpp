@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -154,8 +155,8 @@ namespace {
 // key but the first follows a comma.
 class FitJsonWriter {
 public:
-    FitJsonWriter(std::ostream& stream, const FitResult& result)
-        : m_out(stream), m_result(result), m_threads(result.Settings().threads)
+    FitJsonWriter(std::ostream& stream, const FitResult& result, AngleUnit angles)
+        : m_out(stream), m_result(result), m_threads(result.Settings().threads), m_angles(angles)
     {
     }
 
@@ -166,6 +167,7 @@ public:
         Outcome();
         Unknowns();
         LineBearingPart();
+        RotationPart();
         Statistics();
         PointArrays();
         Reliability();
@@ -269,20 +271,45 @@ private:
             return;
         }
         std::string text = "{\"bearing\": ";
-        AppendJsonNumber(text, line->bearing);
+        AppendJsonNumber(text, Angle(line->bearing));
         text += ", \"point\": [";
         AppendJsonNumber(text, line->pointX);
         text += ", ";
         AppendJsonNumber(text, line->pointY);
         text += "], \"std_devs\": {\"bearing\": ";
-        AppendJsonNumber(text, line->bearingStdDev);
+        AppendJsonNumber(text, Angle(line->bearingStdDev));
         text += ", \"offset\": ";
         AppendJsonNumber(text, line->offsetStdDev);
         text += "}, \"std_devs_a_priori\": {\"bearing\": ";
-        AppendJsonNumber(text, line->bearingStdDevApriori);
+        AppendJsonNumber(text, Angle(line->bearingStdDevApriori));
         text += ", \"offset\": ";
         AppendJsonNumber(text, line->offsetStdDevApriori);
         m_out.Append(text + "}}");
+    }
+
+    // Angle units: an angle of the result (radians) in the unit asked for.
+    double Angle(double radians) const { return FromRadians(radians, m_angles); }
+
+    // rotation: an ellipse's rotation reduced to [0, half turn) and its
+    // standard deviation, so that both methods give the same ellipse the
+    // same angle (null for the other figures and on failure)
+    void RotationPart()
+    {
+        Key("\"rotation\"");
+        const FigureInfo* figure = FindFigure(m_result.Shape());
+        const std::vector<double>& solution = m_result.Solution();
+        const std::vector<double>& stdDevs = m_result.StdDevs();
+        if (!Solved() || figure == nullptr || figure->rotationUnknown < 0 ||
+            solution.size() <= std::size_t(figure->rotationUnknown)) {
+            m_out.Append("null");
+            return;
+        }
+        const std::size_t j = std::size_t(figure->rotationUnknown);
+        m_out.Append("{\"value\": ");
+        Number(Angle(HalfTurnRotation(solution[j])));
+        m_out.Append(", \"std_dev\": ");
+        Number(j < stdDevs.size() ? Angle(stdDevs[j]) : std::numeric_limits<double>::quiet_NaN());
+        m_out.Append("}");
     }
 
     // degrees_of_freedom, variance, std_dev, the two checks, global_test
@@ -381,7 +408,7 @@ private:
         m_out.Append(", \"b\": ");
         Number(e.b);
         m_out.Append(", \"angle\": ");
-        Number(e.angle);
+        Number(Angle(HalfTurnRotation(e.angle)));
         m_out.Append(", \"scale_a_priori\": ");
         Number(e.scaleAPriori);
         m_out.Append(", \"scale_a_posteriori\": ");
@@ -505,14 +532,15 @@ private:
     ChunkedWriter m_out;
     const FitResult& m_result;
     const int m_threads;
+    const AngleUnit m_angles;
     std::string m_scratch;
 };
 
 } // namespace
 
-void WriteFitJson(std::ostream& stream, const FitResult& result, std::string_view file)
+void WriteFitJson(std::ostream& stream, const FitResult& result, std::string_view file, AngleUnit angles)
 {
-    FitJsonWriter(stream, result).Write(file);
+    FitJsonWriter(stream, result, angles).Write(file);
 }
 
 void WriteFileErrorJson(std::ostream& stream, std::string_view file, std::string_view error)

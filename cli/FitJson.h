@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/AngleUnit.h"
+
 class FitResult;
 
 // Writes the result of one fit as one JSON object on a line of its own
@@ -28,6 +30,10 @@ class FitResult;
 //                          std_devs {bearing, offset}, std_devs_a_priori
 //                          {bearing, offset}}; null for the other figures
 //                          and on failure
+//   rotation               an ellipse's {value, std_dev}: its rotation
+//                          reduced to [0, half turn), the same for both
+//                          methods; null for the other figures and on
+//                          failure
 //   degrees_of_freedom     null or n - u
 //   variance, std_dev      null or the variance of unit weight and its root
 //   global_check_passed, unknowns_check_passed    null or true/false
@@ -62,11 +68,15 @@ class FitResult;
 //   report                 the report lines
 // Every number goes through AppendJsonNumber: it reads back as the same
 // double, and a value that is not finite (a statistic over a tiny sigma) is
-// written as null.
+// written as null. The angles beside the solution (the line's bearing and
+// its standard deviations, the rotation, the centre ellipse's angle, that
+// reduced to [0, half turn) as well) are in `angles`; the solution and
+// its std_devs stay in radians.
 //
 // The residuals and points of a large fit are formatted on the threads of
 // the result's settings (0: one per core).
-void WriteFitJson(std::ostream& stream, const FitResult& result, std::string_view file);
+void WriteFitJson(std::ostream& stream, const FitResult& result, std::string_view file,
+                  AngleUnit angles = AngleUnit::Radians);
 
 // The line of a file that gave no fit because it could not be read or is
 // not a points file: {"file": ..., "error": ...}.

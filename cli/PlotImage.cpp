@@ -10,7 +10,8 @@
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
                     const std::vector<double>& points, const std::vector<double>& adjusted,
                     const std::vector<double>& solution, std::string& error,
-                    const std::vector<std::size_t>& flagged, const std::vector<std::size_t>& rejected)
+                    const std::vector<std::size_t>& flagged, const std::vector<std::size_t>& rejected,
+                    const std::optional<LineBearing>& line)
 {
     const GuiApplicationScope application;
 
@@ -19,6 +20,7 @@ bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
     renderer.SetData(shape, points, adjusted, solution, client);
     renderer.SetFlagged(flagged);
     renderer.SetRejected(rejected);
+    renderer.SetLine(line);
 
     // The whole picture first, into memory, so that nothing is written when
     // drawing fails, and the file is replaced in one step.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/FitArguments.h"
 #include "engine/FitShape.h"
+#include "engine/LineBearing.h"
 
 // The plot window's picture of one fit, drawn by the same renderer into an
 // image of this size.
@@ -23,10 +25,12 @@ constexpr int kPlotImageHeight = 600;
 //
 // `flagged` names the points the outlier test flagged, drawn as the plot
 // window draws them (the orthogonal method's; none otherwise), and
-// `rejected` those the robust estimation rejected.
+// `rejected` those the robust estimation rejected. A `line` is drawn from
+// its bearing (PlotRenderer::SetLine and LineOf), north-south too.
 //
 // False with a message naming the file when it cannot be written.
 bool WritePlotImage(const std::string& path, PlotFormat format, FitShape shape,
                     const std::vector<double>& points, const std::vector<double>& adjusted,
                     const std::vector<double>& solution, std::string& error,
-                    const std::vector<std::size_t>& flagged = {}, const std::vector<std::size_t>& rejected = {});
+                    const std::vector<std::size_t>& flagged = {}, const std::vector<std::size_t>& rejected = {},
+                    const std::optional<LineBearing>& line = std::nullopt);

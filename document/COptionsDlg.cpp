@@ -123,6 +123,7 @@ COptionsDlg::COptionsDlg(OptionsSettings* settings, QWidget* parent)
     AddHoldRows(grid, int(std::size(rows)));
     // Below the hold rows, however many the figure has.
     CreateRobustRows(grid, grid->rowCount());
+    CreateViewRows(grid, grid->rowCount());
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
@@ -292,5 +293,6 @@ void COptionsDlg::accept()
     m_settings->verbosity = verbosity;
     m_settings->decimals = decimals;
     m_settings->fit = fit;
+    TakeViewRows();
     QDialog::accept();
 }

@@ -52,6 +52,11 @@ class QPushButton;
 // RobustMethod and Reweighting, "seedEdit" (a whole number 0 ... 2^64 - 1)
 // and "thresholdEdit" (0 or a distance: FitSettings::IsValid), refused by OK
 // like the fields above.
+//
+// Last, what the window shows (COptionsDlgView.cpp): "angleUnitCombo"
+// (radians, degrees, gon in the order of AngleUnit) and the check box
+// "askClicksBox", "Ask before adding or removing a clicked point", which
+// OK stores as they are.
 class COptionsDlg : public QDialog {
     Q_OBJECT
 
@@ -80,6 +85,9 @@ private:
     // false after ShowProblem when one is at fault.
     void CreateRobustRows(QGridLayout* grid, int row);
     bool TakeRobust(FitSettings& fit);
+    // The window's rows from `row` on, and what OK takes of them.
+    void CreateViewRows(QGridLayout* grid, int row);
+    void TakeViewRows();
 
     OptionsSettings* m_settings;
 
@@ -102,4 +110,8 @@ private:
     QComboBox* m_reweightCombo = nullptr;
     QLineEdit* m_seedEdit = nullptr;
     QLineEdit* m_thresholdEdit = nullptr;
+
+    // Angle units and the click questions.
+    QComboBox* m_angleUnitCombo = nullptr;
+    QCheckBox* m_askClicksBox = nullptr;
 };

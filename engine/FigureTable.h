@@ -50,6 +50,9 @@ struct FigureInfo {
     // for a figure without a centre (the reliability figures' centre shift
     // and the centre's confidence ellipse).
     std::int32_t centreUnknown;
+    // Angle units: the index of the figure's rotation among the unknowns,
+    // an angle that a half turn leaves as it was; -1 for a figure without.
+    std::int32_t rotationUnknown = -1;
 };
 
 // Indexed by FitShape.
@@ -58,13 +61,13 @@ inline constexpr std::array<FigureInfo, 3> kFigures = {{
      {"Adj. line gradient                 ", "Adj. line Y-intercept              "},
      {"Line gradient", "Y-intercept"},
      {{"Line gradient", 0}, {"Line Y-intercept", 100}, {nullptr, 50}, {nullptr, 25}, {nullptr, 0.5}},
-     -1},
+     -1, -1},
     {Circle, "Circle", "circle", 3,
      {"Adj. circle centre X               ", "Adj. circle centre Y               ",
       "Adj. circle radius                 "},
      {"Centre X", "Centre Y", "Circle radius"},
      {{"Circle centre X", 0}, {"Circle centre Y", 100}, {"Circle radius", 50}, {nullptr, 25}, {nullptr, 0.5}},
-     0},
+     0, -1},
     {Ellipse, "Ellipse", "ellipse", 5,
      {"Adj. ellipse centre X              ", "Adj. ellipse centre Y              ",
       "Adj. ellipse semi-major axis       ", "Adj. ellipse semi-minor axis       ",
@@ -72,7 +75,7 @@ inline constexpr std::array<FigureInfo, 3> kFigures = {{
      {"Centre X", "Centre Y", "Major axis", "Minor axis", "Ellipse rotation (radians)"},
      {{"Ellipse centre X", 0}, {"Ellipse centre Y", 100}, {"Ellipse major axis", 50}, {"Ellipse minor axis", 25},
       {"Ellipse rotation (radians)", 0.5}},
-     0},
+     0, 4},
 }};
 
 // The row of `shape`; null for a value that is no figure (a figure index

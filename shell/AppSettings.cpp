@@ -12,6 +12,7 @@ const QString kStatusBarKey = QStringLiteral("Workspace/StatusBar");
 const QString kConfidenceKey = QStringLiteral("View/ConfidenceRegions");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
 const QString kKeepOlderFitsKey = QStringLiteral("Output/KeepOlderFits");
+const QString kAngleUnitKey = QStringLiteral("View/AngleUnit");
 
 } // namespace
 
@@ -114,6 +115,17 @@ bool AppSettings::ConfidenceRegionsShown() const
 void AppSettings::SetConfidenceRegionsShown(bool shown)
 {
     m_settings->setValue(kConfidenceKey, shown);
+}
+
+AngleUnit AppSettings::AngleUnitShown() const
+{
+    const QByteArray key = m_settings->value(kAngleUnitKey).toString().toLatin1();
+    return AngleUnitFromKey(std::string_view(key.constData(), std::size_t(key.size()))).value_or(AngleUnit::Radians);
+}
+
+void AppSettings::SetAngleUnitShown(AngleUnit unit)
+{
+    m_settings->setValue(kAngleUnitKey, QString::fromLatin1(AngleUnitKey(unit)));
 }
 
 void AppSettings::Sync()

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "engine/AngleUnit.h"
+
 class QSettings;
 
 // The program's per-user settings: the look, the recent-file list and the
@@ -56,6 +58,11 @@ public:
     // region; off when absent.
     bool ConfidenceRegionsShown() const;
     void SetConfidenceRegionsShown(bool shown);
+
+    // "View/AngleUnit": the unit of the window's angles, "rad", "deg" or
+    // "gon"; radians when absent or another text.
+    AngleUnit AngleUnitShown() const;
+    void SetAngleUnitShown(AngleUnit unit);
 
     // Writes everything to disk now.
     void Sync();

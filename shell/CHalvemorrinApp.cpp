@@ -65,6 +65,7 @@ bool CHalvemorrinApp::InitInstance(const WindowArguments& commandLine)
 {
     m_recentFiles->SetFiles(m_settings->RecentFiles(kRecentFileCount));
     m_frame = std::make_unique<CMainFrame>(new CHalvemorrinView(m_document.get()), m_settings.get(), &m_prompts);
+    View()->SetAngleUnit(m_settings->AngleUnitShown());
     ConnectDocument();
     ConnectCommands();
     m_frame->ShowRecentFiles(*m_recentFiles);
@@ -111,8 +112,22 @@ void CHalvemorrinApp::ConnectDocument()
     doc->SetTestPointsDialog([this](TestPointsSettings& settings) {
         return m_prompts.runTestPointsDialog(m_frame.get(), settings) && SaveModified();
     });
+    // The dialog shows the window's settings beside the document's; the
+    // window takes its own back before the document fits again.
     doc->SetOptionsDialog([this](OptionsSettings& settings) {
-        return m_prompts.runOptionsDialog(m_frame.get(), settings);
+        CHalvemorrinView* view = View();
+        settings.angleUnit = view->AngleUnitShown();
+        settings.askClicks = view->AsksClicks();
+        if (!m_prompts.runOptionsDialog(m_frame.get(), settings))
+            return false;
+        if (settings.askClicks != view->AsksClicks())
+            view->SetAskClicks(settings.askClicks);
+        if (settings.angleUnit != view->AngleUnitShown()) {
+            view->SetAngleUnit(settings.angleUnit);
+            m_settings->SetAngleUnitShown(settings.angleUnit);
+            m_settings->Sync();
+        }
+        return true;
     });
     doc->SetOverwriteChangedFilePrompt(
         [this](const QString& question) { return m_prompts.confirmOverwrite(m_frame.get(), question); });

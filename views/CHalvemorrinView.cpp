@@ -370,6 +370,7 @@ void CHalvemorrinView::OnUpdate()
         m_solutionGrid->SetData(figure, doc.m_decimals, solution);
     }
     m_plot->SetSharedData(figure, points, adjusted, solution);
+    m_plot->SetLine(PlotRenderer::LineOf(shown));
     if (method == FitMethod::Orthogonal)
         m_plot->SetFlagged(flagged);
     ShowVerdict(points, flagged);
@@ -407,6 +408,28 @@ void CHalvemorrinView::SetConfidenceShown(bool shown)
     m_confidenceShown = shown;
     ShowConfidence();
     m_plot->update();
+}
+
+void CHalvemorrinView::SetAngleUnit(AngleUnit unit)
+{
+    if (m_angleUnit == unit)
+        return;
+    m_angleUnit = unit;
+    m_solutionGrid->SetAngleUnit(unit);
+    m_resultsPanel->SetAngleUnit(unit);
+    OnUpdate();
+}
+
+void CHalvemorrinView::SetAskClicks(bool ask)
+{
+    m_askAdd = ask;
+    m_askRemove = ask;
+    // Not asking means going ahead, as a ticked "Don't ask me again" after
+    // Yes does.
+    if (!ask) {
+        m_addAnswer = ConfirmationMessageBox::kAnswerYes;
+        m_removeAnswer = ConfirmationMessageBox::kAnswerYes;
+    }
 }
 
 void CHalvemorrinView::ShowConfidence()

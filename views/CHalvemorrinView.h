@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/AngleUnit.h"
 #include "engine/FitOptions.h"
 #include "engine/FitShape.h"
 #include "views/SharedValues.h"
@@ -94,6 +95,19 @@ public:
     // paper; off until asked.
     void SetConfidenceShown(bool shown);
     bool ConfidenceShown() const { return m_confidenceShown; }
+    // The unit of the angles in the solution grid and the Results panel
+    // (the ellipse's rotation, reduced to less than half a turn, and a
+    // line's bearing); radians until set. Shows the result again in it.
+    void SetAngleUnit(AngleUnit unit);
+    AngleUnit AngleUnitShown() const { return m_angleUnit; }
+
+    // Whether a click in the plot (or the points grid's remove) asks before
+    // it adds or removes a point: true while both questions are still
+    // asked. Setting it true asks both again, after a "Don't ask me again";
+    // false stops both, and the click then goes ahead.
+    bool AsksClicks() const { return m_askAdd && m_askRemove; }
+    void SetAskClicks(bool ask);
+
     // The widget the view scrolls.
     QWidget* Form() const { return m_form; }
     QSplitter* Splitter() const { return m_splitter; }
@@ -136,6 +150,7 @@ private:
     bool m_askRemove = true;
     bool m_userSplit = false;
     bool m_confidenceShown = false;
+    AngleUnit m_angleUnit = AngleUnit::Radians;
     std::int32_t m_addAnswer = 6;
     std::int32_t m_removeAnswer = 6;
     QComboBox* m_shapeCombo;

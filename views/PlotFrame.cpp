@@ -266,6 +266,8 @@ bool PlotRenderer::HasFigure() const
     static const int kCount[3] = {2, 3, 5};
     if (m_figure < Line || m_figure > Ellipse || int(m_parameters.size()) < kCount[m_figure])
         return false;
+    if (HasBearingLine())
+        return true;
     return std::all_of(m_parameters.begin(), m_parameters.end(), [](double v) { return std::isfinite(v); });
 }
 
@@ -339,10 +341,15 @@ int PlotRenderer::Coverage(const QRectF& area) const
     const double scale = ViewScale();
     const double x0 = AnchorX() + (m_dataRect.left - (m_dataRect.left + m_dataRect.right) / 2 - PanX()) / scale;
     const double x1 = AnchorX() + (m_dataRect.right - (m_dataRect.left + m_dataRect.right) / 2 - PanX()) / scale;
+    QPointF from;
+    QPointF to;
+    const bool bearing = HasBearingLine() && BearingLineEnds(from, to);
     for (int k = 0; k < kFigureSamples; ++k) {
         const double t = (k + 0.5) / kFigureSamples;
         QPointF at;
-        if (m_figure == Line) {
+        if (bearing) {
+            at = Map(from.x() + t * (to.x() - from.x()), from.y() + t * (to.y() - from.y()));
+        } else if (m_figure == Line) {
             const double x = x0 + t * (x1 - x0);
             at = Map(x, p[0] * x + p[1]);
         } else {

@@ -76,6 +76,7 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
     m_confidenceEllipse = ConfidenceEllipse();
     m_confidenceBand = ConfidenceBand();
     m_rejected.clear();
+    m_line.reset();
 
     // Without an adjustment the unit square stays in view, so a few points
     // far from the origin still show where the origin is.
@@ -432,8 +433,10 @@ void PlotRenderer::DrawFigure(QPainter& painter) const
 {
     if (m_parameters.empty())
         return;
+    // A line with a bearing is drawn from it, whatever its gradient.
+    const bool bearing = HasBearingLine();
     for (const double value : m_parameters)
-        if (!std::isfinite(value))
+        if (!std::isfinite(value) && !bearing)
             return;
 
     painter.save();
@@ -449,23 +452,18 @@ void PlotRenderer::DrawFigure(QPainter& painter) const
     const std::vector<double>& p = m_parameters;
     switch (m_figure) {
     case Line:
-        if (p.size() >= 2) {
+        if (bearing) {
+            QPointF a;
+            QPointF b;
+            if (BearingLineEnds(a, b))
+                DrawClientLine(painter, Map(a.x(), a.y()), Map(b.x(), b.y()));
+        } else if (p.size() >= 2) {
             // Across the full width of the extent; the clip cuts what leaves
-            // the client area. The ends are cut first to a box a little
-            // larger than the client area, so a nearly vertical line keeps
-            // its ends within reach of integer pixels.
+            // the client area.
             // Zoomed or panned, the part in view is what matters.
             const double x0 = m_fitted ? m_xMin : ClientToWorld(QPoint(m_dataRect.left, 0)).x();
             const double x1 = m_fitted ? m_xMax : ClientToWorld(QPoint(m_dataRect.right, 0)).x();
-            QPointF a = Map(x0, p[0] * x0 + p[1]);
-            QPointF b = Map(x1, p[0] * x1 + p[1]);
-            const QRectF box(m_dataRect.left - 4096.0, m_dataRect.top - 4096.0,
-                             m_dataRect.Width() + 8192.0, m_dataRect.Height() + 8192.0);
-            const int cx = (m_dataRect.left + m_dataRect.right) / 2;
-            const int cy = (m_dataRect.top + m_dataRect.bottom) / 2;
-            if (ClipSegment(a, b, box))
-                painter.drawLine(QPoint(cx + Truncate(a.x() - cx), cy + Truncate(a.y() - cy)),
-                                 QPoint(cx + Truncate(b.x() - cx), cy + Truncate(b.y() - cy)));
+            DrawClientLine(painter, Map(x0, p[0] * x0 + p[1]), Map(x1, p[0] * x1 + p[1]));
         }
         break;
     case Circle:

@@ -6,13 +6,16 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "engine/ConfidenceRegion.h"
 #include "engine/FitShape.h"
+#include "engine/LineBearing.h"
 #include "views/PlotAxes.h"
 #include "views/SharedValues.h"
 
+class FitResult;
 class QPainter;
 
 // A client rectangle the way the plot's coordinate rules count: right and
@@ -141,6 +144,17 @@ public:
     // The region to draw: a valid one that suits the figure.
     bool HasConfidence() const;
 
+    // ---- A line in any direction
+    // The line drawn from its bearing and a point on it rather than from
+    // the gradient and the intercept, so that a line running north-south
+    // (which has neither) is drawn too; until the next SetData. None draws
+    // the line from the parameters, as the condition method's always is.
+    void SetLine(const std::optional<LineBearing>& line);
+    const std::optional<LineBearing>& LineShown() const { return m_line; }
+    // What SetLine takes for `result`: the orthogonal method's solved
+    // line's bearing; none otherwise.
+    static std::optional<LineBearing> LineOf(const FitResult& result);
+
     // ---- The frame
     struct TickLabel {
         QRectF rect;
@@ -203,6 +217,12 @@ private:
     // sample of them.
     int Coverage(const QRectF& area) const;
     bool HasFigure() const;
+    // A line set by SetLine that can be drawn, and its world ends across
+    // the view, far enough beyond the data area that clipping cuts them.
+    bool HasBearingLine() const;
+    bool BearingLineEnds(QPointF& a, QPointF& b) const;
+    // The line a-b (client positions) cut to reach and drawn.
+    void DrawClientLine(QPainter& painter, QPointF a, QPointF b) const;
     // Flagged or highlighted indexes that name a point.
     bool AnyPointIn(const std::vector<std::size_t>& indexes) const;
     void DrawHighlights(QPainter& painter, const QRect& clip) const;
@@ -247,4 +267,5 @@ private:
     ConfidenceEllipse m_confidenceEllipse;
     ConfidenceBand m_confidenceBand;
     std::vector<std::size_t> m_rejected;
+    std::optional<LineBearing> m_line;
 };

@@ -160,6 +160,12 @@ void PlotWnd::SetFlagged(std::vector<std::size_t> points)
     update();
 }
 
+void PlotWnd::SetLine(const std::optional<LineBearing>& line)
+{
+    m_renderer.SetLine(line);
+    update();
+}
+
 void PlotWnd::SetRejected(std::vector<std::size_t> points)
 {
     if (points.empty() && m_renderer.Rejected().empty())

@@ -311,6 +311,7 @@ void SetUpReportPlot(PlotRenderer& renderer, const ReportInput& input)
     renderer.SetData(result.Shape(), input.points != nullptr ? *input.points : kNone, result.Adjusted(),
                      result.Solution(), QRect(0, 0, kReportPlotWidth, kReportPlotHeight));
     renderer.SetFlagged(std::vector<std::size_t>(result.Outliers().begin(), result.Outliers().end()));
+    renderer.SetLine(PlotRenderer::LineOf(result));
 }
 
 QByteArray ReportHtml(const ReportInput& input)

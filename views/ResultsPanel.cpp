@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "engine/FitResult.h"
+#include "views/AngleDisplay.h"
 #include "views/NumberFormat.h"
-#include "views/SolutionGrid.h"
 
 // Dark enough to read as text on a light background.
 const QColor ResultsPanel::kPassed(0, 128, 0);
@@ -56,7 +56,7 @@ ResultsPanel::ResultsPanel(QWidget* parent) : QWidget(parent)
     SetResult(nullptr, 6);
 }
 
-ResultsPanel::Summary ResultsPanel::Summarize(const FitResult* result, int decimals)
+ResultsPanel::Summary ResultsPanel::Summarize(const FitResult* result, int decimals, AngleUnit unit)
 {
     Summary summary;
     if (result == nullptr) {
@@ -73,16 +73,25 @@ ResultsPanel::Summary ResultsPanel::Summarize(const FitResult* result, int decim
     summary.headline = tr("Solved in %n iteration(s), %1.", nullptr, result->Iterations())
                            .arg(orthogonal ? tr("orthogonal distances") : tr("condition equations"));
 
-    const QStringList names = SolutionGrid::Labels(result->Shape());
-    const std::vector<double>& solution = result->Solution();
-    const std::vector<double>& stdDevs = result->StdDevs();
-    for (int i = 0; i < names.size() && std::size_t(i) < solution.size(); ++i) {
-        QString value = Number(solution[std::size_t(i)], decimals);
-        if (std::size_t(i) < stdDevs.size())
-            value += QStringLiteral(" ± ") + (std::isfinite(stdDevs[std::size_t(i)])
-                                                   ? FormatNumber(stdDevs[std::size_t(i)], decimals)
-                                                   : tr("none"));
-        summary.unknowns.push_back({names[i], value});
+    const QStringList names = UnknownLabels(result->Shape(), unit);
+    const std::vector<double> solution = ShownUnknowns(result->Shape(), result->Solution(), unit, decimals);
+    const std::vector<double> stdDevs = ShownStdDevs(result->Shape(), result->StdDevs(), unit);
+    const auto withStdDev = [decimals](double value, const double* stdDev) {
+        QString text = Number(value, decimals);
+        if (stdDev != nullptr)
+            text += QStringLiteral(" ± ") + (std::isfinite(*stdDev) ? FormatNumber(*stdDev, decimals) : tr("none"));
+        return text;
+    };
+    for (int i = 0; i < names.size() && std::size_t(i) < solution.size(); ++i)
+        summary.unknowns.push_back({names[i], withStdDev(solution[std::size_t(i)], std::size_t(i) < stdDevs.size()
+                                                                                  ? &stdDevs[std::size_t(i)]
+                                                                                  : nullptr)});
+    // A line's direction, which every line has (a north-south one has no
+    // gradient), in [0, half turn) as the engine gives it.
+    if (const std::optional<LineBearing>& line = result->BearingOfLine()) {
+        const double stdDev = FromRadians(line->bearingStdDev, unit);
+        summary.unknowns.push_back(
+            {BearingLabel(unit), withStdDev(ShownRotation(line->bearing, unit, decimals), &stdDev)});
     }
 
     auto add = [&summary](const QString& name, const QString& value, Verdict verdict = Verdict::None) {
@@ -127,7 +136,7 @@ QColor ResultsPanel::VerdictColour(Verdict verdict)
 
 void ResultsPanel::SetResult(std::shared_ptr<const FitResult> result, int decimals)
 {
-    m_summary = Summarize(result.get(), std::clamp(decimals, 0, kMaxDecimals));
+    m_summary = Summarize(result.get(), std::clamp(decimals, 0, kMaxDecimals), m_angleUnit);
     Rebuild();
 }
 

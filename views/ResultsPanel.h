@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/AngleUnit.h"
+
 class FitResult;
 class QGridLayout;
 class QLabel;
@@ -40,11 +42,15 @@ public:
     explicit ResultsPanel(QWidget* parent = nullptr);
 
     // What the panel shows for `result` with `decimals` decimals; null is
-    // no fit yet.
-    static Summary Summarize(const FitResult* result, int decimals);
+    // no fit yet. The rotation of an ellipse and the bearing of a line are
+    // in `unit` (the rotation reduced to less than half a turn), which
+    // their rows name.
+    static Summary Summarize(const FitResult* result, int decimals, AngleUnit unit = AngleUnit::Radians);
     static QColor VerdictColour(Verdict verdict);
 
     void SetResult(std::shared_ptr<const FitResult> result, int decimals);
+    // The unit of the angles from the next SetResult on; radians until set.
+    void SetAngleUnit(AngleUnit unit) { m_angleUnit = unit; }
     const Summary& Shown() const { return m_summary; }
     QLabel* Headline() const { return m_headline; }
     // The value label of the row named `name`, or null.
@@ -54,6 +60,7 @@ private:
     void Rebuild();
 
     Summary m_summary;
+    AngleUnit m_angleUnit = AngleUnit::Radians;
     QLabel* m_headline;
     QGridLayout* m_rows;
     std::vector<std::pair<QString, QLabel*>> m_valueLabels;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
+#include "views/AngleDisplay.h"
 #include "views/NumberFormat.h"
 
 SolutionGrid::SolutionGrid(QWidget* parent) : GridCtrl(parent)
@@ -28,10 +29,24 @@ void SolutionGrid::OnSetup()
 {
     SetColumnCount(1);
     SetText(0, -1, tr("Solution"));
-    SetHeadingToolTip(0, tr("The adjusted unknowns of the figure, in the points' units (the rotation in radians)"));
-    SetHeadingToolTip(1, tr("Each unknown's standard deviation s0·√Q(j, j), in the unknown's units"));
+    ShowHeadingTips();
     FitLabelWidth();
     ShowEmpty();
+}
+
+void SolutionGrid::ShowHeadingTips()
+{
+    const QString unit = QString::fromUtf8(AngleUnitSymbol(m_angleUnit));
+    SetHeadingToolTip(0, tr("The adjusted unknowns of the figure, in the points' units (the rotation in %1, "
+                            "reduced to less than half a turn)")
+                             .arg(unit));
+    SetHeadingToolTip(1, tr("Each unknown's standard deviation s0·√Q(j, j), in the unknown's units"));
+}
+
+void SolutionGrid::SetAngleUnit(AngleUnit unit)
+{
+    m_angleUnit = unit;
+    ShowHeadingTips();
 }
 
 void SolutionGrid::FitLabelWidth()
@@ -81,13 +96,13 @@ void SolutionGrid::Fill(FitShape figure, int decimals, const std::vector<double>
     }
 
     const int places = std::clamp(decimals, 0, kMaxDecimals);
-    const QStringList labels = Labels(figure);
+    const QStringList labels = UnknownLabels(figure, m_angleUnit);
     SetRowCount(int(labels.size()));
     for (int row = 0; row < int(labels.size()); ++row)
         SetText(-1, row, labels[row], CellAlignment::Left);
-    FillValueColumn(0, solution, int(labels.size()), places);
+    FillValueColumn(0, ShownUnknowns(figure, solution, m_angleUnit, places), int(labels.size()), places);
     if (stdDevs != nullptr)
-        FillValueColumn(1, *stdDevs, int(labels.size()), places);
+        FillValueColumn(1, ShownStdDevs(figure, *stdDevs, m_angleUnit), int(labels.size()), places);
     RedrawAll();
 }
 

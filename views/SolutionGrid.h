@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/AngleUnit.h"
 #include "engine/FitShape.h"
 #include "views/GridCtrl.h"
 
@@ -31,6 +32,12 @@ public:
     // The row labels of a figure, top to bottom; none for an unknown one.
     static QStringList Labels(FitShape figure);
 
+    // The unit of the rotation's row and its standard deviation, from the
+    // next SetData on: the rotation reduced to [0, half turn) in that unit,
+    // named in its label (AngleDisplay.h). Radians until set.
+    void SetAngleUnit(AngleUnit unit);
+    AngleUnit AngleUnitShown() const { return m_angleUnit; }
+
 protected:
     void OnSetup() override;
     QColor OnDefaultBackground(int section) override;
@@ -44,4 +51,7 @@ private:
     // Fills `column` of the first `rows` rows from values (empty where it
     // is too short) and widens it where a value would be cut off.
     void FillValueColumn(int column, const std::vector<double>& values, int rows, int places);
+    void ShowHeadingTips();
+
+    AngleUnit m_angleUnit = AngleUnit::Radians;
 };
