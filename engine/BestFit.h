@@ -269,6 +269,9 @@ protected:
     // the hooks below may hold, restart and bound.
     bool dampsSteps = false;
     static constexpr int kMaxDampedIterations = 200;
+    // The most iterations of one damped run: kMaxDampedIterations unless
+    // the model gives its long valleys more.
+    virtual std::int32_t DampedIterationLimit() const;
     // Unknowns held at their values (their increment is 0); a model that
     // holds one forms its design column as 0. Their precision is not a
     // number.

@@ -20,6 +20,11 @@ std::string BestFit::UnboundedReason(const Matrix*) const
     return std::string();
 }
 
+std::int32_t BestFit::DampedIterationLimit() const
+{
+    return kMaxDampedIterations;
+}
+
 bool BestFit::HoldUndetermined(const Matrix*, double)
 {
     return false;
@@ -95,7 +100,8 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
 {
     Damping damping;
     const std::int32_t first = iterations;
-    const std::int32_t limit = iterations + kMaxDampedIterations;
+    const std::int32_t runLimit = DampedIterationLimit();
+    const std::int32_t limit = iterations + runLimit;
     Matrix halfway = unknownVector;
     Matrix anchor = unknownVector;
     double previousObjective = std::numeric_limits<double>::infinity();
@@ -186,7 +192,7 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
                 return AllFinite(unknownVector) ? FitStatus::Converged : FitStatus::NotFinite;
             }
         }
-        if (iterations == limit - kMaxDampedIterations / 2)
+        if (iterations == limit - runLimit / 2)
             halfway = unknownVector;
         const std::string unbounded = UnboundedReason(nullptr);
         if (!unbounded.empty()) {

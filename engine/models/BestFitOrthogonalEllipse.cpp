@@ -66,6 +66,12 @@ void BestFitOrthogonalEllipse::AlternativeStarts(std::vector<Matrix>& starts)
     }
 }
 
+std::int32_t BestFitOrthogonalEllipse::DampedIterationLimit() const
+{
+    const double budget = kLongRunPoints / std::max(double(pointCount), 1.0);
+    return std::int32_t(std::clamp(budget, double(kMaxDampedIterations), double(kLongRunIterations)));
+}
+
 std::string BestFitOrthogonalEllipse::UnboundedReason(const Matrix* earlier) const
 {
     const double extent = std::max(maxX - minX, maxY - minY);

@@ -75,6 +75,13 @@ public:
         cy = d.footY - y;
     }
 
+    // A short arc whose best ellipse is large and barely determined lies
+    // at the end of a long curved valley, which the damped steps follow
+    // slowly (a thousand iterations and more): a run has kLongRunPoints
+    // point-iterations, at least kMaxDampedIterations and at most
+    // kLongRunIterations.
+    static constexpr double kLongRunPoints = 2e7;
+    static constexpr std::int32_t kLongRunIterations = 2000;
     // Beyond this many times the points' extent a semi-axis is taken to grow
     // without bound (see BestFitOrthogonalCircle::kUnboundedFactor).
     static constexpr double kUnboundedFactor = 1e4;
@@ -99,6 +106,7 @@ protected:
     void Normalise() override;
     void AlternativeStarts(std::vector<Matrix>& starts) override;
     std::string UnboundedReason(const Matrix* earlier) const override;
+    std::int32_t DampedIterationLimit() const override;
     bool HoldUndetermined(const Matrix* cofactor, double omega) override;
 
 private:

@@ -380,10 +380,11 @@ TEST(OrthogonalConvergence, RandomArcsReachTheBestFigure)
                 ADD_FAILURE() << name << ": " << Omega(run) << " above " << reference;
             }
         }
-        // Three of these ellipses crawl for 200 iterations along a curved
-        // valley towards an unbounded band and end NotConverged: damped
-        // steps shorten there but do not bend with the valley.
-        EXPECT_LE(missed, ellipse ? 3 : 0);
+        // Three of these ellipses grow along a curved valley towards an
+        // unbounded band for more than 200 iterations before they are
+        // large enough to say so: damped steps shorten there but do not
+        // bend with the valley.
+        EXPECT_EQ(missed, 0);
         EXPECT_EQ(worse, 0);
         std::printf("%s: %d arcs, %d unbounded\n", ellipse ? "ellipse" : "circle", count, unbounded);
     }
