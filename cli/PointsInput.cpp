@@ -78,6 +78,7 @@ PointsInput ListInput(const std::string& name, PointListResult list)
     }
     input.loaded = true;
     input.points = std::move(list.points);
+    input.precision = std::move(list.precision);
     return input;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/PointListPrecision.h"
 #include "document/PointsFile.h"
 
 // A plain list of points as spreadsheets and other programs write them: one
@@ -59,6 +60,12 @@ struct PointListOptions {
     static constexpr int kNamedOrTwo = -1;
     int xColumn = kNamedOrTwo;
     int yColumn = kNamedOrTwo;
+    // Precision per point: read the columns of standard deviations
+    // (PointListPrecision.h) that the header names, or, with xColumn and
+    // yColumn chosen, those chosen here, into PointListResult::precision.
+    // Off (as Import and Paste read): such columns are other fields.
+    bool precisionColumns = false;
+    PrecisionColumns chosenPrecision{};
 };
 
 // What came of reading a list.
@@ -77,13 +84,17 @@ struct PointListResult {
     // The 0-based fields x and y were read from.
     int xColumn = 0;
     int yColumn = 1;
+    // With PointListOptions::precisionColumns: each point's precision, in
+    // the order of the points; empty when the list has no such columns.
+    PointPrecision precision;
+    PrecisionColumns precisionColumns;
 
     std::size_t PointCount() const { return points.size() / 2; }
     // The options that read the same text the same way without settling
     // anything again.
     PointListOptions Settled() const
     {
-        PointListOptions options{separator, decimal, xColumn, yColumn};
+        PointListOptions options{separator, decimal, xColumn, yColumn, precisionColumns.Any(), precisionColumns};
         return options;
     }
 };
@@ -134,6 +145,8 @@ private:
     int m_xColumn = 0;
     int m_yColumn = 1;
     bool m_namedColumns = false;
+    // The precision columns read, when any.
+    PrecisionColumns m_precision;
 };
 
 // The whole text at once.

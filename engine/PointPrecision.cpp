@@ -31,10 +31,11 @@ bool PointPrecision::IsValid(std::size_t pointCount, FitShape, const FitSettings
         if (!(std::isfinite(sx[i]) && sx[i] > 0 && std::isfinite(sy[i]) && sy[i] > 0))
             return Refuse(why, "The standard deviations of " + point + " must be finite and greater than 0.");
         const double c = sxy.empty() ? 0.0 : sxy[i];
-        // The covariance matrix must be positive definite, its correlation
-        // strictly inside (-1, 1); the product is formed so as not to
-        // overflow for large standard deviations.
-        if (!std::isfinite(c) || !(std::fabs(c / sx[i]) < sy[i]))
+        // The covariance matrix must be positive definite: its correlation
+        // inside (-1, 1), by a margin that keeps its Cholesky factor from
+        // rounding to nothing (divided, not multiplied, so as not to
+        // overflow for large standard deviations).
+        if (!std::isfinite(c) || !(std::fabs(c / sx[i] / sy[i]) < kMaxCorrelation))
             return Refuse(why, "The covariance of " + point +
                                    " must be smaller in size than the product of its standard deviations.");
     }

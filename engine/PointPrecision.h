@@ -22,6 +22,9 @@ struct PointCovariance {
 // priori variance of unit weight is 1. All empty: every point has the same
 // precision, and the fit is the plain orthogonal one.
 struct PointPrecision {
+    // The largest size of a correlation a point may have.
+    static constexpr double kMaxCorrelation = 1 - 1e-12;
+
     std::vector<double> sx;
     std::vector<double> sy;
     std::vector<double> sxy;

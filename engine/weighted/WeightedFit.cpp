@@ -55,10 +55,10 @@ void PrecisionBlock(std::ostream& report, const FitResult::Fields& fields)
     for (std::size_t j = 0; j < fields.stdDevs.size(); ++j)
         report << Padded(UnknownName(fields.shape, j)) << Column(fields.stdDevsApriori[j])
                << Column(fields.stdDevs[j]) << std::endl;
-    report << "The covariance of the unknowns (their std. devs. and correlations above, the" << std::endl;
-    report << "reliability and the centre's ellipse) is scaled by the a posteriori variance" << std::endl;
-    report << "of unit weight, Omega / f; the a priori std. devs. take the points' given" << std::endl;
-    report << "std. devs. as absolute (sigma0 = 1), as the global test does." << std::endl;
+    report << "The covariance of the unknowns (their std. devs. and correlations above and" << std::endl;
+    report << "the centre's ellipse) is scaled by the a posteriori variance of unit weight," << std::endl;
+    report << "Omega / f; the a priori std. devs. take the points' given std. devs. as" << std::endl;
+    report << "absolute (sigma0 = 1), as the global test and the MDB do." << std::endl;
 }
 
 FitResult Refused(FitShape shape, std::int32_t verbosity, const FitSettings& settings, const std::string& why)
