@@ -180,12 +180,20 @@ bool ParseColumns(const std::string& text, PointListOptions& options, std::strin
             z = index;
         if (IsGroupHeading(name) && group < 0)
             group = index;
+        if (int* column = PrecisionColumnFor(name, options.chosenPrecision)) {
+            if (*column >= 0)
+                return Fail(error, "--columns names the " + name + " column twice: \"" + text + "\"");
+            *column = index;
+        }
         if (comma == std::string::npos)
             break;
         start = comma + 1;
     }
     if (x < 0 || y < 0)
         return Fail(error, problem);
+    const std::string precision = PrecisionColumnsProblem(options.chosenPrecision);
+    if (!precision.empty())
+        return Fail(error, "--columns: " + precision + ": \"" + text + "\"");
     options.xColumn = x;
     options.yColumn = y;
     options.zColumn = z;
@@ -611,10 +619,14 @@ const std::string& UsageText()
         "  --import         read each FILE as a plain list of points, as File > Import\n"
         "                   points does: x and y in delimited columns, no count line,\n"
         "                   a heading row naming the columns (x and y, easting and\n"
-        "                   northing, e and n) or the only two\n"
+        "                   northing, e and n) or the only two; columns s (or\n"
+        "                   sigma), or sx and sy, with sxy or rxy, give each point's\n"
+        "                   standard deviations for the orthogonal method's\n"
+        "                   weighted fit\n"
         "  --columns C,...  with --import implied, the names of the columns of a list\n"
-        "                   without a heading, in order, e.g. id,x,y,z: x and y are\n"
-        "                   read, the others skipped\n"
+        "                   without a heading, in order, e.g. id,x,y,z or x,y,sx,sy:\n"
+        "                   x and y (and s, sx, sy, sxy, rxy) are read, the others\n"
+        "                   skipped\n"
         "  --csv OUT        also write the points with their adjusted points,\n"
         "                   residuals, redundancy numbers and flags to OUT as CSV, the\n"
         "                   unknowns in \"#\" lines above the table (one FILE only)\n"

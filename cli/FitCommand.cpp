@@ -180,7 +180,10 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
         FitSections(request, file, input, settings, admit, out, err, status);
         return;
     }
-    PointsInput points = request.import ? LoadPointListInput(file, input, request.listOptions, admit)
+    // A list's columns of standard deviations weigh its points.
+    PointListOptions listOptions = request.listOptions;
+    listOptions.precisionColumns = true;
+    PointsInput points = request.import ? LoadPointListInput(file, input, listOptions, admit)
                                         : LoadPointsInput(file, input, readOptions, admit);
     if (!points.warning.empty())
         err += ErrorLine(points.warning);
@@ -192,7 +195,16 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
         return;
     }
 
-    const FitResult result = Fit(points.points, request.shape, request.verbosity, settings);
+    std::string refusal;
+    if (!points.precision.IsValid(points.points.size() / 2, request.shape, settings, &refusal)) {
+        const std::string line = InputName(file) + ": the columns of standard deviations cannot be used: " + refusal;
+        err += ErrorLine(line);
+        if (request.json)
+            WriteFileErrorJson(out, file, line);
+        status = kExitFailure;
+        return;
+    }
+    const FitResult result = Fit(points.points, points.precision, request.shape, request.verbosity, settings);
     if (request.json) {
         WriteFitJson(out, result, file, request.angles.value_or(AngleUnit::Radians));
     } else {

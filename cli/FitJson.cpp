@@ -174,6 +174,7 @@ public:
         OutlierTests();
         HeldAndDesignTests();
         Robust();
+        PointPrecisionPart();
         Report();
         m_out.Append("}\n");
     }
@@ -488,6 +489,26 @@ private:
     }
 
     // rejected, robust: null both without robust estimation
+    // point_precision: the weighted orthogonal fit's a priori standard
+    // deviations (sigma0 = 1) and weighted sum of squares, and which of
+    // them the covariance is scaled by; null without a precision per point
+    void PointPrecisionPart()
+    {
+        Key("\"point_precision\"");
+        if (!Solved() || !m_result.PrecisionMade()) {
+            m_out.Append("null");
+            return;
+        }
+        m_out.Append("{\"weighted_sum_of_squares\": ");
+        Number(m_result.WeightedSumOfSquares());
+        m_out.Append(", \"sigma0\": 1");
+        Numbers("\"std_devs_a_priori\"", m_result.StdDevsApriori());
+        Key("\"covariance_scaled_by\"");
+        m_out.Append(JsonString("the a posteriori variance of unit weight (variance, std_devs); "
+                                "std_devs_a_priori take the given standard deviations as absolute"));
+        m_out.Append("}");
+    }
+
     void Robust()
     {
         Key("\"rejected\"");

@@ -83,6 +83,7 @@ PointsInput ListInput(const std::string& name, PointListResult list)
     input.heights = std::move(list.heights);
     input.groups = std::move(list.groups);
     input.groupNames = std::move(list.groupNames);
+    input.precision = std::move(list.precision);
     return input;
 }
 

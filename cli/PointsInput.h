@@ -10,11 +10,15 @@
 
 #include "document/PointList.h"
 #include "document/PointsFile.h"
+#include "engine/PointPrecision.h"
 
 // The points of one input of halvemorrin-fit.
 struct PointsInput {
     bool loaded = false;
     std::vector<double> points;
+    // A list's precision per point (its columns s, sx, sy, sxy, rxy), in
+    // the order of the points; empty for equal precision.
+    PointPrecision precision;
     // When not loaded: one line that names the file ("standard input" for
     // "-") and says why, for a rejected file with the number and text of the
     // first bad line: "survey.txt: not a points file: line 4: ...".

@@ -403,6 +403,17 @@ void PointListReader::Settle()
             m_yColumn = y;
             m_namedColumns = true;
         }
+        for (std::size_t i = 0; i < headerFields.size() && !chosen && m_options.precisionColumns; ++i)
+            if (int* column = PrecisionColumnFor(Lowered(Unquoted(headerFields[i])), m_precision))
+                *column = int(i);
+    }
+    if (chosen && m_options.precisionColumns)
+        m_precision = m_options.chosenPrecision;
+    m_result.precisionColumns = m_precision;
+    const std::string precisionProblem = PrecisionColumnsProblem(m_precision);
+    if (!precisionProblem.empty()) {
+        Fail(sample.front().lineNumber, sample.front().text, precisionProblem);
+        return;
     }
     m_result.xColumn = m_xColumn;
     m_result.yColumn = m_yColumn;
@@ -451,6 +462,13 @@ void PointListReader::Read(std::int64_t lineNumber, std::string_view content, st
     }
     if (m_options.keepHeightAndGroup && !ReadHeightAndGroup(lineNumber, line, mark))
         return;
+    if (m_precision.Any()) {
+        std::string reason;
+        if (!ReadPrecisionFields(fields, mark, m_precision, m_result.precision, reason)) {
+            Fail(lineNumber, line, reason);
+            return;
+        }
+    }
     m_result.points.push_back(xy[0]);
     m_result.points.push_back(xy[1]);
 }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/PointListPrecision.h"
 #include "document/PointsFile.h"
 
 // A plain list of points as spreadsheets and other programs write them: one
@@ -68,6 +69,12 @@ struct PointListOptions {
     bool keepHeightAndGroup = false;
     int zColumn = kNamedOrTwo;
     int groupColumn = kNamedOrTwo;
+    // Precision per point: read the columns of standard deviations
+    // (PointListPrecision.h) that the header names, or, with xColumn and
+    // yColumn chosen, those chosen here, into PointListResult::precision.
+    // Off (as Import and Paste read): such columns are other fields.
+    bool precisionColumns = false;
+    PrecisionColumns chosenPrecision{};
 };
 
 // The headings, lowered, that name a height and a group column.
@@ -90,6 +97,10 @@ struct PointListResult {
     // The 0-based fields x and y were read from.
     int xColumn = 0;
     int yColumn = 1;
+    // With PointListOptions::precisionColumns: each point's precision, in
+    // the order of the points; empty when the list has no such columns.
+    PointPrecision precision;
+    PrecisionColumns precisionColumns;
 
     // Kept only with keepHeightAndGroup, one per point when the column was
     // found (its 0-based field, else -1): the heights, and the groups as
@@ -105,7 +116,13 @@ struct PointListResult {
     // anything again.
     PointListOptions Settled() const
     {
-        PointListOptions options{separator, decimal, xColumn, yColumn};
+        PointListOptions options;
+        options.separator = separator;
+        options.decimal = decimal;
+        options.xColumn = xColumn;
+        options.yColumn = yColumn;
+        options.precisionColumns = precisionColumns.Any();
+        options.chosenPrecision = precisionColumns;
         return options;
     }
 };
@@ -160,6 +177,8 @@ private:
     bool m_namedColumns = false;
     // The groups seen so far, by name.
     std::unordered_map<std::string, std::uint32_t> m_groupIndex;
+    // The precision columns read, when any.
+    PrecisionColumns m_precision;
 };
 
 // The whole text at once.

@@ -34,7 +34,8 @@ double FisherOneUpperQuantile(double degreesOfFreedom, double alpha)
 
 std::vector<DesignTest> MakeDesignTests(const std::vector<double>& points, FitShape shape,
                                         const FitSettings& settings, const FreeFit& free,
-                                        FitObserver* observer, bool& cancelled)
+                                        FitObserver* observer, bool& cancelled,
+                                        const PointPrecision* precision)
 {
     cancelled = false;
     std::vector<DesignTest> tests;
@@ -62,7 +63,8 @@ std::vector<DesignTest> MakeDesignTests(const std::vector<double>& points, FitSh
         held.designValues[shape].held = values.held;
         held.designValues[shape].held[j] = test.value;
         held.pointResults = false;
-        const FitResult heldFit = Fit(points, shape, -1, held, observer);
+        const FitResult heldFit = precision != nullptr ? Fit(points, *precision, shape, -1, held, observer)
+                                                       : Fit(points, shape, -1, held, observer);
         if (heldFit.Status() == FitStatus::Cancelled) {
             cancelled = true;
             return tests;

@@ -10,6 +10,7 @@
 #include "engine/FitShape.h"
 
 class FitObserver;
+struct PointPrecision;
 
 // The tests of design values (FitSettings::designValues' `tested`) over a
 // converged free fit: for each, the difference of the free unknown from the
@@ -38,6 +39,9 @@ double FisherOneUpperQuantile(double degreesOfFreedom, double alpha);
 // The tests of the tested values of `shape`, in the order of its unknowns;
 // each held fit is told to `observer` as the free fit was. `cancelled` is
 // set when the observer stopped one (the tests are then incomplete).
+// With a precision per point (null for none) the held fits are weighted
+// as the free one was.
 std::vector<DesignTest> MakeDesignTests(const std::vector<double>& points, FitShape shape,
                                         const FitSettings& settings, const FreeFit& free,
-                                        FitObserver* observer, bool& cancelled);
+                                        FitObserver* observer, bool& cancelled,
+                                        const PointPrecision* precision = nullptr);

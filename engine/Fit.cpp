@@ -12,6 +12,7 @@
 #include "engine/FigureTable.h"
 #include "engine/report/ReportWriter.h"
 #include "engine/robust/RobustFit.h"
+#include "engine/weighted/WeightedFit.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
 // Held values and tests of design values: the tests (each a fit of its
 // own with the value held) and the report's lines of both. A cancelled test
 // cancels the whole fit.
-void AddDesignTests(const std::vector<double>& points, FitObserver* observer, std::ostringstream& report,
-                    FitResult::Fields& fields)
+void AddDesignTests(const std::vector<double>& points, const PointPrecision* precision, FitObserver* observer,
+                    std::ostringstream& report, FitResult::Fields& fields)
 {
     FreeFit free;
     free.solution = &fields.solution;
@@ -78,7 +79,8 @@ void AddDesignTests(const std::vector<double>& points, FitObserver* observer, st
     free.omega = fields.variance * double(fields.degreesOfFreedom);
     free.degreesOfFreedom = fields.degreesOfFreedom;
     bool cancelled = false;
-    fields.designTests = MakeDesignTests(points, fields.shape, fields.settings, free, observer, cancelled);
+    fields.designTests =
+        MakeDesignTests(points, fields.shape, fields.settings, free, observer, cancelled, precision);
     if (cancelled) {
         const std::string line = ReportWriter::FailureLine(FitStatus::Cancelled, std::string());
         report << line << std::endl;
@@ -107,7 +109,7 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
 
 FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
                    const FitSettings& settings, FitObserver* observer,
-                   const std::vector<std::int32_t>* pointNumbers)
+                   const std::vector<std::int32_t>* pointNumbers, const PointPrecision* precision)
 {
     FitResult::Fields fields;
     fields.shape = shape;
@@ -145,6 +147,7 @@ FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32
             if (FindFigure(shape) != nullptr)
                 options.held = settings.designValues[shape].held;
             options.pointNumbers = pointNumbers;
+            options.precision = precision;
             engine = CreateBestFit(shape, report, options);
             if (engine == nullptr)
                 fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");
@@ -180,9 +183,11 @@ FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32
             }
         }
     }
+    if (precision != nullptr && fields.status == FitStatus::Converged)
+        AddPrecisionResults(report, fields);
     if (fields.status == FitStatus::Converged && FindFigure(shape) != nullptr &&
         !settings.designValues[shape].Empty())
-        AddDesignTests(points, observer, report, fields);
+        AddDesignTests(points, precision, observer, report, fields);
     fields.report = report.str();
     return FitResult(std::move(fields));
 }

@@ -6,6 +6,7 @@
 #include "engine/FitResult.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
+#include "engine/PointPrecision.h"
 
 class FitObserver;
 
@@ -27,3 +28,15 @@ class FitObserver;
 // (engine/robust/RobustFit.h); the result still has every point.
 FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
               const FitSettings& settings, FitObserver* observer = nullptr);
+
+// The same with a precision per point (engine/PointPrecision.h): with an
+// empty one exactly the fit above; otherwise the orthogonal method's
+// rigorous Gauss-Helmert adjustment with each point's own covariance
+// (engine/weighted/GaussHelmert.h), with sigma0 = 1 in place of the
+// settings' aprioriSigma, since the points' standard deviations are
+// absolute, and the a priori standard deviations of the unknowns and the
+// weighted sum of squares in the result and in a block of the report. A
+// precision that PointPrecision::IsValid refuses is the caller's to refuse
+// before; here it ends in Rejected with IsValid's reason.
+FitResult Fit(const std::vector<double>& points, const PointPrecision& precision, FitShape shape,
+              std::int32_t verbosity, const FitSettings& settings, FitObserver* observer = nullptr);

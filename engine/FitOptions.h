@@ -6,6 +6,7 @@
 #include <vector>
 
 class FitObserver;
+struct PointPrecision;
 
 // How the adjustment is made: the method, the a priori precision and the
 // significance levels of the tests, and how the work may be shared and
@@ -61,6 +62,10 @@ struct SolveOptions {
     // this gives each one's 0-based index there for the report's point
     // numbers (null: the points are the caller's own, numbered from 1).
     const std::vector<std::int32_t>* pointNumbers = nullptr;
+    // Precision per point: each point's covariance for the orthogonal
+    // models' weighted rows (engine/weighted/GaussHelmert.h); null for
+    // equal precision. It must outlive the Solve.
+    const PointPrecision* precision = nullptr;
 };
 
 // Everything CreateBestFit takes: the method chooses the model, the rest

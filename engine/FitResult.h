@@ -109,6 +109,15 @@ public:
         // A line in any direction: a solved line's bearing, point and
         // their precision; none for the other figures and on failure.
         std::optional<LineBearing> line;
+        // Precision per point (precisionMade: the orthogonal method's
+        // weighted fit, engine/weighted/WeightedFit.h): the unknowns'
+        // standard deviations a priori, from the points' given standard
+        // deviations taken as absolute (sigma0 = 1), where stdDevs are
+        // scaled by the a posteriori variance of unit weight; and the
+        // weighted sum of squares Omega = sum v_i^T S_i^-1 v_i.
+        bool precisionMade = false;
+        std::vector<double> stdDevsApriori;
+        double weightedSumOfSquares = 0;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -175,6 +184,10 @@ public:
     // from that of the points it kept).
     const Fields& AllFields() const { return m; }
     const std::optional<LineBearing>& BearingOfLine() const { return m.line; }
+    // Precision per point.
+    bool PrecisionMade() const { return m.precisionMade; }
+    const std::vector<double>& StdDevsApriori() const { return m.stdDevsApriori; }
+    double WeightedSumOfSquares() const { return m.weightedSumOfSquares; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

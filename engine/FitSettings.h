@@ -46,11 +46,11 @@ struct FitSettings {
     OutlierTest outlierTest = OutlierTest::Baarda;
     double power = 0.80;
 
+    // A precision per point is no setting: it is data held beside the points
+    // (engine/PointPrecision.h, the overload of Fit that takes it).
     // Still to come, each as a field of this record (and so in IsValid, in
     // the Options dialog and on the command line), never as a parameter of
     // its own beside it:
-    //  - a precision per point, held beside the points, in place of the one
-    //    aprioriSigma for all of them;
     //  - a robust adjustment that lowers the weight of the points the
     //    outlier test flags.
 

@@ -5,9 +5,12 @@
 #include "engine/FigureTable.h"
 #include "engine/models/OrthogonalGeometry.h"
 #include "engine/models/RowModel.h"
+#include "engine/weighted/GaussHelmert.h"
 
 struct OrthogonalCircleFrame {
     double unknowns[3] = {0, 0, 0};  // centre x, centre y, radius
+    // A precision per point, or null for equal precision.
+    const PointPrecision* precision = nullptr;
 };
 
 // The circle fitted by orthogonal distances: both coordinates of every point
@@ -28,17 +31,21 @@ public:
     // The row kernel (see RowModel.h).
     OrthogonalCircleFrame MakeFrame(const Matrix& unknowns) const
     {
-        return {{unknowns(0, 0), unknowns(1, 0), unknowns(2, 0)}};
+        return {{unknowns(0, 0), unknowns(1, 0), unknowns(2, 0)}, Options().precision};
     }
 
-    void Row(const OrthogonalCircleFrame& f, std::size_t, double x, double y, EquationRow<3>& row) const
+    void Row(const OrthogonalCircleFrame& f, std::size_t i, double x, double y, EquationRow<3>& row) const
     {
         DistanceRow d;
         CircleDistance(f.unknowns, x, y, d);
-        for (int k = 0; k < 3; ++k)
-            row.a[k] = d.derivatives[k];
-        row.l = -d.distance;
-        row.p = 1;
+        if (f.precision != nullptr) {
+            WeightedRow<3>(CircleCondition{f.unknowns}, x, y, f.precision->Covariance(i), row);
+        } else {
+            for (int k = 0; k < 3; ++k)
+                row.a[k] = d.derivatives[k];
+            row.l = -d.distance;
+            row.p = 1;
+        }
         row.lScale = std::fabs(d.distance) + 2 * std::fabs(f.unknowns[2]);
     }
 
@@ -49,12 +56,15 @@ public:
         return d.distance;
     }
 
-    // The adjusted point is the nearest point of the final circle.
-    void Correction(const OrthogonalCircleFrame&, const OrthogonalCircleFrame& final, std::size_t, double x,
+    // The adjusted point is the nearest point of the final circle (in the
+    // metric of the point's covariance, when it has one).
+    void Correction(const OrthogonalCircleFrame&, const OrthogonalCircleFrame& final, std::size_t i, double x,
                     double y, const EquationRow<3>&, double, double& cx, double& cy) const
     {
         DistanceRow d;
         CircleDistance(final.unknowns, x, y, d);
+        if (final.precision != nullptr)
+            CircleCondition{final.unknowns}.Foot(x, y, final.precision->Covariance(i), d.footX, d.footY);
         cx = d.footX - x;
         cy = d.footY - y;
     }

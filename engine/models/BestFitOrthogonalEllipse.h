@@ -5,12 +5,15 @@
 #include "engine/FigureTable.h"
 #include "engine/models/OrthogonalGeometry.h"
 #include "engine/models/RowModel.h"
+#include "engine/weighted/GaussHelmert.h"
 
 struct OrthogonalEllipseFrame {
     double unknowns[5] = {0, 0, 0, 0, 0};  // xc, yc, a, b, t
     double s = 0;                          // sin t
     double c = 0;                          // cos t
     bool circle = false;                   // a = b: the distances are the circle's
+    // A precision per point, or null for equal precision.
+    const PointPrecision* precision = nullptr;
 };
 
 // The ellipse fitted by orthogonal distances: both coordinates of every
@@ -44,17 +47,22 @@ public:
         f.s = std::sin(f.unknowns[4]);
         f.c = std::cos(f.unknowns[4]);
         f.circle = m_circle;
+        f.precision = Options().precision;
         return f;
     }
 
-    void Row(const OrthogonalEllipseFrame& f, std::size_t, double x, double y, EquationRow<5>& row) const
+    void Row(const OrthogonalEllipseFrame& f, std::size_t i, double x, double y, EquationRow<5>& row) const
     {
         DistanceRow d;
         Distance(f, x, y, d);
-        for (int k = 0; k < 5; ++k)
-            row.a[k] = d.derivatives[k];
-        row.l = -d.distance;
-        row.p = 1;
+        if (f.precision != nullptr) {
+            WeightedRow(f, i, x, y, row);
+        } else {
+            for (int k = 0; k < 5; ++k)
+                row.a[k] = d.derivatives[k];
+            row.l = -d.distance;
+            row.p = 1;
+        }
         row.lScale = std::fabs(d.distance) + std::fabs(f.unknowns[2]) + std::fabs(f.unknowns[3]);
     }
 
@@ -66,11 +74,18 @@ public:
     }
 
     // The adjusted point is the foot point on the final ellipse.
-    void Correction(const OrthogonalEllipseFrame&, const OrthogonalEllipseFrame& final, std::size_t, double x,
+    void Correction(const OrthogonalEllipseFrame&, const OrthogonalEllipseFrame& final, std::size_t i, double x,
                     double y, const EquationRow<5>&, double, double& cx, double& cy) const
     {
         DistanceRow d;
         Distance(final, x, y, d);
+        if (final.precision != nullptr) {
+            const PointCovariance s = final.precision->Covariance(i);
+            if (final.circle)
+                RoundEllipseCondition{final.unknowns}.Foot(x, y, s, d.footX, d.footY);
+            else
+                EllipseCondition{final.unknowns, final.s, final.c}.Foot(x, y, s, d.footX, d.footY);
+        }
         cx = d.footX - x;
         cy = d.footY - y;
     }
@@ -120,6 +135,17 @@ private:
             return;
         }
         EllipseDistance(f.unknowns, f.s, f.c, x, y, d);
+    }
+
+    // The weighted row of point i (engine/weighted/GaussHelmert.h).
+    static void WeightedRow(const OrthogonalEllipseFrame& f, std::size_t i, double x, double y,
+                            EquationRow<5>& row)
+    {
+        const PointCovariance s = f.precision->Covariance(i);
+        if (f.circle)
+            ::WeightedRow<5>(RoundEllipseCondition{f.unknowns}, x, y, s, row);
+        else
+            ::WeightedRow<5>(EllipseCondition{f.unknowns, f.s, f.c}, x, y, s, row);
     }
 
     bool m_circle = false;

@@ -7,6 +7,7 @@
 #include "engine/FigureTable.h"
 #include "engine/models/OrthogonalGeometry.h"
 #include "engine/models/RowModel.h"
+#include "engine/weighted/GaussHelmert.h"
 
 // What the orthogonal line's rows need of its unknowns, formed once per
 // pass: the sine and cosine of the bearing brought into [0, pi) and the
@@ -20,6 +21,8 @@ struct OrthogonalLineFrame {
     double offsetSign = 1;
     double x0 = 0;
     double y0 = 0;
+    // A precision per point, or null for equal precision.
+    const PointPrecision* precision = nullptr;
 };
 
 // The straight line fitted by orthogonal (total least squares) regression:
@@ -51,17 +54,21 @@ public:
         bool reversed = false;
         const double bearing = ReduceBearing(unknowns(0, 0), reversed);
         const double sign = reversed ? -1 : 1;
-        return {std::sin(bearing), std::cos(bearing), sign * unknowns(1, 0), sign, m_x0, m_y0};
+        return {std::sin(bearing), std::cos(bearing), sign * unknowns(1, 0), sign, m_x0, m_y0, Options().precision};
     }
 
-    void Row(const OrthogonalLineFrame& f, std::size_t, double x, double y, EquationRow<2>& row) const
+    void Row(const OrthogonalLineFrame& f, std::size_t i, double x, double y, EquationRow<2>& row) const
     {
         DistanceRow d;
         LineDistance(f.sinB, f.cosB, f.x0, f.y0, f.offset, x, y, d);
-        row.a[0] = d.derivatives[0];
-        row.a[1] = d.derivatives[1] * f.offsetSign;
-        row.l = -d.distance;
-        row.p = 1;
+        if (f.precision != nullptr) {
+            WeightedRow<2>(Condition(f), x, y, f.precision->Covariance(i), row);
+        } else {
+            row.a[0] = d.derivatives[0];
+            row.a[1] = d.derivatives[1] * f.offsetSign;
+            row.l = -d.distance;
+            row.p = 1;
+        }
         row.lScale = std::fabs(x - f.x0) + std::fabs(y - f.y0) + std::fabs(f.offset);
     }
 
@@ -73,11 +80,13 @@ public:
     }
 
     // The adjusted point is the foot of the perpendicular on the final line.
-    void Correction(const OrthogonalLineFrame&, const OrthogonalLineFrame& final, std::size_t, double x, double y,
+    void Correction(const OrthogonalLineFrame&, const OrthogonalLineFrame& final, std::size_t i, double x, double y,
                     const EquationRow<2>&, double, double& cx, double& cy) const
     {
         DistanceRow d;
         LineDistance(final.sinB, final.cosB, final.x0, final.y0, final.offset, x, y, d);
+        if (final.precision != nullptr)
+            Condition(final).Foot(x, y, final.precision->Covariance(i), d.footX, d.footY);
         cx = d.footX - x;
         cy = d.footY - y;
     }
@@ -95,6 +104,11 @@ protected:
     void TranslateHolds(std::array<std::optional<double>, 5>& held) override;
 
 private:
+    static LineCondition Condition(const OrthogonalLineFrame& f)
+    {
+        return {f.sinB, f.cosB, f.offset, f.offsetSign, f.x0, f.y0};
+    }
+
     // The reference of the offset: the centroid of the given points, or
     // (0, c) for a held Y-intercept c.
     double m_x0 = 0;

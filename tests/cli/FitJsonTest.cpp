@@ -74,7 +74,7 @@ TEST(FitJson, CircleSolution)
                               "outlier_test", "outlier_statistics",
                               "held",         "design_tests",
                               "rejected",     "robust",
-                              "report"};
+                              "point_precision", "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
     EXPECT_EQ(json.size(), keys.size());

@@ -113,6 +113,22 @@ TEST(Readme, TheSampleTestOfADesignValueIsTheEndOfItsReport)
               std::string::npos);
 }
 
+TEST(Readme, TheSamplePrecisionPerPointIsTheEndOfItsReport)
+{
+    const std::string readme = ReadReadme();
+    const std::size_t section = readme.find("### A precision per point");
+    ASSERT_NE(section, std::string::npos);
+    const std::string sample = FencedBlock(readme, "text", section);
+    ASSERT_NE(sample.find("Orthogonal distances: precision per point"), std::string::npos);
+    const std::string list = "x,y,sx,sy\n1,7,.1,.3\n2,6,.1,.3\n5,8,.2,.2\n7,7,.2,.2\n9,5,.3,.1\n3,7,.3,.1\n";
+    const CommandRun run = RunCommand({"--import", "--shape", "circle", "--method", "orthogonal", "-"}, list);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> report = Lines(run.out);
+    const std::vector<std::string> shown = Lines(sample);
+    ASSERT_LE(shown.size(), report.size());
+    EXPECT_EQ(std::vector<std::string>(report.end() - std::ptrdiff_t(shown.size()), report.end()), shown);
+}
+
 TEST(Readme, TheSampleRobustReportIsTheEndOfItsCommandsReport)
 {
     const std::string readme = ReadReadme();
