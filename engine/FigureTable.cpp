@@ -83,3 +83,14 @@ double ReduceRotation(double theta, double tolerance)
         r = kFullTurn - r;
     return r;
 }
+
+std::string UnknownName(const FigureInfo* figure, std::size_t j)
+{
+    if (figure == nullptr || j >= std::size_t(figure->unknownCount))
+        return "unknown " + std::to_string(j + 1);
+    std::string label = figure->reportLabels[j];
+    if (label.compare(0, 5, "Adj. ") == 0)
+        label.erase(0, 5);
+    label.erase(label.find_last_not_of(' ') + 1);
+    return label;
+}

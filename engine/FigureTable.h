@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <array>
 #include <cstdint>
 #include <iosfwd>
@@ -110,3 +112,7 @@ constexpr double kGeneratorRotationTolerance = 0;
 // theta below -tolerance a full turn less that (so that -kFullTurn becomes
 // kFullTurn, not 0).
 double ReduceRotation(double theta, double tolerance);
+
+// The name of unknown j as the report's extensions give it: the figure's
+// solution label without its "Adj. " and padding ("circle radius").
+std::string UnknownName(const FigureInfo* figure, std::size_t j);

@@ -24,19 +24,6 @@ std::string Padded(std::string label)
     return label;
 }
 
-// The name of unknown j in the precision lines: the figure's solution
-// label without its "Adj. " and padding ("circle radius").
-std::string UnknownName(const FigureInfo* figure, std::size_t j)
-{
-    if (figure == nullptr || j >= std::size_t(figure->unknownCount))
-        return "unknown " + std::to_string(j + 1);
-    std::string label = figure->reportLabels[j];
-    if (label.compare(0, 5, "Adj. ") == 0)
-        label.erase(0, 5);
-    label.erase(label.find_last_not_of(' ') + 1);
-    return label;
-}
-
 // The report lists at most this many flagged points: the window's pane
 // must never fill with millions of lines.
 constexpr std::size_t kListedOutliers = 50;

@@ -23,19 +23,6 @@ std::string Padded(std::string label, std::size_t width = 35)
     return label;
 }
 
-// The unknown's name as the precision lines give it ("circle radius").
-std::string UnknownName(FitShape shape, std::size_t j)
-{
-    const FigureInfo* figure = FindFigure(shape);
-    if (figure == nullptr || j >= std::size_t(figure->unknownCount))
-        return "unknown " + std::to_string(j + 1);
-    std::string label = figure->reportLabels[j];
-    if (label.compare(0, 5, "Adj. ") == 0)
-        label.erase(0, 5);
-    label.erase(label.find_last_not_of(' ') + 1);
-    return label;
-}
-
 std::string Column(double value)
 {
     std::ostringstream text;
@@ -53,7 +40,7 @@ void PrecisionBlock(std::ostream& report, const FitResult::Fields& fields)
     report << Padded("Std. dev. of the unknowns") << std::setw(14) << "a priori" << std::setw(14)
            << "a posteriori" << std::endl;
     for (std::size_t j = 0; j < fields.stdDevs.size(); ++j)
-        report << Padded(UnknownName(fields.shape, j)) << Column(fields.stdDevsApriori[j])
+        report << Padded(UnknownName(FindFigure(fields.shape), j)) << Column(fields.stdDevsApriori[j])
                << Column(fields.stdDevs[j]) << std::endl;
     report << "The covariance of the unknowns (their std. devs. and correlations above and" << std::endl;
     report << "the centre's ellipse) is scaled by the a posteriori variance of unit weight," << std::endl;
