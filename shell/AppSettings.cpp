@@ -1,5 +1,7 @@
 #include "shell/AppSettings.h"
 
+#include <cmath>
+
 #include <QSettings>
 
 namespace {
@@ -10,6 +12,7 @@ const QString kGeometryKey = QStringLiteral("Workspace/Geometry");
 const QString kStateKey = QStringLiteral("Workspace/State");
 const QString kStatusBarKey = QStringLiteral("Workspace/StatusBar");
 const QString kConfidenceKey = QStringLiteral("View/ConfidenceRegions");
+const QString kResidualScaleKey = QStringLiteral("View/ResidualScale");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
 const QString kKeepOlderFitsKey = QStringLiteral("Output/KeepOlderFits");
 const QString kAngleUnitKey = QStringLiteral("View/AngleUnit");
@@ -131,4 +134,17 @@ void AppSettings::SetAngleUnitShown(AngleUnit unit)
 void AppSettings::Sync()
 {
     m_settings->sync();
+}
+
+double AppSettings::ResidualScale() const
+{
+    bool ok = false;
+    const double factor = m_settings->value(kResidualScaleKey, -1.0).toDouble(&ok);
+    // Anything stored that is no such factor is the default again.
+    return ok && std::isfinite(factor) && (factor >= 0 || factor == -1.0) ? factor : -1.0;
+}
+
+void AppSettings::SetResidualScale(double factor)
+{
+    m_settings->setValue(kResidualScaleKey, factor);
 }

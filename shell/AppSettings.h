@@ -58,6 +58,10 @@ public:
     // region; off when absent.
     bool ConfidenceRegionsShown() const;
     void SetConfidenceRegionsShown(bool shown);
+    // "View/ResidualScale": how many times longer the plot draws the
+    // residual vectors; -1 (the default) chosen to fit the view, 0 none.
+    double ResidualScale() const;
+    void SetResidualScale(double factor);
 
     // "View/AngleUnit": the unit of the window's angles, "rad", "deg" or
     // "gon"; radians when absent or another text.

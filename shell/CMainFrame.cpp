@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+
+#include <utility>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -124,6 +126,22 @@ void CMainFrame::CreateActions()
         m_view->SetConfidenceShown(on);
         m_settings->SetConfidenceRegionsShown(on);
     });
+    // The residual vectors' exaggeration, which the legend names.
+    m_residualScales = new QActionGroup(this);
+    m_residualScales->setExclusive(true);
+    const std::pair<double, QString> scales[] = {
+        {-1.0, tr("&Automatic")}, {0.0, tr("&None")},      {1.0, tr("× &1")},       {10.0, tr("× 1&0")},
+        {100.0, tr("× 10&0")},    {1000.0, tr("× 1 000")}, {10000.0, tr("× 10 000")}, {100000.0, tr("× 100 000")},
+    };
+    for (const auto& [factor, text] : scales) {
+        QAction* scale = m_residualScales->addAction(text);
+        scale->setCheckable(true);
+        scale->setData(factor);
+    }
+    connect(m_residualScales, &QActionGroup::triggered, this, [this](QAction* scale) {
+        m_view->Plot()->SetResidualScale(scale->data().toDouble());
+        m_settings->SetResidualScale(scale->data().toDouble());
+    });
     connect(m_actions->LookGroup(), &QActionGroup::triggered, this,
             [this](QAction* look) { OnSelectLook(look->data().toInt()); });
 }
@@ -176,6 +194,8 @@ void CMainFrame::CreateMenus()
     viewMenu->addSeparator();
     viewMenu->addAction(Action(C::ViewZoomToFit));
     viewMenu->addAction(m_confidenceAction);
+    QMenu* residuals = viewMenu->addMenu(tr("Residual &Vectors"));
+    residuals->addActions(m_residualScales->actions());
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
     tools->addAction(Action(C::ToolsOptions));
@@ -245,6 +265,13 @@ void CMainFrame::ReadSettings()
         resize(1100, 800);
     restoreState(m_settings->WindowState());
     m_confidenceAction->setChecked(m_settings->ConfidenceRegionsShown());
+    const double residualScale = m_settings->ResidualScale();
+    for (QAction* scale : m_residualScales->actions())
+        if (scale->data().toDouble() == residualScale)
+            scale->setChecked(true);
+    if (m_residualScales->checkedAction() == nullptr)
+        m_residualScales->actions().front()->setChecked(true);
+    m_view->Plot()->SetResidualScale(m_residualScales->checkedAction()->data().toDouble());
     const bool statusBarVisible = m_settings->StatusBarVisible().value_or(true);
     Action(CommandId::ViewStatusBar)->setChecked(statusBarVisible);
     statusBar()->setVisible(statusBarVisible);

@@ -12,6 +12,7 @@ class AppSettings;
 class CHalvemorrinView;
 class COutputWnd;
 class LockIndicators;
+class QActionGroup;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -44,6 +45,9 @@ public:
     QDockWidget* ResultsDock() const { return m_resultsDock; }
     // View > Confidence Regions, stored in the settings.
     QAction* ConfidenceAction() const { return m_confidenceAction; }
+    // View > Residual Vectors: one checkable action a factor (data: the
+    // factor, -1 automatic, 0 none), stored in the settings.
+    QActionGroup* ResidualScaleGroup() const { return m_residualScales; }
     // The plot's pointer position in the status bar; empty while the
     // pointer is elsewhere.
     QLabel* PointerPosition() const { return m_pointerPosition; }
@@ -110,6 +114,7 @@ private:
     QLabel* m_messageArea = nullptr;
     QDockWidget* m_resultsDock = nullptr;
     QAction* m_confidenceAction = nullptr;
+    QActionGroup* m_residualScales = nullptr;
     QLabel* m_pointerPosition = nullptr;
     QAction* m_recentPlaceholder = nullptr;
     QMenu* m_paneMenu = nullptr;

@@ -3,6 +3,7 @@
 // Confidence Regions is kept in the settings.
 #include "ShellTestSupport.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QDockWidget>
 #include <QLabel>
@@ -74,6 +75,46 @@ TEST_F(VerdictShellTest, TheConfidenceSwitchIsKeptInTheSettings)
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->MainFrame()->ConfidenceAction()->isChecked());
     EXPECT_TRUE(again->MainFrame()->View()->ConfidenceShown());
+}
+
+// The residual vectors' factor is the user's, applied to the plot, named in
+// its legend and kept for the next start.
+TEST_F(VerdictShellTest, TheResidualVectorsFactorIsChosenAndKept)
+{
+    {
+        auto app = Start(QStringLiteral(HALVEMORRIN_EXAMPLES "/circle.txt"));
+        ASSERT_NE(app, nullptr);
+        QActionGroup* scales = app->MainFrame()->ResidualScaleGroup();
+        ASSERT_NE(scales->checkedAction(), nullptr);
+        EXPECT_EQ(scales->checkedAction()->data().toDouble(), -1.0);
+        const PlotRenderer& renderer = app->MainFrame()->View()->Plot()->Renderer();
+        for (QAction* scale : scales->actions()) {
+            if (scale->data().toDouble() != 100.0)
+                continue;
+            scale->trigger();
+        }
+        EXPECT_EQ(renderer.ResidualScale(), 100.0);
+        for (QAction* scale : scales->actions())
+            if (scale->data().toDouble() == 0.0)
+                scale->trigger();
+        EXPECT_EQ(renderer.ResidualScale(), 0.0);
+        for (QAction* scale : scales->actions())
+            if (scale->data().toDouble() == 1000.0)
+                scale->trigger();
+        app->Settings().Sync();
+    }
+    EXPECT_EQ(Stored(QStringLiteral("View/ResidualScale")).toDouble(), 1000.0);
+    auto again = Start();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->MainFrame()->ResidualScaleGroup()->checkedAction()->data().toDouble(), 1000.0);
+    EXPECT_EQ(again->MainFrame()->View()->Plot()->Renderer().ResidualScale(), 1000.0);
+
+    // A stored value that is no factor is the default again.
+    again.reset();
+    Store(QStringLiteral("View/ResidualScale"), QStringLiteral("huge"));
+    auto third = Start();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->MainFrame()->ResidualScaleGroup()->checkedAction()->data().toDouble(), -1.0);
 }
 
 // The example circle fitted orthogonally with its confidence ellipse, at the
