@@ -397,7 +397,14 @@ void CHalvemorrinView::ShowVerdict(const SharedValues& points, const std::vector
     // The a posteriori s0 is in the residuals' own units for either method
     // (the condition method's residuals are not lengths for the circle and
     // the ellipse), so the ±3 s0 lines suit both.
-    m_residualView->SetData(result->Shape(), result->Method(), points, result->Solution(),
+    // A line's bearing and point follow its gradient and intercept: a line
+    // running north has no gradient, but its points still lie along it.
+    std::vector<double> parameters = result->Solution();
+    if (result->Shape() == Line && result->BearingOfLine()) {
+        const LineBearing& line = *result->BearingOfLine();
+        parameters.insert(parameters.end(), {line.bearing, line.pointX, line.pointY});
+    }
+    m_residualView->SetData(result->Shape(), result->Method(), points, std::move(parameters),
                             result->SharedResiduals(), result->StdDev(), flagged, QString());
 }
 

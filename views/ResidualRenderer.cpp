@@ -68,12 +68,18 @@ ResidualSeries MakeResidualSeries(FitShape figure, FitMethod method, const std::
     double low = std::numeric_limits<double>::max();
     double high = -low;
     if (figure == Line) {
-        // Along the direction (1, m) from the line's point (0, c).
+        // Along the direction (1, m) from the line's point (0, c), or, given
+        // its bearing b and a point p on it (any direction, north too),
+        // along (sin b, cos b) from p.
+        const bool bearing = parameters.size() >= 5;
         const double m = parameters[0];
         const double c = parameters[1];
         const double norm = std::sqrt(1.0 + m * m);
+        const double sinB = bearing ? std::sin(parameters[2]) : 0.0;
+        const double cosB = bearing ? std::cos(parameters[2]) : 0.0;
         for (std::size_t i = 0; i < count; ++i) {
-            const double s = (points[2 * i] + m * (points[2 * i + 1] - c)) / norm;
+            const double s = bearing ? (points[2 * i] - parameters[3]) * sinB + (points[2 * i + 1] - parameters[4]) * cosB
+                                     : (points[2 * i] + m * (points[2 * i + 1] - c)) / norm;
             series.along[i] = s;
             if (std::isfinite(s)) {
                 low = std::min(low, s);

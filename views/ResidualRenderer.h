@@ -40,8 +40,9 @@ struct ResidualSeries {
 };
 
 // The series of `points` (x and y interleaved) and their residuals for the
-// figure's parameters (see PlotRenderer::SetData); empty when the two do
-// not pair up or there are no parameters.
+// figure's parameters (see PlotRenderer::SetData; for a line optionally
+// followed by its bearing and a point on it, which then give the positions
+// along it); empty when the two do not pair up or there are no parameters.
 ResidualSeries MakeResidualSeries(FitShape figure, FitMethod method, const std::vector<double>& points,
                                   const std::vector<double>& parameters, SharedValues residuals, double sigma,
                                   std::vector<std::size_t> flagged);

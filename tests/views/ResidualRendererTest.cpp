@@ -3,6 +3,8 @@
 // and the axis titles with the residual's unit.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QImage>
 #include <QPainter>
 
@@ -92,6 +94,26 @@ TEST(ResidualRendererTest, ALinePlotsEachPointAgainstItsPlaceAlongTheLine)
     EXPECT_TRUE(MakeResidualSeries(Line, FitMethod::Condition, points, {m, c},
                                    ShareValues(std::vector<double>{1.0}), 0.3, {})
                     .Empty());
+}
+
+// A line that runs north has no gradient: its bearing and a point on it
+// place the points along it, as far apart as they lie.
+TEST(ResidualRendererTest, ALineRunningNorthPlotsItsPointsByTheirNorthing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> points = {412345.678, 10, 412345.680, 20, 412345.676, 35, 412345.679, 60};
+    const auto residuals = ShareValues(std::vector<double>{0.001, -0.002, 0.002, -0.001});
+    const ResidualSeries series = MakeResidualSeries(Line, FitMethod::Orthogonal, points,
+                                                     {nan, nan, 0.0, 412345.678, 31.25}, residuals, 0.002, {});
+    ASSERT_EQ(series.along.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(series.along[i], points[2 * i + 1] - 31.25, 1e-9) << i;
+    // And a line at any bearing: the distance from its point along it.
+    const double b = 0.6;
+    const ResidualSeries turned = MakeResidualSeries(Line, FitMethod::Orthogonal, {3, 4}, {nan, nan, b, 1, 1},
+                                                     ShareValues(std::vector<double>{0.0}), 1, {});
+    ASSERT_EQ(turned.along.size(), 1u);
+    EXPECT_NEAR(turned.along[0], 2 * std::sin(b) + 3 * std::cos(b), 1e-12);
 }
 
 TEST(ResidualRendererTest, TheAxisTitleNamesTheResidualsUnitPerMethodAndFigure)
