@@ -406,6 +406,18 @@ bool ApplyDesignValues(bool hold, const std::string& text, FitRequest& fit, std:
         const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const std::size_t equals = item.find('=');
         double value = 0;
+        // The ellipse's a = b: a test of whether a circle would do.
+        const std::string lowered = Lowercase(item);
+        if (lowered == "a=b" || lowered == "b=a") {
+            if (hold || fit.shape != Ellipse)
+                return Fail(error, option + " a=b: the test of a = b is an ellipse's (--shape ellipse, --test "
+                                            "a=b); to hold the semi-axes equal, fit a circle");
+            values.testRound = true;
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+            continue;
+        }
         if (equals == std::string::npos || !ParseNumber(std::string_view(item).substr(equals + 1), value))
             return Fail(error, option + " takes NAME=VALUE, several separated by commas (such as r=4 or "
                                         "xc=5,yc=3), not \"" + text + "\"");

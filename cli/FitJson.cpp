@@ -473,7 +473,8 @@ private:
         std::string tests = "[";
         for (const DesignTest& test : m_result.DesignTests()) {
             tests += tests.size() == 1 ? "{" : ", {";
-            tests += "\"unknown\": " + JsonString(DesignKey(shape, test.unknown) ? DesignKey(shape, test.unknown) : "");
+            const char* key = test.unknown == DesignTest::kRound ? "a=b" : DesignKey(shape, test.unknown);
+            tests += "\"unknown\": " + JsonString(key != nullptr ? key : "");
             const std::pair<const char*, double> numbers[] = {
                 {"value", test.value}, {"difference", test.difference}, {"std_dev", test.stdDev},
                 {"t", test.t},         {"t_critical", test.tCritical},  {"f", test.f},

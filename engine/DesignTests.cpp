@@ -1,5 +1,6 @@
 #include "engine/DesignTests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -72,6 +73,38 @@ std::vector<DesignTest> MakeDesignTests(const std::vector<double>& points, FitSh
         if (heldFit.Solved()) {
             const double heldOmega = heldFit.Variance() * double(heldFit.DegreesOfFreedom());
             test.f = (heldOmega - free.omega) / (free.omega / f);
+            test.rejected = test.f > test.fCritical;
+        } else {
+            test.f = kNaN;
+            test.rejected = std::fabs(test.t) > test.tCritical;
+        }
+        tests.push_back(test);
+    }
+    if (values.testRound && shape == Ellipse && free.solution->size() == 5 && free.stdDevs->size() == 5) {
+        DesignTest test;
+        test.unknown = DesignTest::kRound;
+        const double sa = (*free.stdDevs)[2];
+        const double sb = (*free.stdDevs)[3];
+        const double rho = free.correlations != nullptr && free.correlations->size() == 25 ? (*free.correlations)[2 * 5 + 3]
+                                                                                            : 0.0;
+        test.difference = (*free.solution)[2] - (*free.solution)[3];
+        test.stdDev = std::sqrt(std::max(0.0, sa * sa + sb * sb - 2 * rho * sa * sb));
+        test.t = test.difference / test.stdDev;
+        test.tCritical = StudentTwoSidedCritical(f, settings.alpha);
+        test.fCritical = FisherQuantile(2, f, 1 - settings.alpha);
+        // The circle of the same points, held as the ellipse was where it can be.
+        FitSettings round = settings;
+        round.designValues = {};
+        round.pointResults = false;
+        const FitResult circle = precision != nullptr ? Fit(points, *precision, Circle, -1, round, observer)
+                                                      : Fit(points, Circle, -1, round, observer);
+        if (circle.Status() == FitStatus::Cancelled) {
+            cancelled = true;
+            return tests;
+        }
+        if (circle.Solved()) {
+            const double circleOmega = circle.Variance() * double(circle.DegreesOfFreedom());
+            test.f = std::max(0.0, circleOmega - free.omega) / 2 / (free.omega / f);
             test.rejected = test.f > test.fCritical;
         } else {
             test.f = kNaN;

@@ -25,6 +25,7 @@ struct PointPrecision;
 struct FreeFit {
     const std::vector<double>* solution = nullptr;
     const std::vector<double>* stdDevs = nullptr;
+    const std::vector<double>* correlations = nullptr;  // u x u, row by row
     double omega = 0;  // the sum of squared (weighted) residuals
     std::int32_t degreesOfFreedom = 0;
 };

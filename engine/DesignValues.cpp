@@ -44,7 +44,8 @@ std::string Capitalised(std::string text)
 bool DesignValues::Empty() const
 {
     const auto set = [](const std::optional<double>& value) { return value.has_value(); };
-    return std::none_of(held.begin(), held.end(), set) && std::none_of(tested.begin(), tested.end(), set);
+    return !testRound && std::none_of(held.begin(), held.end(), set) &&
+           std::none_of(tested.begin(), tested.end(), set);
 }
 
 int DesignValues::HeldCount() const
@@ -95,6 +96,8 @@ std::string DesignValuesProblem(FitShape shape, const DesignValues& values)
         if (MustBePositive(shape, j) && !(value > 0))
             return "The " + std::string(kind) + " value of " + Named(*figure, j) + " must be greater than 0.";
     }
+    if (values.testRound && shape != Ellipse)
+        return "Only an ellipse has two semi-axes to test for a = b.";
     if (values.HeldCount() >= figure->unknownCount)
         return "At least one unknown of the " + std::string(figure->key) + " must stay free.";
     return std::string();

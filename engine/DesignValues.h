@@ -18,16 +18,26 @@ struct DesignValues {
     static constexpr int kSize = 5;  // the most unknowns of any figure
     std::array<std::optional<double>, kSize> held{};
     std::array<std::optional<double>, kSize> tested{};
+    // The ellipse's test of a = b: whether a circle would do as well.
+    bool testRound = false;
 
     bool Empty() const;
     int HeldCount() const;
 
-    bool operator==(const DesignValues& other) const { return held == other.held && tested == other.tested; }
+    bool operator==(const DesignValues& other) const
+    {
+        return held == other.held && tested == other.tested && testRound == other.testRound;
+    }
     bool operator!=(const DesignValues& other) const { return !(*this == other); }
 };
 
 // The test of one design value against the free solution.
 struct DesignTest {
+    // kRound for the ellipse's test of a = b: the difference is a - b, its
+    // standard deviation from a's, b's and their correlation, and the F
+    // statistic that of the circle against the ellipse, (Omega circle -
+    // Omega) / 2 / (Omega / f), against F(1 - alpha; 2, f).
+    static constexpr int kRound = -1;
     int unknown = 0;        // its index in the figure's solution order
     double value = 0;       // the design value
     double difference = 0;  // the free solution's unknown less the value

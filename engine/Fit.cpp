@@ -76,6 +76,7 @@ void AddDesignTests(const std::vector<double>& points, const PointPrecision* pre
     FreeFit free;
     free.solution = &fields.solution;
     free.stdDevs = &fields.stdDevs;
+    free.correlations = &fields.correlations;
     free.omega = fields.variance * double(fields.degreesOfFreedom);
     free.degreesOfFreedom = fields.degreesOfFreedom;
     bool cancelled = false;

@@ -51,6 +51,18 @@ void ReportWriter::HeldAndDesignTests(std::ostream& stream, std::int32_t verbosi
     stream << "***********************************" << std::endl;
     stream << "Tests of design values" << std::endl;
     for (const DesignTest& test : tests) {
+        if (test.unknown == DesignTest::kRound) {
+            stream << "Test of a = b: would a circle do" << std::endl;
+            stream << Label("Difference a - b") << test.difference << std::endl;
+            stream << Label("Std. dev. of the difference") << test.stdDev << std::endl;
+            stream << Label("t statistic") << test.t << std::endl;
+            stream << Label("t critical value") << test.tCritical << std::endl;
+            stream << Label("F statistic of the circle") << test.f << std::endl;
+            stream << Label("F critical value") << test.fCritical << std::endl;
+            stream << "Test of a = b                      ***" << (test.rejected ? "FAILS***" : "PASSES***")
+                   << std::endl;
+            continue;
+        }
         stream << Label("Design value " + UnknownLabel(*figure, test.unknown)) << test.value << std::endl;
         stream << Label("Difference") << test.difference << std::endl;
         stream << Label("Std. dev. of the difference") << test.stdDev << std::endl;

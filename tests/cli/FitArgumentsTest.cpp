@@ -366,6 +366,10 @@ TEST(FitArguments, HeldAndTestedValues)
     EXPECT_EQ(ellipse.tested[2], 6.5);
     EXPECT_EQ(ellipse.tested[3], 2.0);
     EXPECT_EQ(ellipse.HeldCount(), 3);
+    EXPECT_FALSE(ellipse.testRound);
+    const FitArguments round = Parsed({"--shape", "ellipse", "--method", "orthogonal", "--test", "a=4,B=A", "p"});
+    EXPECT_TRUE(round.fit.settings.designValues[Ellipse].testRound);
+    EXPECT_EQ(round.fit.settings.designValues[Ellipse].tested[2], 4.0);
 
     // The last word on one unknown counts: tested, then held.
     const FitArguments last = Parsed({"--method", "orthogonal", "--test", "m=1", "--hold", "m=2", "p"});
@@ -403,6 +407,12 @@ TEST(FitArguments, HeldAndTestedValuesThatCannotBeUsed)
         {{"--method", "orthogonal", "--hold", "m=1,c=2", "p"},
          "--hold m=1,c=2: At least one unknown of the line must stay free."},
         {{"--generate", "line", "--hold", "m=1"}, "--hold cannot be used with --generate"},
+        {{"--method", "orthogonal", "--shape", "circle", "--test", "a=b", "p"},
+         "--test a=b: the test of a = b is an ellipse's (--shape ellipse, --test a=b); to hold the semi-axes "
+         "equal, fit a circle"},
+        {{"--method", "orthogonal", "--shape", "ellipse", "--hold", "a=b", "p"},
+         "--hold a=b: the test of a = b is an ellipse's (--shape ellipse, --test a=b); to hold the semi-axes "
+         "equal, fit a circle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -499,4 +499,61 @@ TEST(DesignValueSettings, KeysNameTheUnknownsOfEachFigure)
     EXPECT_FALSE(DesignIndex(Circle, "bearing"));
 }
 
+// The ellipse's test of a = b: a - b with its standard deviation from the
+// semi-axes' and their correlation, and the F statistic of the best circle
+// (found here by a search of its own) against the ellipse.
+TEST(DesignTests, AnEllipsesSemiAxesAreTestedForACircle)
+{
+    FitSettings settings = Orthogonal();
+    settings.designValues[Ellipse].testRound = true;
+    struct Case {
+        const char* name;
+        std::vector<double> points;
+        bool rejected;
+    };
+    std::vector<double> flat;
+    for (int i = 0; i < 40; ++i) {
+        const double phi = 2 * M_PI * i / 40;
+        flat.push_back(3 + 10 * std::cos(phi) + 0.01 * std::sin(7.0 * i));
+        flat.push_back(-2 + 5 * std::sin(phi) + 0.01 * std::cos(5.0 * i));
+    }
+    for (const Case& c : {Case{"Gander-Golub-Strebel", kEllipse, false}, Case{"flat", flat, true}}) {
+        SCOPED_TRACE(c.name);
+        const FitResult result = Fit(c.points, Ellipse, 1, settings);
+        ASSERT_TRUE(result.Solved()) << result.Report();
+        ASSERT_EQ(result.DesignTests().size(), 1u);
+        const DesignTest& test = result.DesignTests()[0];
+        EXPECT_EQ(test.unknown, DesignTest::kRound);
+        const std::vector<double>& x = result.Solution();
+        const std::vector<double>& s = result.StdDevs();
+        const double rho = result.Correlations()[2 * 5 + 3];
+        EXPECT_NEAR(test.difference, x[2] - x[3], 1e-12 * x[2]);
+        EXPECT_NEAR(test.stdDev, std::sqrt(s[2] * s[2] + s[3] * s[3] - 2 * rho * s[2] * s[3]), 1e-9 * s[2]);
+        const double f = double(result.DegreesOfFreedom());
+        const double omega = result.Variance() * f;
+        // The best circle: its radius the mean distance from the centre.
+        const auto circleOmega = [&c](const std::vector<double>& centre) {
+            double sum = 0;
+            const std::size_t n = c.points.size() / 2;
+            for (std::size_t i = 0; i < n; ++i)
+                sum += std::hypot(c.points[2 * i] - centre[0], c.points[2 * i + 1] - centre[1]);
+            return CircleOmega(c.points, centre[0], centre[1], sum / double(n));
+        };
+        const double best = circleOmega(CompassMinimum(circleOmega, {x[0], x[1]}, 1));
+        EXPECT_NEAR(test.f, (best - omega) / 2 / (omega / f), 1e-6 * (1 + test.f));
+        // F(0.95; 2, 3) = 9.552094 (tables); 2 and 32 for the flat one.
+        if (f == 3)
+            EXPECT_NEAR(test.fCritical, 9.552094, 1e-6);
+        EXPECT_EQ(test.rejected, c.rejected);
+    }
+    // The report says it, the other figures have no such test.
+    const FitResult ggs = Fit(kEllipse, Ellipse, 1, settings);
+    EXPECT_NE(ggs.Report().find("Test of a = b                      ***PASSES***"), std::string::npos) << ggs.Report();
+    FitSettings circle = settings;
+    circle.designValues[Circle].testRound = true;
+    std::string why;
+    EXPECT_FALSE(circle.IsValid(&why));
+    EXPECT_EQ(why, "Only an ellipse has two semi-axes to test for a = b.");
+}
+
 } // namespace
