@@ -19,16 +19,6 @@ std::string Label(std::string label)
     return label;
 }
 
-// "circle radius": the solution label without its "Adj. " and padding.
-std::string UnknownLabel(const FigureInfo& figure, int j)
-{
-    std::string label = figure.reportLabels[j];
-    if (label.compare(0, 5, "Adj. ") == 0)
-        label.erase(0, 5);
-    label.erase(label.find_last_not_of(' ') + 1);
-    return label;
-}
-
 } // namespace
 
 void ReportWriter::HeldAndDesignTests(std::ostream& stream, std::int32_t verbosity, FitShape shape,
@@ -44,7 +34,7 @@ void ReportWriter::HeldAndDesignTests(std::ostream& stream, std::int32_t verbosi
         stream << "Held unknowns (standard deviation 0)" << std::endl;
         for (int j = 0; j < figure->unknownCount; ++j)
             if (values.held[j])
-                stream << Label("Held " + UnknownLabel(*figure, j)) << *values.held[j] << std::endl;
+                stream << Label("Held " + UnknownName(figure, std::size_t(j))) << *values.held[j] << std::endl;
     }
     if (tests.empty())
         return;
@@ -63,7 +53,7 @@ void ReportWriter::HeldAndDesignTests(std::ostream& stream, std::int32_t verbosi
                    << std::endl;
             continue;
         }
-        stream << Label("Design value " + UnknownLabel(*figure, test.unknown)) << test.value << std::endl;
+        stream << Label("Design value " + UnknownName(figure, std::size_t(test.unknown))) << test.value << std::endl;
         stream << Label("Difference") << test.difference << std::endl;
         stream << Label("Std. dev. of the difference") << test.stdDev << std::endl;
         stream << Label("t statistic") << test.t << std::endl;

@@ -45,6 +45,28 @@ std::vector<std::string> Words(const std::string& line)
     return words;
 }
 
+// The arguments of a README command "halvemorrin-fit ... examples/FILE",
+// its file named from the top of the source tree.
+void ExampleArguments(const std::string& command, std::vector<std::string>& arguments)
+{
+    arguments = Words(command);
+    ASSERT_GE(arguments.size(), 2u);
+    ASSERT_EQ(arguments.front(), "halvemorrin-fit");
+    arguments.erase(arguments.begin());
+    ASSERT_EQ(arguments.back().rfind("examples/", 0), 0u) << arguments.back();
+    arguments.back() = HALVEMORRIN_EXAMPLES + arguments.back().substr(std::string("examples").size());
+}
+
+// The run succeeded and its report ends in the README's sample.
+void ExpectReportEndsIn(const CommandRun& run, const std::string& sample)
+{
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> report = Lines(run.out);
+    const std::vector<std::string> shown = Lines(sample);
+    ASSERT_LE(shown.size(), report.size());
+    EXPECT_EQ(std::vector<std::string>(report.end() - std::ptrdiff_t(shown.size()), report.end()), shown);
+}
+
 TEST(Readme, TheSampleOrthogonalReportIsTheEndOfItsCommandsReport)
 {
     const std::string readme = ReadReadme();
@@ -61,21 +83,9 @@ TEST(Readme, TheSampleOrthogonalReportIsTheEndOfItsCommandsReport)
     ASSERT_LT(commandEnd, readme.find(sample, section));
     const std::vector<std::string> commandLines = Lines(command);
     ASSERT_EQ(commandLines.size(), 1u) << command;
-    std::vector<std::string> arguments = Words(commandLines[0]);
-    ASSERT_GE(arguments.size(), 2u);
-    ASSERT_EQ(arguments.front(), "halvemorrin-fit");
-    arguments.erase(arguments.begin());
-    // The file is named from the top of the source tree.
-    ASSERT_EQ(arguments.back().rfind("examples/", 0), 0u) << arguments.back();
-    arguments.back() = HALVEMORRIN_EXAMPLES + arguments.back().substr(std::string("examples").size());
-
-    const CommandRun run = RunCommand(arguments);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> report = Lines(run.out);
-    const std::vector<std::string> shown = Lines(sample);
-    ASSERT_LE(shown.size(), report.size());
-    const std::vector<std::string> tail(report.end() - std::ptrdiff_t(shown.size()), report.end());
-    EXPECT_EQ(tail, shown);
+    std::vector<std::string> arguments;
+    ASSERT_NO_FATAL_FAILURE(ExampleArguments(commandLines[0], arguments));
+    ASSERT_NO_FATAL_FAILURE(ExpectReportEndsIn(RunCommand(arguments), sample));
 
     // Its critical values are the published ones: the chi-square quantile
     // of 21 degrees of freedom (24 points, 3 unknowns) at 0.95, 32.6706,
@@ -94,11 +104,7 @@ TEST(Readme, TheSampleTestOfADesignValueIsTheEndOfItsReport)
     const std::string points = "6\n1,7\n2,6\n5,8\n7,7\n9,5\n3,7\n";
     const CommandRun run =
         RunCommand({"--shape", "circle", "--method", "orthogonal", "--test", "r=4", "-"}, points);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> report = Lines(run.out);
-    const std::vector<std::string> shown = Lines(sample);
-    ASSERT_LE(shown.size(), report.size());
-    EXPECT_EQ(std::vector<std::string>(report.end() - std::ptrdiff_t(shown.size()), report.end()), shown);
+    ASSERT_NO_FATAL_FAILURE(ExpectReportEndsIn(run, sample));
 
     // And the held radius as the text after it says.
     const CommandRun held =
@@ -122,11 +128,7 @@ TEST(Readme, TheSamplePrecisionPerPointIsTheEndOfItsReport)
     ASSERT_NE(sample.find("Orthogonal distances: precision per point"), std::string::npos);
     const std::string list = "x,y,sx,sy\n1,7,.1,.3\n2,6,.1,.3\n5,8,.2,.2\n7,7,.2,.2\n9,5,.3,.1\n3,7,.3,.1\n";
     const CommandRun run = RunCommand({"--import", "--shape", "circle", "--method", "orthogonal", "-"}, list);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> report = Lines(run.out);
-    const std::vector<std::string> shown = Lines(sample);
-    ASSERT_LE(shown.size(), report.size());
-    EXPECT_EQ(std::vector<std::string>(report.end() - std::ptrdiff_t(shown.size()), report.end()), shown);
+    ASSERT_NO_FATAL_FAILURE(ExpectReportEndsIn(run, sample));
 }
 
 TEST(Readme, TheSampleRobustReportIsTheEndOfItsCommandsReport)
@@ -137,19 +139,9 @@ TEST(Readme, TheSampleRobustReportIsTheEndOfItsCommandsReport)
     const std::string command = FencedBlock(readme, "sh", section);
     const std::string sample = FencedBlock(readme, "text", readme.find(command, section));
     ASSERT_NE(sample.find("Robust estimation against gross errors"), std::string::npos) << sample;
-    std::vector<std::string> arguments = Words(command);
-    ASSERT_GE(arguments.size(), 2u);
-    ASSERT_EQ(arguments.front(), "halvemorrin-fit");
-    arguments.erase(arguments.begin());
-    ASSERT_EQ(arguments.back().rfind("examples/", 0), 0u) << arguments.back();
-    arguments.back() = HALVEMORRIN_EXAMPLES + arguments.back().substr(std::string("examples").size());
-
-    const CommandRun run = RunCommand(arguments);
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> report = Lines(run.out);
-    const std::vector<std::string> shown = Lines(sample);
-    ASSERT_LE(shown.size(), report.size());
-    EXPECT_EQ(std::vector<std::string>(report.end() - std::ptrdiff_t(shown.size()), report.end()), shown);
+    std::vector<std::string> arguments;
+    ASSERT_NO_FATAL_FAILURE(ExampleArguments(command, arguments));
+    ASSERT_NO_FATAL_FAILURE(ExpectReportEndsIn(RunCommand(arguments), sample));
 }
 
 TEST(Readme, ANegativeVerbosityWritesOnlyTheNoSolutionLine)
