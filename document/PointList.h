@@ -9,6 +9,7 @@
 
 #include "document/PointListPrecision.h"
 #include "document/PointsFile.h"
+#include "engine/PointData.h"
 
 // A plain list of points as spreadsheets and other programs write them: one
 // point a line, x and y in two fields, no count line. This is what File >
@@ -101,6 +102,9 @@ struct PointListResult {
     // the order of the points; empty when the list has no such columns.
     PointPrecision precision;
     PrecisionColumns precisionColumns;
+    // What the points carry beside x and y (names, precision, groups, use)
+    // from the columns a heading names; empty when there are none.
+    PointData data;
 
     // Kept only with keepHeightAndGroup, one per point when the column was
     // found (its 0-based field, else -1): the heights, and the groups as

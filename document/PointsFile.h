@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PointData.h"
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -119,6 +120,9 @@ struct PointsRead {
     // today only that its lines seem to end in CR alone (old Mac line ends),
     // which reads as one long line. Empty otherwise.
     std::string warning;
+    // What the points carry beside x and y, from the columns a
+    // "# columns:" comment line declares; empty without one.
+    PointData data;
 };
 
 // Reads the points file at path once, checking and collecting as it goes. A
@@ -156,6 +160,12 @@ void ReadPoints(std::istream& stream, std::vector<double>& points);
 // handed to write, which returns false to stop. False when write failed.
 // PointsSaveProblem must have found nothing first.
 bool WritePointsText(const std::vector<double>& points, const std::function<bool(std::string_view)>& write);
+
+// The same with what the points carry beside x and y: a document without
+// such data (data.Empty(), or names that are only the points' numbers) is
+// written byte for byte as above.
+bool WritePointsText(const std::vector<double>& points, const PointData& data,
+                     const std::function<bool(std::string_view)>& write);
 
 // Why points cannot be saved as a points file (no point, too many, a
 // coordinate that is not finite), or empty when they can.

@@ -160,3 +160,11 @@ bool WritePointsText(const std::vector<double>& points, const std::function<bool
     }
     return write(buffer);
 }
+
+bool WritePointsText(const std::vector<double>& points, const PointData& data,
+                     const std::function<bool(std::string_view)>& write)
+{
+    // Only x and y are written so far.
+    (void)data;
+    return WritePointsText(points, write);
+}

@@ -108,6 +108,16 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
     return PlainFit(points, shape, verbosity, settings, observer, nullptr);
 }
 
+FitResult Fit(const std::vector<double>& points, const PointData& data, FitShape shape, std::int32_t verbosity,
+              const FitSettings& settings, FitObserver* observer)
+{
+    // Names, groups and the points left out are not adjusted yet: only the
+    // precision reaches the fit.
+    if (data.precision.Empty())
+        return Fit(points, shape, verbosity, settings, observer);
+    return Fit(points, data.precision, shape, verbosity, settings, observer);
+}
+
 FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
                    const FitSettings& settings, FitObserver* observer,
                    const std::vector<std::int32_t>* pointNumbers, const PointPrecision* precision)

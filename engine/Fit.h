@@ -6,6 +6,7 @@
 #include "engine/FitResult.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
+#include "engine/PointData.h"
 #include "engine/PointPrecision.h"
 
 class FitObserver;
@@ -40,3 +41,8 @@ FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t ve
 // before; here it ends in Rejected with IsValid's reason.
 FitResult Fit(const std::vector<double>& points, const PointPrecision& precision, FitShape shape,
               std::int32_t verbosity, const FitSettings& settings, FitObserver* observer = nullptr);
+
+// The fit with what the points carry beside their coordinates
+// (engine/PointData.h): their precision, names, groups and which are used.
+FitResult Fit(const std::vector<double>& points, const PointData& data, FitShape shape, std::int32_t verbosity,
+              const FitSettings& settings, FitObserver* observer = nullptr);
