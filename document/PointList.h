@@ -76,6 +76,10 @@ struct PointListOptions {
     // Off (as Import and Paste read): such columns are other fields.
     bool precisionColumns = false;
     PrecisionColumns chosenPrecision{};
+    // What a point carries beside x and y: read the columns a heading names
+    // (a name: "id", "name", "point"; the precision columns; "group";
+    // "use") into PointListResult::data. Off: such columns are other fields.
+    bool pointData = false;
 };
 
 // The headings, lowered, that name a height and a group column.
