@@ -258,6 +258,7 @@ PointListReader::PointListReader(PointListOptions options) : m_options(options)
 {
     m_result.separator = options.separator;
     m_result.decimal = options.decimal;
+    m_result.pointData = options.pointData;
 }
 
 void PointListReader::Feed(std::string_view piece)
@@ -314,6 +315,9 @@ PointListResult PointListReader::Finish()
         Settle();
     m_partial.clear();
     m_sample.clear();
+    // Callers that asked for the precision alone find it where they always did.
+    if (m_options.pointData && m_options.precisionColumns)
+        m_result.precision = m_result.data.precision;
     return std::move(m_result);
 }
 
@@ -403,13 +407,19 @@ void PointListReader::Settle()
             m_yColumn = y;
             m_namedColumns = true;
         }
-        for (std::size_t i = 0; i < headerFields.size() && !chosen && m_options.precisionColumns; ++i)
+        for (std::size_t i = 0; i < headerFields.size() && !chosen && m_options.precisionColumns && !m_options.pointData;
+             ++i)
             if (int* column = PrecisionColumnFor(Lowered(Unquoted(headerFields[i])), m_precision))
                 *column = int(i);
+        if (!chosen && m_options.pointData && m_namedColumns)
+            ReadDataHeadings(headerFields);
     }
-    if (chosen && m_options.precisionColumns)
+    if (chosen && (m_options.precisionColumns || m_options.pointData))
         m_precision = m_options.chosenPrecision;
+    if (chosen && m_options.pointData)
+        m_data = m_options.chosenData;
     m_result.precisionColumns = m_precision;
+    m_result.dataColumns = m_data;
     const std::string precisionProblem = PrecisionColumnsProblem(m_precision);
     if (!precisionProblem.empty()) {
         Fail(sample.front().lineNumber, sample.front().text, precisionProblem);
@@ -462,7 +472,15 @@ void PointListReader::Read(std::int64_t lineNumber, std::string_view content, st
     }
     if (m_options.keepHeightAndGroup && !ReadHeightAndGroup(lineNumber, line, mark))
         return;
-    if (m_precision.Any()) {
+    if (m_options.pointData) {
+        std::string reason;
+        if ((m_precision.Any() || m_data.Any()) &&
+            !ReadPointDataFields(fields, mark, m_data, m_precision, m_result.PointCount() + 1, m_result.data,
+                                 reason)) {
+            Fail(lineNumber, line, reason);
+            return;
+        }
+    } else if (m_precision.Any()) {
         std::string reason;
         if (!ReadPrecisionFields(fields, mark, m_precision, m_result.precision, reason)) {
             Fail(lineNumber, line, reason);
@@ -471,6 +489,19 @@ void PointListReader::Read(std::int64_t lineNumber, std::string_view content, st
     }
     m_result.points.push_back(xy[0]);
     m_result.points.push_back(xy[1]);
+}
+
+// The columns of names, precision, groups and use flags a header names
+// beside x and y; of a name given twice, the first.
+void PointListReader::ReadDataHeadings(const std::vector<std::string_view>& headerFields)
+{
+    for (std::size_t i = 0; i < headerFields.size(); ++i) {
+        if (int(i) == m_xColumn || int(i) == m_yColumn)
+            continue;
+        int* column = DataColumnFor(Lowered(Unquoted(headerFields[i])), m_data, m_precision);
+        if (column != nullptr && *column < 0)
+            *column = int(i);
+    }
 }
 
 void PointListReader::SettleHeightAndGroup(const std::vector<std::string_view>& headerFields, bool header)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/PointDataColumns.h"
 #include "document/PointListPrecision.h"
 #include "document/PointsFile.h"
 #include "engine/PointData.h"
@@ -79,7 +80,10 @@ struct PointListOptions {
     // What a point carries beside x and y: read the columns a heading names
     // (a name: "id", "name", "point"; the precision columns; "group";
     // "use") into PointListResult::data. Off: such columns are other fields.
+    // With xColumn and yColumn chosen, the columns chosen here and in
+    // chosenPrecision are read instead, and the header is not.
     bool pointData = false;
+    PointDataColumns chosenData{};
 };
 
 // The headings, lowered, that name a height and a group column.
@@ -109,6 +113,11 @@ struct PointListResult {
     // What the points carry beside x and y (names, precision, groups, use)
     // from the columns a heading names; empty when there are none.
     PointData data;
+    // Whether the list was read with PointListOptions::pointData, and the
+    // columns of names, groups and use flags it read (precisionColumns
+    // holds those of the precision).
+    bool pointData = false;
+    PointDataColumns dataColumns;
 
     // Kept only with keepHeightAndGroup, one per point when the column was
     // found (its 0-based field, else -1): the heights, and the groups as
@@ -131,6 +140,8 @@ struct PointListResult {
         options.yColumn = yColumn;
         options.precisionColumns = precisionColumns.Any();
         options.chosenPrecision = precisionColumns;
+        options.pointData = pointData;
+        options.chosenData = dataColumns;
         return options;
     }
 };
@@ -167,6 +178,7 @@ private:
     void Read(std::int64_t lineNumber, std::string_view content, std::string_view line);
     void Fail(std::int64_t lineNumber, std::string_view line, std::string reason);
     void SettleHeightAndGroup(const std::vector<std::string_view>& headerFields, bool header);
+    void ReadDataHeadings(const std::vector<std::string_view>& headerFields);
     bool ReadHeightAndGroup(std::int64_t lineNumber, std::string_view line, char mark);
 
     PointListOptions m_options;
@@ -187,6 +199,8 @@ private:
     std::unordered_map<std::string, std::uint32_t> m_groupIndex;
     // The precision columns read, when any.
     PrecisionColumns m_precision;
+    // With pointData: the columns of names, groups and use flags read.
+    PointDataColumns m_data;
 };
 
 // The whole text at once.

@@ -64,6 +64,7 @@ PointsRead FinishRead(PointsReader& reader)
     if (accepted) {
         read.status = PointsReadStatus::Loaded;
         read.points = std::move(reader.Points());
+        read.data = std::move(reader.Data());
     } else {
         read.status = PointsReadStatus::Rejected;
         read.error = reader.Error();

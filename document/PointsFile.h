@@ -162,14 +162,25 @@ void ReadPoints(std::istream& stream, std::vector<double>& points);
 bool WritePointsText(const std::vector<double>& points, const std::function<bool(std::string_view)>& write);
 
 // The same with what the points carry beside x and y: a document without
-// such data (data.Empty(), or names that are only the points' numbers) is
-// written byte for byte as above.
+// such data (data.Empty(), or names that are only the points' numbers, all
+// points used) is written byte for byte as above. Otherwise the count
+// includes a "# columns: x y ..." line after it, and each point line holds
+// the declared fields after y, separated by ","; a name or a group that
+// holds a blank, a comma or a quote, or is empty, is written in double
+// quotes with its quotes doubled, as the reader takes it back.
+// PointsSaveProblem(points, data) must have found nothing first (else
+// nothing is written and the result is false).
 bool WritePointsText(const std::vector<double>& points, const PointData& data,
                      const std::function<bool(std::string_view)>& write);
 
 // Why points cannot be saved as a points file (no point, too many, a
 // coordinate that is not finite), or empty when they can.
 std::string PointsSaveProblem(const std::vector<double>& points);
+
+// The same with what the points carry: also a vector of it that has not one
+// entry per point, a precision that is not finite, a name or a group that
+// holds a line break or is longer than 4096 bytes.
+std::string PointsSaveProblem(const std::vector<double>& points, const PointData& data);
 
 // value in printf's "%g" form with the smallest precision from 6 up to 17 that
 // reads back to the same double: 100, 0.5, 1e+06, 1e-05 and 412345.678 stay
@@ -223,6 +234,9 @@ public:
     const std::string& Warning() const;
     // The points collected so far (all of them after Finish).
     std::vector<double>& Points();
+    // What they carry beside x and y, from the columns a columns line
+    // declares; empty without one.
+    PointData& Data();
 
 private:
     struct State;

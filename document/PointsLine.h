@@ -53,9 +53,11 @@ enum class PointFault {
     YOutOfRange,
 };
 
-// Reads a point line into x and y, or says why it is none. Inline: it is
-// the reader's inner loop.
-inline PointFault ScanPointLine(std::string_view line, double& x, double& y)
+// Reads a point line into x and y, or says why it is none; with `after`,
+// also where y ends and what separated x from y (' ' for blanks alone).
+// Inline: it is the reader's inner loop.
+inline __attribute__((always_inline)) PointFault ScanPointLineWith(std::string_view line, double& x, double& y,
+                                                                   const char** after, char* separator)
 {
     const char* p = line.data();
     const char* const end = line.data() + line.size();
@@ -81,6 +83,10 @@ inline PointFault ScanPointLine(std::string_view line, double& x, double& y)
         const char* q = p;
         switch (ScanNumber(q, end, y)) {
         case DecimalScan::Ok:
+            if (after != nullptr) {
+                *after = q;
+                *separator = ' ';
+            }
             return PointFault::None;
         case DecimalScan::OutOfRange:
             return PointFault::YOutOfRange;
@@ -91,9 +97,13 @@ inline PointFault ScanPointLine(std::string_view line, double& x, double& y)
     p = SkipBlanks(p, end);
     if (p == end)
         return PointFault::NoSeparator;
-    ++p;  // the separator: any character at all
+    const char mark = *p++;  // the separator: any character at all
     switch (ScanNumber(p, end, y)) {
     case DecimalScan::Ok:
+        if (after != nullptr) {
+            *after = p;
+            *separator = mark;
+        }
         return PointFault::None;
     case DecimalScan::OutOfRange:
         return PointFault::YOutOfRange;
@@ -101,6 +111,11 @@ inline PointFault ScanPointLine(std::string_view line, double& x, double& y)
         break;
     }
     return PointFault::NoY;
+}
+
+inline PointFault ScanPointLine(std::string_view line, double& x, double& y)
+{
+    return ScanPointLineWith(line, x, y, nullptr, nullptr);
 }
 
 const char* PointFaultText(PointFault fault);

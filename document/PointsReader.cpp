@@ -8,6 +8,7 @@
 #include <string.h>
 #include <sys/mman.h>
 
+#include "document/PointsColumns.h"
 #include "document/PointsLine.h"
 #include "engine/parallel/ThreadPool.h"
 
@@ -148,6 +149,19 @@ struct PointsReader::State {
     std::vector<double> points;
     std::uint64_t sizeHint = 0;
     std::vector<Chunk> chunks;
+    // Until the first point line, lines are read one at a time, so that a
+    // columns line before it is seen; after it only where one was.
+    bool beforePoints = true;
+    bool columnsLine = false;
+    DeclaredColumns columns;
+    PointData data;
+    // The fields after y of the line being read, and the data of a line
+    // beyond the count, which is checked but not kept.
+    std::vector<std::string_view> fields;
+    std::vector<std::string> scratch;
+    PointData uncounted;
+
+    bool LineByLine() const { return beforePoints || columns.extra > 0; }
 
     void Reject(std::int64_t line, std::string_view text, std::string reason)
     {
@@ -156,9 +170,12 @@ struct PointsReader::State {
         error.lineText.assign(text.data(), text.size());
         error.reason = std::move(reason);
         points.clear();
+        data = PointData();
     }
 
     void CheckLine(std::string_view line);
+    void CheckComment(std::string_view line);
+    void CheckDeclaredLine(std::string_view line);
     void CheckFirstLine(std::string_view line);
     void CheckRegion(std::string_view region);
     void AppendPartial(std::string_view piece);
@@ -205,14 +222,63 @@ void PointsReader::State::CheckLine(std::string_view line)
         CheckFirstLine(line);
         return;
     }
-    if (IsIgnoredLine(line))
+    if (IsIgnoredLine(line)) {
+        CheckComment(line);
         return;
+    }
+    beforePoints = false;
+    if (columns.extra > 0) {
+        CheckDeclaredLine(line);
+        return;
+    }
     double x = 0;
     double y = 0;
     const PointFault fault = ScanPointLine(line, x, y);
     if (fault != PointFault::None) {
         Reject(lineNumber, line, PointFaultText(fault));
     } else if (options.collect && lineNumber <= lastCounted) {
+        points.push_back(x);
+        points.push_back(y);
+    }
+}
+
+void PointsReader::State::CheckComment(std::string_view line)
+{
+    if (!beforePoints || !IsColumnsLine(line))
+        return;
+    std::string reason;
+    if (columnsLine)
+        Reject(lineNumber, line, "a second columns line: the columns are declared once, before the first point");
+    else if (!ParseColumnsLine(line, columns, reason))
+        Reject(lineNumber, line, reason);
+    columnsLine = true;
+}
+
+// A point line with the declared columns after y.
+void PointsReader::State::CheckDeclaredLine(std::string_view line)
+{
+    double x = 0;
+    double y = 0;
+    const char* after = nullptr;
+    char separator = ' ';
+    const PointFault fault = ScanPointLineWith(line, x, y, &after, &separator);
+    if (fault != PointFault::None) {
+        Reject(lineNumber, line, PointFaultText(fault));
+        return;
+    }
+    const bool counted = options.collect && lineNumber <= lastCounted;
+    PointData& target = counted ? data : uncounted;
+    if (!counted)
+        target = PointData();
+    std::string reason;
+    const std::string_view rest(after, std::size_t(line.data() + line.size() - after));
+    if (!SplitDeclaredFields(rest, separator, columns, fields, scratch, reason) ||
+        !ReadPointDataFields(fields, '.', columns.data, columns.precision, points.size() / 2 + 1, target,
+                             reason)) {
+        Reject(lineNumber, line, reason);
+        return;
+    }
+    if (counted) {
         points.push_back(x);
         points.push_back(y);
     }
@@ -338,7 +404,7 @@ void PointsReader::Feed(std::string_view piece)
     while (!s.rejected && !piece.empty()) {
         // Line 1, and the rest of a line that an earlier piece began, one
         // at a time; then all complete lines of the piece at once.
-        if (s.lineNumber == 0 || !s.partial.empty()) {
+        if (s.lineNumber == 0 || !s.partial.empty() || s.LineByLine()) {
             const void* lineFeed = std::memchr(piece.data(), '\n', piece.size());
             if (lineFeed == nullptr) {
                 s.AppendPartial(piece);
@@ -414,4 +480,9 @@ const std::string& PointsReader::Warning() const
 std::vector<double>& PointsReader::Points()
 {
     return m_state->points;
+}
+
+PointData& PointsReader::Data()
+{
+    return m_state->data;
 }

@@ -1,5 +1,6 @@
 #include "document/PointsFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -161,10 +162,138 @@ bool WritePointsText(const std::vector<double>& points, const std::function<bool
     return write(buffer);
 }
 
+namespace {
+
+// Whether the names are only the points' numbers from 1 in order, which is
+// what a point without a name is called anyway.
+bool OnlyNumbers(const std::vector<std::string>& ids)
+{
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] != std::to_string(i + 1))
+            return false;
+    return true;
+}
+
+bool HasData(const PointData& data)
+{
+    const bool anyUnused = std::any_of(data.used.begin(), data.used.end(), [](std::uint8_t u) { return u == 0; });
+    return !data.precision.Empty() || !data.groups.empty() || anyUnused ||
+           (!data.ids.empty() && !OnlyNumbers(data.ids));
+}
+
+// A name as the reader takes it back: bare when it holds nothing that ends a
+// field, else in double quotes with each quote doubled.
+void AppendText(std::string& out, const std::string& text)
+{
+    const bool bare = !text.empty() && text.front() != '"' &&
+                      text.find_first_of(" \t\v\f\r\n,\"") == std::string::npos;
+    if (bare) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// The most bytes a name or a group may have in a file: far beyond any
+// field book's, and well inside the longest line the reader takes.
+constexpr std::size_t kMaxSavedText = 4096;
+
+std::string TextProblem(const std::vector<std::string>& texts, const char* what)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].find_first_of("\r\n") != std::string::npos)
+            return "The " + std::string(what) + " of point " + std::to_string(i + 1) +
+                   " holds a line break, which a points file cannot keep";
+        if (texts[i].size() > kMaxSavedText)
+            return "The " + std::string(what) + " of point " + std::to_string(i + 1) + " is longer than " +
+                   std::to_string(kMaxSavedText) + " bytes";
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string PointsSaveProblem(const std::vector<double>& points, const PointData& data)
+{
+    std::string problem = PointsSaveProblem(points);
+    if (!problem.empty())
+        return problem;
+    const std::size_t count = points.size() / 2;
+    const auto wrong = [count](std::size_t size) { return size != 0 && size != count; };
+    const PointPrecision& p = data.precision;
+    if (wrong(data.ids.size()) || wrong(data.groups.size()) || wrong(data.used.size()) || wrong(p.sx.size()) ||
+        wrong(p.sxy.size()) || p.sx.size() != p.sy.size() || (p.sx.empty() && !p.sxy.empty()))
+        return "What the points carry beside x and y does not have one entry per point";
+    for (const std::vector<double>* values : {&p.sx, &p.sy, &p.sxy})
+        for (std::size_t i = 0; i < values->size(); ++i)
+            if (!std::isfinite((*values)[i]))
+                return "Point " + std::to_string(i + 1) + " has a precision that is not a finite number";
+    problem = TextProblem(data.ids, "name");
+    return problem.empty() ? TextProblem(data.groups, "group") : problem;
+}
+
 bool WritePointsText(const std::vector<double>& points, const PointData& data,
                      const std::function<bool(std::string_view)>& write)
 {
-    // Only x and y are written so far.
-    (void)data;
-    return WritePointsText(points, write);
+    if (!HasData(data))
+        return WritePointsText(points, write);
+    if (!PointsSaveProblem(points, data).empty())
+        return false;
+    const std::size_t count = points.size() / 2;
+    const bool ids = !data.ids.empty() && !OnlyNumbers(data.ids);
+    const bool precision = !data.precision.Empty();
+    const bool covariance = !data.precision.sxy.empty();
+    const bool groups = !data.groups.empty();
+    const bool used = !data.used.empty();
+
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
+    std::string buffer;
+    buffer.reserve(kPiece + 2 * kMaxSavedText + 8 * kMaxPointsNumberText);
+    // The columns line is one of the counted lines.
+    buffer += std::to_string(count + 1);
+    buffer += "\n# columns: x y";
+    buffer += ids ? " id" : "";
+    buffer += precision ? " sx sy" : "";
+    buffer += covariance ? " sxy" : "";
+    buffer += groups ? " group" : "";
+    buffer += used ? " use" : "";
+    buffer += '\n';
+    char number[kMaxPointsNumberText];
+    const auto appendNumber = [&](double value) {
+        buffer += ',';
+        buffer.append(number, FormatNumberTo(number, value));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        buffer.append(number, FormatNumberTo(number, points[2 * i]));
+        appendNumber(points[2 * i + 1]);
+        if (ids) {
+            buffer += ',';
+            AppendText(buffer, data.ids[i]);
+        }
+        if (precision) {
+            appendNumber(data.precision.sx[i]);
+            appendNumber(data.precision.sy[i]);
+        }
+        if (covariance)
+            appendNumber(data.precision.sxy[i]);
+        if (groups) {
+            buffer += ',';
+            AppendText(buffer, data.groups[i]);
+        }
+        if (used)
+            buffer += data.used[i] != 0 ? ",1" : ",0";
+        buffer += '\n';
+        if (buffer.size() >= kPiece) {
+            if (!write(buffer))
+                return false;
+            buffer.clear();
+        }
+    }
+    return write(buffer);
 }
