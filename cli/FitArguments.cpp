@@ -149,8 +149,8 @@ bool ParseParameters(const std::string& text, double (&parameters)[5], std::stri
 }
 
 // --columns id,x,y,z: the names of a list's columns in order, of which
-// those of x and y are read (under the names a heading may give them) and
-// the others skipped.
+// those of x and y, the point's name, precision, group and use flag are
+// read (under the names a heading may give them) and the others skipped.
 bool ParseColumns(const std::string& text, PointListOptions& options, std::string& error)
 {
     const std::string problem = "--columns takes the names of the columns separated by commas, x and y among "
@@ -180,7 +180,9 @@ bool ParseColumns(const std::string& text, PointListOptions& options, std::strin
             z = index;
         if (IsGroupHeading(name) && group < 0)
             group = index;
-        if (int* column = PrecisionColumnFor(name, options.chosenPrecision)) {
+        // What the points carry beside x and y: names, precision, groups
+        // and use flags.
+        if (int* column = DataColumnFor(name, options.chosenData, options.chosenPrecision)) {
             if (*column >= 0)
                 return Fail(error, "--columns names the " + name + " column twice: \"" + text + "\"");
             *column = index;

@@ -180,9 +180,10 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
         FitSections(request, file, input, settings, admit, out, err, status);
         return;
     }
-    // A list's columns of standard deviations weigh its points.
+    // A list's columns of names, standard deviations, groups and use flags
+    // go with its points into the fit.
     PointListOptions listOptions = request.listOptions;
-    listOptions.precisionColumns = true;
+    listOptions.pointData = true;
     PointsInput points = request.import ? LoadPointListInput(file, input, listOptions, admit)
                                         : LoadPointsInput(file, input, readOptions, admit);
     if (!points.warning.empty())
@@ -196,7 +197,7 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
     }
 
     std::string refusal;
-    if (!points.precision.IsValid(points.points.size() / 2, request.shape, settings, &refusal)) {
+    if (!points.data.precision.IsValid(points.points.size() / 2, request.shape, settings, &refusal)) {
         const std::string line = InputName(file) + ": the columns of standard deviations cannot be used: " + refusal;
         err += ErrorLine(line);
         if (request.json)
@@ -204,7 +205,7 @@ void FitFile(const FitRequest& request, const std::string& file, bool several, s
         status = kExitFailure;
         return;
     }
-    const FitResult result = Fit(points.points, points.precision, request.shape, request.verbosity, settings);
+    const FitResult result = Fit(points.points, points.data, request.shape, request.verbosity, settings);
     if (request.json) {
         WriteFitJson(out, result, file, request.angles.value_or(AngleUnit::Radians));
     } else {

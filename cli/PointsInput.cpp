@@ -83,7 +83,7 @@ PointsInput ListInput(const std::string& name, PointListResult list)
     input.heights = std::move(list.heights);
     input.groups = std::move(list.groups);
     input.groupNames = std::move(list.groupNames);
-    input.precision = std::move(list.precision);
+    input.data = std::move(list.data);
     return input;
 }
 
@@ -177,6 +177,7 @@ PointsInput LoadPointsInput(const std::string& file, std::istream& standardInput
     case PointsReadStatus::Loaded:
         input.loaded = true;
         input.points = std::move(read.points);
+        input.data = std::move(read.data);
         break;
     case PointsReadStatus::Rejected:
         input.error = name + ": not a points file: " + RejectedLineText(read.error);

@@ -10,15 +10,17 @@
 
 #include "document/PointList.h"
 #include "document/PointsFile.h"
-#include "engine/PointPrecision.h"
+#include "engine/PointData.h"
 
 // The points of one input of halvemorrin-fit.
 struct PointsInput {
     bool loaded = false;
     std::vector<double> points;
-    // A list's precision per point (its columns s, sx, sy, sxy, rxy), in
-    // the order of the points; empty for equal precision.
-    PointPrecision precision;
+    // What the points carry beside x and y, in the order of the points: a
+    // list's columns (id, s, sx, sy, sxy, rxy, group, use) when it was read
+    // with PointListOptions::pointData, a points file's declared columns;
+    // empty without them.
+    PointData data;
     // When not loaded: one line that names the file ("standard input" for
     // "-") and says why, for a rejected file with the number and text of the
     // first bad line: "survey.txt: not a points file: line 4: ...".
