@@ -207,6 +207,9 @@ TEST(PointsFileData, AColumnsLineDeclaresTheFieldsAfterY)
          {{1, 2, 3, 4}, {}, {}, {}, {}, {}, {}}},
         {"a columns line after the first point is only a comment", "3\n1,2,x\n# columns: x y id\n3,4\n",
          {{1, 2, 3, 4}, {}, {}, {}, {}, {}, {}}},
+        {"after the first point a columns line is a comment even in a declared file",
+         "3\n# columns: x y id\n1,2,A\n# columns: x y group\n",
+         {{1, 2}, {"A"}, {}, {}, {}, {}, {}}},
         {"a comment that is not a columns line", "3\n# columns of the survey\n1,2\n3,4\n",
          {{1, 2, 3, 4}, {}, {}, {}, {}, {}, {}}},
     };
