@@ -1,6 +1,7 @@
 // The points file as the generators write it, at survey coordinates: the one
 // read of an open (check and collect in one pass) from 10^3 to 10^6 points,
-// on all cores and on one, the check alone, the stream reader ReadPoints, and
+// on all cores and on one, 10^6 points with names, precision and use flags,
+// the check alone, the stream reader ReadPoints, and
 // the save (QSaveFile, fsync included) of 10^6 points. Each reports the time
 // per point and, for the reads, the peak heap per point.
 //
@@ -120,6 +121,35 @@ void BM_OpenOneThread(benchmark::State& state)
     Open(state, 1);
 }
 
+// The same points with a name, sx, sy and a use flag each, as the writer
+// keeps them: a columns line and four fields after y.
+void BM_OpenWithColumns(benchmark::State& state)
+{
+    Workspace& workspace = Workspace::Get();
+    const Workspace::File& file = workspace.Points(kMillion);
+    PointData data;
+    for (std::size_t i = 0; i < file.points.size() / 2; ++i) {
+        data.ids.push_back("P" + std::to_string(i + 1000));
+        data.precision.sx.push_back(0.002);
+        data.precision.sy.push_back(0.003);
+        data.used.push_back(i % 50 == 0 ? 0 : 1);
+    }
+    std::string text;
+    WritePointsText(file.points, data, [&](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    const std::string path = workspace.Output("columns.txt");
+    std::ofstream(path, std::ios::binary) << text;
+    for (auto _ : state) {
+        PointsRead read = LoadPointsFile(path);
+        if (read.data.ids.size() != std::size_t(kMillion))
+            state.SkipWithError("names lost");
+        benchmark::DoNotOptimize(read.points.data());
+    }
+    ReportPerPoint(state, text.size(), kMillion);
+}
+
 // The check alone (nothing collected), from the file and from memory.
 void BM_CheckFile(benchmark::State& state)
 {
@@ -198,6 +228,7 @@ void BM_Generate(benchmark::State& state)
 
 POINTS_BENCHMARK(BM_Open)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(kMillion);
 POINTS_BENCHMARK(BM_OpenOneThread)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(kMillion);
+POINTS_BENCHMARK(BM_OpenWithColumns);
 POINTS_BENCHMARK(BM_CheckFile);
 POINTS_BENCHMARK(BM_CheckText);
 POINTS_BENCHMARK(BM_ReadPointsStream);
