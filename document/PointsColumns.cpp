@@ -1,5 +1,7 @@
 #include "document/PointsColumns.h"
 
+#include <algorithm>
+
 #include "document/DecimalText.h"
 #include "document/PointsLine.h"
 
@@ -135,6 +137,52 @@ bool SplitDeclaredFields(std::string_view rest, char separator, const DeclaredCo
         fields.emplace_back(start, std::size_t(p - start));
     }
     return true;
+}
+
+bool ReadDeclaredLine(std::string_view line, const DeclaredColumns& columns, std::int64_t point, double& x,
+                      double& y, PointData& data, DeclaredScratch& scratch, std::string& reason)
+{
+    const char* after = nullptr;
+    char separator = ' ';
+    const PointFault fault = ScanPointLineWith(line, x, y, &after, &separator);
+    if (fault != PointFault::None) {
+        reason = PointFaultText(fault);
+        return false;
+    }
+    const std::string_view rest(after, std::size_t(line.data() + line.size() - after));
+    return SplitDeclaredFields(rest, separator, columns, scratch.fields, scratch.texts, reason) &&
+           ReadPointDataFields(scratch.fields, '.', columns.data, columns.precision, std::size_t(point), data,
+                               reason);
+}
+
+void ClearPointData(PointData& data)
+{
+    data.ids.clear();
+    data.groups.clear();
+    data.used.clear();
+    data.precision.sx.clear();
+    data.precision.sy.clear();
+    data.precision.sxy.clear();
+}
+
+namespace {
+
+template <typename T>
+void AppendFirst(std::vector<T>& to, const std::vector<T>& from, std::size_t count)
+{
+    to.insert(to.end(), from.begin(), from.begin() + std::ptrdiff_t(std::min(count, from.size())));
+}
+
+} // namespace
+
+void AppendPointData(PointData& to, const PointData& from, std::size_t count)
+{
+    AppendFirst(to.ids, from.ids, count);
+    AppendFirst(to.groups, from.groups, count);
+    AppendFirst(to.used, from.used, count);
+    AppendFirst(to.precision.sx, from.precision.sx, count);
+    AppendFirst(to.precision.sy, from.precision.sy, count);
+    AppendFirst(to.precision.sxy, from.precision.sxy, count);
 }
 
 } // namespace points_file

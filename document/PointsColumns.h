@@ -44,4 +44,24 @@ bool SplitDeclaredFields(std::string_view rest, char separator, const DeclaredCo
                          std::vector<std::string_view>& fields, std::vector<std::string>& scratch,
                          std::string& reason);
 
+// What reading declared lines needs beside the line, one per thread.
+struct DeclaredScratch {
+    std::vector<std::string_view> fields;
+    std::vector<std::string> texts;
+};
+
+// Reads a point line with the declared columns: x and y, and what the fields
+// after y give appended to `data` (PointData, all or nothing). `point` is
+// the line's number among the point lines, from 1, for the reason a bad use
+// flag gives. False with `reason` when the line is no point line or a
+// declared field is missing or bad.
+bool ReadDeclaredLine(std::string_view line, const DeclaredColumns& columns, std::int64_t point, double& x,
+                      double& y, PointData& data, DeclaredScratch& scratch, std::string& reason);
+
+// Empties every vector of `data`, keeping their room.
+void ClearPointData(PointData& data);
+
+// Appends the first `count` entries of each of `from`'s vectors to `to`'s.
+void AppendPointData(PointData& to, const PointData& from, std::size_t count);
+
 } // namespace points_file

@@ -48,6 +48,11 @@ struct Chunk {
     // Of those, the values that are loaded, and where among the points.
     std::size_t taken = 0;
     std::size_t offset = 0;
+    // With declared columns: what the points carry, the number of point
+    // lines, and whether the bad line's reason came from its fields.
+    PointData data;
+    std::int64_t pointLines = 0;
+    bool declaredFault = false;
 };
 
 // Checks every line of the chunk; the points of its first `keep` lines go
@@ -92,6 +97,57 @@ void CheckLines(Chunk& chunk, std::int64_t keep, std::size_t maxLine, std::vecto
                 break;
             }
             if (line <= keep) {
+                points.push_back(x);
+                points.push_back(y);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        chunk.outOfMemory = true;
+    }
+    chunk.lines = line;
+}
+
+// CheckLines for a file with declared columns: the fields after y of the
+// first `keep` lines go to data, those of the rest are checked only. A bad
+// use flag's reason names the point by its number within the chunk; the
+// reader names it again once the chunk's place is known.
+void CheckDeclaredLines(Chunk& chunk, std::int64_t keep, std::size_t maxLine, const DeclaredColumns& columns,
+                        std::vector<double>& points, PointData& data)
+{
+    DeclaredScratch scratch;
+    PointData spare;
+    const char* p = chunk.begin;
+    std::int64_t line = 0;
+    try {
+        while (p != chunk.end) {
+            const char* const lineFeed = static_cast<const char*>(std::memchr(p, '\n', std::size_t(chunk.end - p)));
+            ++line;
+            std::string_view text(p, std::size_t(lineFeed - p));
+            p = lineFeed + 1;
+            if (!text.empty() && text.back() == '\r')
+                text.remove_suffix(1);
+            if (text.size() > maxLine) {
+                chunk.badLine = line;
+                chunk.badText = text.substr(0, kKeptTextOfLongLine);
+                chunk.badReason = TooLongReason(maxLine);
+                break;
+            }
+            if (IsIgnoredLine(text))
+                continue;
+            ++chunk.pointLines;
+            const bool kept = line <= keep;
+            if (!kept)
+                ClearPointData(spare);
+            double x = 0;
+            double y = 0;
+            if (!ReadDeclaredLine(text, columns, chunk.pointLines, x, y, kept ? data : spare, scratch,
+                                  chunk.badReason)) {
+                chunk.badLine = line;
+                chunk.badText = text;
+                chunk.declaredFault = true;
+                break;
+            }
+            if (kept) {
                 points.push_back(x);
                 points.push_back(y);
             }
@@ -155,13 +211,12 @@ struct PointsReader::State {
     bool columnsLine = false;
     DeclaredColumns columns;
     PointData data;
-    // The fields after y of the line being read, and the data of a line
-    // beyond the count, which is checked but not kept.
-    std::vector<std::string_view> fields;
-    std::vector<std::string> scratch;
+    // The point lines read so far, in a file with declared columns.
+    std::int64_t pointLines = 0;
+    // What a declared line read on this thread needs, and the data of a
+    // line beyond the count, which is checked but not kept.
+    DeclaredScratch scratch;
     PointData uncounted;
-
-    bool LineByLine() const { return beforePoints || columns.extra > 0; }
 
     void Reject(std::int64_t line, std::string_view text, std::string reason)
     {
@@ -178,6 +233,7 @@ struct PointsReader::State {
     void CheckDeclaredLine(std::string_view line);
     void CheckFirstLine(std::string_view line);
     void CheckRegion(std::string_view region);
+    void NameDeclaredFault(Chunk& chunk);
     void AppendPartial(std::string_view piece);
 };
 
@@ -259,22 +315,11 @@ void PointsReader::State::CheckDeclaredLine(std::string_view line)
 {
     double x = 0;
     double y = 0;
-    const char* after = nullptr;
-    char separator = ' ';
-    const PointFault fault = ScanPointLineWith(line, x, y, &after, &separator);
-    if (fault != PointFault::None) {
-        Reject(lineNumber, line, PointFaultText(fault));
-        return;
-    }
     const bool counted = options.collect && lineNumber <= lastCounted;
-    PointData& target = counted ? data : uncounted;
     if (!counted)
-        target = PointData();
+        ClearPointData(uncounted);
     std::string reason;
-    const std::string_view rest(after, std::size_t(line.data() + line.size() - after));
-    if (!SplitDeclaredFields(rest, separator, columns, fields, scratch, reason) ||
-        !ReadPointDataFields(fields, '.', columns.data, columns.precision, points.size() / 2 + 1, target,
-                             reason)) {
+    if (!ReadDeclaredLine(line, columns, ++pointLines, x, y, counted ? data : uncounted, scratch, reason)) {
         Reject(lineNumber, line, reason);
         return;
     }
@@ -327,12 +372,22 @@ void PointsReader::State::CheckRegion(std::string_view region)
         chunk.badLine = 0;
         chunk.outOfMemory = false;
         chunk.points.clear();
+        ClearPointData(chunk.data);
+        chunk.pointLines = 0;
+        chunk.declaredFault = false;
         begin = stop;
     }
 
     const std::size_t maxLine = options.maxLineLength;
+    const bool declared = columns.extra > 0;
+    const auto check = [&](Chunk& chunk, std::int64_t keep, std::vector<double>& into, PointData& dataInto) {
+        if (declared)
+            CheckDeclaredLines(chunk, keep, maxLine, columns, into, dataInto);
+        else
+            CheckLines(chunk, keep, maxLine, into);
+    };
     if (used == 1) {
-        CheckLines(chunks[0], keepFirst, maxLine, points);
+        check(chunks[0], keepFirst, points, data);
     } else {
         // Only the first chunk knows which of its lines are counted; the
         // others collect all and are cut below once their place is known.
@@ -345,7 +400,10 @@ void PointsReader::State::CheckRegion(std::string_view region)
                 chunks[i].points.reserve(std::size_t(chunks[i].end - chunks[i].begin) / 8);
         const std::function<void(std::size_t)> task = [&](std::size_t i) {
             Chunk& chunk = chunks[i];
-            CheckLines(chunk, i == 0 ? keepFirst : keepRest, maxLine, i == 0 ? points : chunk.points);
+            if (i == 0)
+                check(chunk, keepFirst, points, data);
+            else
+                check(chunk, keepRest, chunk.points, chunk.data);
         };
         ParallelFor(used, threads, task);
     }
@@ -359,9 +417,12 @@ void PointsReader::State::CheckRegion(std::string_view region)
         if (chunk.outOfMemory)
             throw std::bad_alloc();
         if (chunk.badLine != 0) {
+            if (chunk.declaredFault)
+                NameDeclaredFault(chunk);
             Reject(before + chunk.badLine, chunk.badText, std::move(chunk.badReason));
             break;
         }
+        pointLines += chunk.pointLines;
         chunk.offset = total;
         chunk.taken = 0;
         if (i > 0 && !chunk.points.empty()) {
@@ -380,8 +441,23 @@ void PointsReader::State::CheckRegion(std::string_view region)
             std::copy_n(chunk.points.data(), chunk.taken, points.data() + chunk.offset);
         });
     }
-    for (Chunk& chunk : chunks)
+    for (std::size_t i = 1; i < used && !rejected && declared; ++i)
+        AppendPointData(data, chunks[i].data, chunks[i].taken / 2);
+    for (Chunk& chunk : chunks) {
         chunk.points.clear();
+        ClearPointData(chunk.data);
+    }
+}
+
+// The reason for a chunk's bad declared line once the number of point lines
+// before the chunk is known: the line read again with its own number.
+void PointsReader::State::NameDeclaredFault(Chunk& chunk)
+{
+    const std::int64_t point = pointLines + std::int64_t(PointLinesAmongFirst(chunk, chunk.badLine - 1)) + 1;
+    double x = 0;
+    double y = 0;
+    ClearPointData(uncounted);
+    ReadDeclaredLine(chunk.badText, columns, point, x, y, uncounted, scratch, chunk.badReason);
 }
 
 PointsReader::PointsReader(const PointsReadOptions& options)
@@ -404,7 +480,7 @@ void PointsReader::Feed(std::string_view piece)
     while (!s.rejected && !piece.empty()) {
         // Line 1, and the rest of a line that an earlier piece began, one
         // at a time; then all complete lines of the piece at once.
-        if (s.lineNumber == 0 || !s.partial.empty() || s.LineByLine()) {
+        if (s.lineNumber == 0 || !s.partial.empty() || s.beforePoints) {
             const void* lineFeed = std::memchr(piece.data(), '\n', piece.size());
             if (lineFeed == nullptr) {
                 s.AppendPartial(piece);

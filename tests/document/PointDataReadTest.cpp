@@ -293,4 +293,70 @@ TEST(PointsFileData, ALargeDeclaredFileReadsEveryLine)
     }
 }
 
+// Read in many chunks side by side, a declared file keeps each point's data
+// with it where the count cuts, and a bad field deep inside is named by its
+// line and its point's number among the point lines, counted here.
+TEST(PointsFileData, ChunksReadSideBySideAgreeWithTheLines)
+{
+    std::string text = "1500\n# columns: x y id s use\n";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 10 == 0)
+            lines.push_back("# remark " + std::to_string(i));
+        lines.push_back(std::to_string(i) + ";" + std::to_string(2 * i) + ";\"n " + std::to_string(i) + "\";0." +
+                        std::to_string(i % 9 + 1) + ";" + (i % 4 == 0 ? "no" : "yes"));
+    }
+    for (const std::string& line : lines)
+        text += line + "\n";
+    // The count covers the columns line and 1499 lines after it.
+    std::size_t expected = 0;
+    for (std::size_t i = 0; i < 1499; ++i)
+        expected += lines[i][0] != '#';
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        PointsReadOptions options;
+        options.threads = threads;
+        options.minChunkBytes = 64;
+        const PointsRead read = LoadPointsFromText(text, options);
+        ASSERT_EQ(read.status, PointsReadStatus::Loaded) << RejectedLineText(read.error);
+        ASSERT_EQ(read.points.size(), 2 * expected);
+        ASSERT_EQ(read.data.ids.size(), expected);
+        ASSERT_EQ(read.data.used.size(), expected);
+        ASSERT_EQ(read.data.precision.sx.size(), expected);
+        for (std::size_t k = 0; k < expected; ++k) {
+            const int i = int(read.points[2 * k]);
+            ASSERT_EQ(read.points[2 * k + 1], 2 * i);
+            ASSERT_EQ(read.data.ids[k], "n " + std::to_string(i));
+            ASSERT_EQ(read.data.used[k], i % 4 == 0 ? 0 : 1);
+            ASSERT_DOUBLE_EQ(read.data.precision.sy[k], (i % 9 + 1) / 10.0);
+        }
+
+        std::string bad = text;
+        const std::string target = "2700;5400;\"n 2700\";0.1;no";
+        const std::size_t at = bad.find(target);
+        ASSERT_NE(at, std::string::npos);
+        bad.replace(at + target.size() - 2, 2, "nein");
+        const PointsRead refused = LoadPointsFromText(bad, options);
+        ASSERT_EQ(refused.status, PointsReadStatus::Rejected);
+        // Line 1 the count, line 2 the columns line, then a remark before
+        // every tenth point, 271 up to point 2700's own, which is the 2701st
+        // point line.
+        EXPECT_EQ(refused.error.lineNumber, 2 + 271 + 2701);
+        EXPECT_EQ(refused.error.reason, "the use of point \"n 2700\" must be 1 or 0 (yes or no, true or false, y or "
+                                        "n), not \"nein\"");
+    }
+    // Without a name the number is the one counted.
+    std::string bare = "3\n# columns: x y use\n";
+    for (int i = 0; i < 2000; ++i)
+        bare += std::to_string(i) + ",1," + (i == 1777 ? "2" : "1") + "\n";
+    PointsReadOptions options;
+    options.threads = 8;
+    options.minChunkBytes = 64;
+    const PointsRead refused = LoadPointsFromText(bare, options);
+    ASSERT_EQ(refused.status, PointsReadStatus::Rejected);
+    EXPECT_EQ(refused.error.lineNumber, 2 + 1778);
+    EXPECT_EQ(refused.error.reason,
+              "the use of point 1778 must be 1 or 0 (yes or no, true or false, y or n), not \"2\"");
+}
+
 } // namespace
