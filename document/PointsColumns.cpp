@@ -1,6 +1,7 @@
 #include "document/PointsColumns.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "document/DecimalText.h"
 #include "document/PointsLine.h"
@@ -168,14 +169,15 @@ void ClearPointData(PointData& data)
 namespace {
 
 template <typename T>
-void AppendFirst(std::vector<T>& to, const std::vector<T>& from, std::size_t count)
+void AppendFirst(std::vector<T>& to, std::vector<T>& from, std::size_t count)
 {
-    to.insert(to.end(), from.begin(), from.begin() + std::ptrdiff_t(std::min(count, from.size())));
+    const auto begin = std::make_move_iterator(from.begin());
+    to.insert(to.end(), begin, begin + std::ptrdiff_t(std::min(count, from.size())));
 }
 
 } // namespace
 
-void AppendPointData(PointData& to, const PointData& from, std::size_t count)
+void AppendPointData(PointData& to, PointData& from, std::size_t count)
 {
     AppendFirst(to.ids, from.ids, count);
     AppendFirst(to.groups, from.groups, count);

@@ -61,7 +61,8 @@ bool ReadDeclaredLine(std::string_view line, const DeclaredColumns& columns, std
 // Empties every vector of `data`, keeping their room.
 void ClearPointData(PointData& data);
 
-// Appends the first `count` entries of each of `from`'s vectors to `to`'s.
-void AppendPointData(PointData& to, const PointData& from, std::size_t count);
+// Moves the first `count` entries of each of `from`'s vectors to the end of
+// `to`'s.
+void AppendPointData(PointData& to, PointData& from, std::size_t count);
 
 } // namespace points_file

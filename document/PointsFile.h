@@ -40,6 +40,12 @@
 // No line may be longer than kMaxPointsLineLength bytes (line end not
 // counted), so that endless or binary input is refused after a bounded read.
 //
+// A comment line "# columns: x y id sx sy ..." before the first point line
+// declares fields after y (document/PointsColumns.h): a name, the precision,
+// a group, a use flag, separated as x and y are or by blanks, read into
+// PointsRead::data; a bad or missing one rejects the line. Without such a
+// line whatever follows y is a remark.
+//
 // Every line takes part in the check, also point lines beyond the count, so
 // that a file that was damaged anywhere is refused rather than half loaded.
 //
