@@ -3,8 +3,10 @@
 // (tests/document/PointsReference.h), which read with classic-locale string
 // streams; sequential, parallel over tiny chunks and fed in pieces it must
 // give the same result. In particular every text it accepts loads without
-// loss.
+// loss. A text with a columns line is held to the loader's own reads, its
+// points and what they carry the same however it is read.
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -96,8 +98,50 @@ PointsRead Load(const std::string& text, int threads, std::size_t minChunk, std:
     return LoadPointsFromText(text, options);
 }
 
+// Whether a comment line before the first point line declares columns
+// ("#", blanks, "columns" in any case, blanks, ":"): the reference rules know
+// only x and y, so such a text is compared among the loader's own reads.
+bool DeclaresColumns(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        if (line.empty() || line == "\r")
+            continue;
+        if (line[0] != '#')
+            return false;
+        std::size_t at = line.find_first_not_of(" \t\v\f\r\n", 1);
+        if (at == std::string::npos || line.size() - at < 7)
+            continue;
+        std::string word = line.substr(at, 7);
+        for (char& c : word)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        at = line.find_first_not_of(" \t\v\f\r\n", at + 7);
+        if (word == "columns" && at != std::string::npos && line[at] == ':')
+            return true;
+    }
+    return false;
+}
+
+bool SameData(const PointData& a, const PointData& b)
+{
+    const auto sameValues = [](const std::vector<double>& u, const std::vector<double>& v) {
+        if (u.size() != v.size())
+            return false;
+        for (std::size_t i = 0; i < u.size(); ++i)
+            if (!SameBits(u[i], v[i]))
+                return false;
+        return true;
+    };
+    return a.ids == b.ids && a.groups == b.groups && a.used == b.used &&
+           sameValues(a.precision.sx, b.precision.sx) && sameValues(a.precision.sy, b.precision.sy) &&
+           sameValues(a.precision.sxy, b.precision.sxy);
+}
+
 void RequireSameRead(const PointsRead& a, const PointsRead& b, const char* what)
 {
+    Require(SameData(a.data, b.data), what);
     Require(a.status == b.status, what);
     Require(a.error.lineNumber == b.error.lineNumber && a.error.lineText == b.error.lineText &&
                 a.error.reason == b.error.reason,
@@ -116,18 +160,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The loader, sequential, against the reference.
     const PointsRead read = Load(text, 1, 1 << 16, kMaxPointsLineLength);
-    const reference::Outcome expected = reference::CheckAndRead(text);
+    const bool declared = DeclaresColumns(text);
+    const reference::Outcome expected = declared ? reference::Outcome{} : reference::CheckAndRead(text);
     const bool accepted = read.status == PointsReadStatus::Loaded;
     Require(read.status == PointsReadStatus::Loaded || read.status == PointsReadStatus::Rejected,
             "text neither loaded nor rejected");
-    Require(accepted == (expected.rejectedLine == 0), "verdict differs from the reference");
-    Require(accepted || read.error.lineNumber == expected.rejectedLine, "rejected line differs from the reference");
+    Require(declared || accepted == (expected.rejectedLine == 0), "verdict differs from the reference");
+    Require(declared || accepted || read.error.lineNumber == expected.rejectedLine,
+            "rejected line differs from the reference");
+    Require(declared || read.data.Empty(), "data without a columns line");
+    Require(accepted || read.data.Empty(), "a rejected text kept data");
     Require(accepted || !read.error.reason.empty(), "rejection without a reason");
     Require(accepted || read.points.empty(), "a rejected text kept points");
 
     // Every text the check accepts reads without loss, as the reference
     // reads it; saved again, every value comes back.
-    if (accepted) {
+    if (accepted && !declared) {
         Require(read.points.size() == expected.points.size(), "read a different number of points");
         for (std::size_t i = 0; i < read.points.size(); ++i) {
             Require(SameBits(read.points[i], expected.points[i]), "read a different value");
@@ -156,16 +204,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(reader.Error().lineNumber == read.error.lineNumber && reader.Error().lineText == read.error.lineText,
             "rejected line depends on the pieces");
     Require(!accepted || reader.Points() == read.points, "points depend on the pieces");
+    Require(!accepted || SameData(reader.Data(), read.data), "data depends on the pieces");
 
     // A short line limit: the first line beyond it is refused, unless an
     // earlier line was.
     const std::size_t limit = size == 0 ? 0 : std::size_t(data[0] % 61);
     const PointsRead limited = Load(text, 2, chunk, limit);
-    const reference::Outcome expectedLimited = reference::CheckAndRead(text, limit);
-    Require((limited.status == PointsReadStatus::Loaded) == (expectedLimited.rejectedLine == 0),
-            "verdict with a line limit differs from the reference");
-    Require(limited.status == PointsReadStatus::Loaded || limited.error.lineNumber == expectedLimited.rejectedLine,
-            "rejected line with a line limit differs from the reference");
+    if (!declared) {
+        const reference::Outcome expectedLimited = reference::CheckAndRead(text, limit);
+        Require((limited.status == PointsReadStatus::Loaded) == (expectedLimited.rejectedLine == 0),
+                "verdict with a line limit differs from the reference");
+        Require(limited.status == PointsReadStatus::Loaded ||
+                    limited.error.lineNumber == expectedLimited.rejectedLine,
+                "rejected line with a line limit differs from the reference");
+    }
 
     // The stream reader ReadPoints, given the same text, loads the same points.
     std::istringstream in(text);
