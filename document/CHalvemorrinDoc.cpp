@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 
+#include "document/DocumentPointData.h"
 #include "document/DocumentText.h"
 #include "document/FileStamp.h"
 #include "document/PointsFile.h"
@@ -92,14 +93,16 @@ void StampAfterRead(const QString& path, FileStamp& stamp, WorkProgress& progres
 // Points appended at the end: a click in the plot, or pasted points.
 class AddPointsCommand : public DocumentCommand {
 public:
-    AddPointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, const QString& text)
-        : DocumentCommand(doc, text), m_points(std::move(points))
+    AddPointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, PointData data, const QString& text)
+        : DocumentCommand(doc, text), m_points(std::move(points)), m_data(std::move(data))
     {
     }
 
     void redo() override
     {
         std::vector<double>& points = Doc().m_points;
+        m_before = PointDataParts::Of(Doc().m_pointData);
+        AppendPointData(Doc().m_pointData, points.size() / 2, m_data, m_points.size() / 2);
         points.insert(points.end(), m_points.begin(), m_points.end());
         Doc().RunAdjustment();
     }
@@ -110,13 +113,17 @@ public:
         // points is what this command appended.
         std::vector<double>& points = Doc().m_points;
         points.resize(points.size() - std::min(points.size(), m_points.size()));
+        TruncatePointData(Doc().m_pointData, points.size() / 2, m_before);
         Doc().RunAdjustment();
     }
 
-    std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_points); }
+    std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_points) + PointDataBytes(m_data); }
 
 private:
     std::vector<double> m_points;
+    PointData m_data;
+    // The parts the document's data had before the append.
+    PointDataParts m_before;
 };
 
 // One point taken out; undoing puts it back in its place.
@@ -133,6 +140,8 @@ public:
     void redo() override
     {
         std::vector<double>& points = Doc().m_points;
+        m_before = PointDataParts::Of(Doc().m_pointData);
+        m_data = TakePointData(Doc().m_pointData, m_index, points.size() / 2);
         const auto first = points.begin() + std::ptrdiff_t(2 * m_index);
         points.erase(first, first + 2);
         Doc().RunAdjustment();
@@ -143,15 +152,20 @@ public:
         std::vector<double>& points = Doc().m_points;
         const double point[2] = {m_x, m_y};
         points.insert(points.begin() + std::ptrdiff_t(2 * m_index), point, point + 2);
+        InsertPointData(Doc().m_pointData, m_index, m_data, m_before);
         Doc().RunAdjustment();
     }
 
-    std::size_t Bytes() const override { return sizeof(*this); }
+    // The names the first take had to write out are the document's, not
+    // the step's: they go again on undo.
+    std::size_t Bytes() const override { return sizeof(*this) + PointDataBytes(m_data); }
 
 private:
     std::size_t m_index;
     double m_x;
     double m_y;
+    PointData m_data;
+    PointDataParts m_before;
 };
 
 // Another document's points and figure in place of these: generated or
@@ -161,10 +175,11 @@ private:
 // unless it has been saved under another one meanwhile.
 class ReplacePointsCommand : public DocumentCommand {
 public:
-    ReplacePointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, FitShape shape,
+    ReplacePointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, PointData data, FitShape shape,
                          const QString& text)
         : DocumentCommand(doc, text)
         , m_points(std::move(points))
+        , m_data(std::move(data))
         , m_shape(shape)
         , m_pathBefore(doc.GetPathName())
     {
@@ -190,17 +205,20 @@ public:
 
     std::size_t Bytes() const override
     {
-        return sizeof(*this) + VectorBytes(m_points) + std::size_t(m_pathBefore.capacity()) * sizeof(QChar);
+        return sizeof(*this) + VectorBytes(m_points) + PointDataBytes(m_data) +
+               std::size_t(m_pathBefore.capacity()) * sizeof(QChar);
     }
 
 private:
     void Swap()
     {
         std::swap(Doc().m_points, m_points);
+        std::swap(Doc().m_pointData, m_data);
         std::swap(Doc().m_shape, m_shape);
     }
 
     std::vector<double> m_points;
+    PointData m_data;
     FitShape m_shape;
     QString m_pathBefore;
 };
@@ -290,6 +308,7 @@ bool CHalvemorrinDoc::OnNewDocument()
     m_undoStack->clear();
     SetModified(false);
     std::vector<double>().swap(m_points);
+    m_pointData = PointData();
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
     emit pointsReplaced();
@@ -328,7 +347,10 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
             if (read.status == PointsReadStatus::Loaded && stamp.regular)
                 StampAfterRead(path, stamp, progress);
             if (read.status == PointsReadStatus::Loaded && !read.points.empty() && !progress.Cancelled())
-                result = FitInWork(shape, verbosity, settings, read.points, progress);
+            {
+                KeepPartsOfLength(read.data, read.points.size() / 2);
+                result = FitInWork(shape, verbosity, settings, read.points, read.data, progress);
+            }
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -356,6 +378,8 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     }
 
     m_points = std::move(read.points);
+    m_pointData = std::move(read.data);
+    KeepPartsOfLength(m_pointData, m_points.size() / 2);
     SetPathName(path);
     m_stampPath = QFileInfo(path).absoluteFilePath();
     m_stamp = stamp;
@@ -387,7 +411,8 @@ bool CHalvemorrinDoc::RunWork(const QString& title,
 
 CHalvemorrinDoc::ResultPtr CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity,
                                                      const FitSettings& settings,
-                                                     const std::vector<double>& points, WorkProgress& progress)
+                                                     const std::vector<double>& points, const PointData& data,
+                                                     WorkProgress& progress)
 {
     const QString what =
         tr("Fitting the %1 to %2 points").arg(FigureName(shape), Count(points.size() / 2));
@@ -398,7 +423,7 @@ CHalvemorrinDoc::ResultPtr CHalvemorrinDoc::FitInWork(FitShape shape, std::int32
         progress.SetText(tr("%1, iteration %2...").arg(what).arg(++iteration).toStdString());
         return progress.Cancelled() ? FitObserver::Decision::Stop : FitObserver::Decision::Continue;
     });
-    return std::make_shared<const FitResult>(Fit(points, shape, verbosity, settings, &observer));
+    return std::make_shared<const FitResult>(Fit(points, data, shape, verbosity, settings, &observer));
 }
 
 void CHalvemorrinDoc::Publish(ResultPtr result)
@@ -461,7 +486,7 @@ bool CHalvemorrinDoc::FitDocumentPoints(ResultPtr& result)
     const std::int32_t verbosity = m_verbosity;
     const FitSettings settings = m_settings;
     return RunWork(tr("Fit"), [&](WorkProgress& progress) {
-        result = FitInWork(shape, verbosity, settings, m_points, progress);
+        result = FitInWork(shape, verbosity, settings, m_points, m_pointData, progress);
     });
 }
 
@@ -625,7 +650,7 @@ bool CHalvemorrinDoc::AddObservation(double x, double y)
 {
     if (m_busy)
         return false;
-    return PushChange(new AddPointsCommand(*this, {x, y}, tr("Add Point")));
+    return PushChange(new AddPointsCommand(*this, {x, y}, PointData(), tr("Add Point")));
 }
 
 bool CHalvemorrinDoc::RemoveObservation(double x, double y)
@@ -638,20 +663,45 @@ bool CHalvemorrinDoc::RemoveObservation(double x, double y)
     return PushChange(new RemovePointCommand(*this, *nearest, tr("Remove Point")));
 }
 
+bool CHalvemorrinDoc::RemovePoint(std::size_t index)
+{
+    if (m_busy || index >= m_points.size() / 2)
+        return false;
+    return PushChange(new RemovePointCommand(*this, index, tr("Remove Point")));
+}
+
 bool CHalvemorrinDoc::AddPoints(std::vector<double> points, const QString& name)
+{
+    return AddPoints(std::move(points), PointData(), name);
+}
+
+bool CHalvemorrinDoc::AddPoints(std::vector<double> points, PointData data, const QString& name)
 {
     points.resize(points.size() / 2 * 2);
     if (points.empty() || m_busy)
         return false;
-    return PushChange(new AddPointsCommand(*this, std::move(points), name));
+    KeepPartsOfLength(data, points.size() / 2);
+    return PushChange(new AddPointsCommand(*this, std::move(points), std::move(data), name));
 }
 
 bool CHalvemorrinDoc::ReplacePoints(std::vector<double> points, FitShape shape, const QString& name)
 {
+    return ReplacePoints(std::move(points), PointData(), shape, name);
+}
+
+bool CHalvemorrinDoc::ReplacePoints(std::vector<double> points, PointData data, FitShape shape,
+                                    const QString& name)
+{
     if (m_busy)
         return false;
     points.resize(points.size() / 2 * 2);
-    return PushChange(new ReplacePointsCommand(*this, std::move(points), shape, name));
+    KeepPartsOfLength(data, points.size() / 2);
+    return PushChange(new ReplacePointsCommand(*this, std::move(points), std::move(data), shape, name));
+}
+
+QString CHalvemorrinDoc::PointName(std::size_t index) const
+{
+    return QString::fromStdString(::PointName(m_pointData, index));
 }
 
 std::optional<std::size_t> CHalvemorrinDoc::FindNearestObservation(double x, double y) const
@@ -722,7 +772,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
                 },
                 0, &problem);
             if (made && !points.empty())
-                result = FitInWork(shape, verbosity, fitSettings, points, progress);
+                result = FitInWork(shape, verbosity, fitSettings, points, PointData(), progress);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -753,7 +803,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     // can no longer be cancelled.
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
-    PushChange(new ReplacePointsCommand(*this, std::move(points), shape,
+    PushChange(new ReplacePointsCommand(*this, std::move(points), PointData(), shape,
                                         tr("Generate Test %1").arg(QString::fromLatin1(kFigures[shape].name))),
                std::move(result));
 }
