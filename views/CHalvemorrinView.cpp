@@ -383,6 +383,11 @@ void CHalvemorrinView::OnUpdate()
     m_pointsGrid->SetRejected(rejected);
     m_plot->SetRejected(rejected);
     m_pointsGrid->SetPointData(doc.m_decimals, std::make_shared<const PointData>(doc.m_pointData));
+    std::vector<std::size_t> excluded;
+    for (std::size_t i = 0; i < doc.m_pointData.used.size(); ++i)
+        if (doc.m_pointData.used[i] == 0)
+            excluded.push_back(i);
+    m_plot->SetExcluded(std::move(excluded));
     ShowHints(figure, method, shown.SharedResiduals());
 }
 

@@ -174,6 +174,14 @@ void PlotWnd::SetRejected(std::vector<std::size_t> points)
     update();
 }
 
+void PlotWnd::SetExcluded(std::vector<std::size_t> points)
+{
+    if (points.empty() && m_renderer.Excluded().empty())
+        return;
+    m_renderer.SetExcluded(std::move(points));
+    update();
+}
+
 void PlotWnd::SetResidualScale(double factor)
 {
     m_renderer.SetResidualScale(factor);

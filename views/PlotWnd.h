@@ -48,6 +48,8 @@ public:
     void SetFlagged(std::vector<std::size_t> points);
     // Marks the points the robust estimation rejected, likewise.
     void SetRejected(std::vector<std::size_t> points);
+    // Marks the points left out of the fit, likewise.
+    void SetExcluded(std::vector<std::size_t> points);
     // Draws the line from its bearing (see PlotRenderer::SetLine), likewise.
     void SetLine(const std::optional<LineBearing>& line);
     // How much the residual vectors are exaggerated (see PlotRenderer),

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPainter>
 
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "tests/views/ViewsTestSupport.h"
 #include "views/GridModel.h"
+#include "views/PlotRenderer.h"
 #include "views/PointsGrid.h"
 
 namespace {
@@ -198,6 +200,41 @@ TEST(GridModelGrey, EachGreyedRowKeepsTheTipItWasGreyedWith)
     model.GreyRows({}, "none");
     for (int row = 0; row < 4; ++row)
         EXPECT_FALSE(model.IsGreyed(row));
+}
+
+// The plot marks a left-out point with an open grey square (grey on its
+// edges, not at its centre, unlike the rejected points' cross) and names
+// the mark in the legend, until the next points.
+TEST(PlotExcluded, MarksTheExcludedPointsWithAnOpenSquare)
+{
+    const auto isGrey = [](QRgb p) {
+        return qRed(p) > 90 && qRed(p) < 130 && qGreen(p) > 90 && qGreen(p) < 130 && qBlue(p) > 90 && qBlue(p) < 130;
+    };
+    const QRect client(0, 0, 500, 400);
+    const auto render = [&](const PlotRenderer& plot) {
+        QImage image(client.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        plot.Paint(painter, client);
+        painter.fillRect(plot.LegendArea(client), Qt::white);
+        return image;
+    };
+    PlotRenderer plot;
+    const std::vector<double> points = {-4, -4, 0, 3, 4, 4};
+    plot.SetData(Line, points, points, {0.5, 1}, client);
+    plot.SetExcluded({1, 99});  // an index past the points is ignored
+    const QImage image = render(plot);
+    const QPoint at = plot.WorldToClient(0, 3);
+    int edges = 0;
+    for (const QPoint edge : {QPoint(5, 0), QPoint(-5, 0), QPoint(0, 5), QPoint(0, -5), QPoint(5, 5)})
+        edges += isGrey(image.pixel(at + edge)) ? 1 : 0;
+    EXPECT_EQ(edges, 5);
+    EXPECT_FALSE(isGrey(image.pixel(at + QPoint(3, 3)))) << "open, not a cross";
+    EXPECT_FALSE(isGrey(image.pixel(plot.WorldToClient(4, 4) + QPoint(5, 0))));
+    const std::vector<QString> texts = plot.LegendTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("Excluded points")), texts.end());
+    plot.SetData(Line, points, points, {0.5, 1}, client);
+    EXPECT_TRUE(plot.Excluded().empty());
 }
 
 } // namespace
