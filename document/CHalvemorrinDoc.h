@@ -293,6 +293,10 @@ private:
     // Pushes a new command through RunChange; a cancelled one leaves the
     // stack.
     bool PushChange(DocumentCommand* command, ResultPtr prepared = nullptr);
+    // Pushes the points and their data in place of the document's, as a
+    // generation or an import does.
+    bool PushReplacement(std::vector<double> points, PointData data, FitShape shape, const QString& name,
+                         ResultPtr prepared);
     void KeepUndoHistoryInBounds();
     // Before a save onto `path`: false when it is the file last opened or
     // saved, someone has changed it since and the user does not want it
