@@ -388,6 +388,9 @@ void CHalvemorrinView::OnUpdate()
         if (doc.m_pointData.used[i] == 0)
             excluded.push_back(i);
     m_plot->SetExcluded(std::move(excluded));
+    m_plot->SetPointNames(doc.m_pointData.ids.empty()
+                              ? nullptr
+                              : std::make_shared<const std::vector<std::string>>(doc.m_pointData.ids));
     ShowHints(figure, method, shown.SharedResiduals());
 }
 

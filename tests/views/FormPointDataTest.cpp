@@ -14,6 +14,8 @@
 #include "tests/views/ViewsTestSupport.h"
 #include "views/CHalvemorrinView.h"
 #include "views/GridModel.h"
+#include "views/PlotRenderer.h"
+#include "views/PlotWnd.h"
 #include "views/PointsGrid.h"
 
 namespace {
@@ -99,6 +101,19 @@ TEST_F(FormPointDataTest, ExcludingFromTheGridGreysTheRowAndUndoesAsOneStep)
     ASSERT_TRUE(doc.Undo());
     EXPECT_TRUE(doc.m_pointData.used.empty());
     EXPECT_FALSE(Grid().Model().IsGreyed(3));
+}
+
+// The plot's tip names the point under the pointer as the grid does.
+TEST_F(FormPointDataTest, ThePlotsTipNamesThePoint)
+{
+    LoadNamed();
+    PlotWnd& plot = *view.Plot();
+    SettleLayouts();
+    const QPoint r = plot.Renderer().WorldToClient(5, 6);
+    EXPECT_TRUE(plot.PointToolTip(r).startsWith("Point R\n")) << plot.PointToolTip(r).toStdString();
+    ASSERT_TRUE(doc.ReplacePoints({5, 6, 1, 1, 3, 2}, Line, "Plain"));
+    SettleLayouts();
+    EXPECT_TRUE(plot.PointToolTip(plot.Renderer().WorldToClient(5, 6)).startsWith("Point 1\n"));
 }
 
 } // namespace
