@@ -229,7 +229,8 @@ public:
     // False when it was cancelled or refused (busy), or with the reason
     // shown when memory ran out; else `result` says what the text gave.
     bool ReadPointListText(const QString& text, const PointListOptions& options, PointListResult& result);
-    // Puts imported points in place of the document's, as one change.
+    // Puts imported points, with what they carry, in place of the
+    // document's, as one change.
     void ImportPoints(std::vector<double> points, PointData data = PointData());
     // "Line 4: y is not a number: "1;x"": a rejected line as the message
     // boxes show it.

@@ -382,15 +382,16 @@ void CHalvemorrinView::OnUpdate()
     const std::vector<std::size_t> rejected(shown.Rejected().begin(), shown.Rejected().end());
     m_pointsGrid->SetRejected(rejected);
     m_plot->SetRejected(rejected);
-    m_pointsGrid->SetPointData(doc.m_decimals, std::make_shared<const PointData>(doc.m_pointData));
+    // One copy of what the points carry for the grid and the plot's names.
+    const auto data = std::make_shared<const PointData>(doc.m_pointData);
+    m_pointsGrid->SetPointData(doc.m_decimals, data);
     std::vector<std::size_t> excluded;
-    for (std::size_t i = 0; i < doc.m_pointData.used.size(); ++i)
-        if (doc.m_pointData.used[i] == 0)
+    for (std::size_t i = 0; i < data->used.size(); ++i)
+        if (data->used[i] == 0)
             excluded.push_back(i);
     m_plot->SetExcluded(std::move(excluded));
-    m_plot->SetPointNames(doc.m_pointData.ids.empty()
-                              ? nullptr
-                              : std::make_shared<const std::vector<std::string>>(doc.m_pointData.ids));
+    m_plot->SetPointNames(data->ids.empty() ? nullptr
+                                            : std::shared_ptr<const std::vector<std::string>>(data, &data->ids));
     ShowHints(figure, method, shown.SharedResiduals());
 }
 
