@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 
+#include "document/DocumentPointData.h"
 #include "document/DocumentText.h"
 #include "document/FileStamp.h"
 #include "document/PointsFile.h"
@@ -67,11 +68,6 @@ private:
 // keep (see SetUndoMemoryLimit for what bounds that).
 constexpr int kUndoLimit = 200;
 
-std::size_t VectorBytes(const std::vector<double>& values)
-{
-    return values.capacity() * sizeof(double);
-}
-
 QString FigureName(FitShape shape)
 {
     const FigureInfo* figure = FindFigure(shape);
@@ -89,121 +85,6 @@ void StampAfterRead(const QString& path, FileStamp& stamp, WorkProgress& progres
         stamp.hash = hash;
 }
 
-// Points appended at the end: a click in the plot, or pasted points.
-class AddPointsCommand : public DocumentCommand {
-public:
-    AddPointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, const QString& text)
-        : DocumentCommand(doc, text), m_points(std::move(points))
-    {
-    }
-
-    void redo() override
-    {
-        std::vector<double>& points = Doc().m_points;
-        points.insert(points.end(), m_points.begin(), m_points.end());
-        Doc().RunAdjustment();
-    }
-
-    void undo() override
-    {
-        // Every later change has been undone first, so the end of the
-        // points is what this command appended.
-        std::vector<double>& points = Doc().m_points;
-        points.resize(points.size() - std::min(points.size(), m_points.size()));
-        Doc().RunAdjustment();
-    }
-
-    std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_points); }
-
-private:
-    std::vector<double> m_points;
-};
-
-// One point taken out; undoing puts it back in its place.
-class RemovePointCommand : public DocumentCommand {
-public:
-    RemovePointCommand(CHalvemorrinDoc& doc, std::size_t index, const QString& text)
-        : DocumentCommand(doc, text)
-        , m_index(index)
-        , m_x(doc.m_points[2 * index])
-        , m_y(doc.m_points[2 * index + 1])
-    {
-    }
-
-    void redo() override
-    {
-        std::vector<double>& points = Doc().m_points;
-        const auto first = points.begin() + std::ptrdiff_t(2 * m_index);
-        points.erase(first, first + 2);
-        Doc().RunAdjustment();
-    }
-
-    void undo() override
-    {
-        std::vector<double>& points = Doc().m_points;
-        const double point[2] = {m_x, m_y};
-        points.insert(points.begin() + std::ptrdiff_t(2 * m_index), point, point + 2);
-        Doc().RunAdjustment();
-    }
-
-    std::size_t Bytes() const override { return sizeof(*this); }
-
-private:
-    std::size_t m_index;
-    double m_x;
-    double m_y;
-};
-
-// Another document's points and figure in place of these: generated or
-// imported points. The command holds whichever set is not in the document
-// and swaps, so a million points are held twice at most, not once per
-// step. The document becomes untitled; undoing gives it back its file name
-// unless it has been saved under another one meanwhile.
-class ReplacePointsCommand : public DocumentCommand {
-public:
-    ReplacePointsCommand(CHalvemorrinDoc& doc, std::vector<double> points, FitShape shape,
-                         const QString& text)
-        : DocumentCommand(doc, text)
-        , m_points(std::move(points))
-        , m_shape(shape)
-        , m_pathBefore(doc.GetPathName())
-    {
-    }
-
-    void redo() override
-    {
-        Swap();
-        if (PathName() == m_pathBefore)
-            SetPathName(QString());
-        PointsReplaced();
-        Doc().RunAdjustment();
-    }
-
-    void undo() override
-    {
-        Swap();
-        if (PathName().isEmpty())
-            SetPathName(m_pathBefore);
-        PointsReplaced();
-        Doc().RunAdjustment();
-    }
-
-    std::size_t Bytes() const override
-    {
-        return sizeof(*this) + VectorBytes(m_points) + std::size_t(m_pathBefore.capacity()) * sizeof(QChar);
-    }
-
-private:
-    void Swap()
-    {
-        std::swap(Doc().m_points, m_points);
-        std::swap(Doc().m_shape, m_shape);
-    }
-
-    std::vector<double> m_points;
-    FitShape m_shape;
-    QString m_pathBefore;
-};
 
 } // namespace
 
@@ -290,6 +171,7 @@ bool CHalvemorrinDoc::OnNewDocument()
     m_undoStack->clear();
     SetModified(false);
     std::vector<double>().swap(m_points);
+    m_pointData = PointData();
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
     emit pointsReplaced();
@@ -328,7 +210,10 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
             if (read.status == PointsReadStatus::Loaded && stamp.regular)
                 StampAfterRead(path, stamp, progress);
             if (read.status == PointsReadStatus::Loaded && !read.points.empty() && !progress.Cancelled())
-                result = FitInWork(shape, verbosity, settings, read.points, progress);
+            {
+                KeepPartsOfLength(read.data, read.points.size() / 2);
+                result = FitInWork(shape, verbosity, settings, read.points, read.data, progress);
+            }
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -356,6 +241,8 @@ bool CHalvemorrinDoc::OnOpenDocument(const QString& path)
     }
 
     m_points = std::move(read.points);
+    m_pointData = std::move(read.data);
+    KeepPartsOfLength(m_pointData, m_points.size() / 2);
     SetPathName(path);
     m_stampPath = QFileInfo(path).absoluteFilePath();
     m_stamp = stamp;
@@ -387,7 +274,8 @@ bool CHalvemorrinDoc::RunWork(const QString& title,
 
 CHalvemorrinDoc::ResultPtr CHalvemorrinDoc::FitInWork(FitShape shape, std::int32_t verbosity,
                                                      const FitSettings& settings,
-                                                     const std::vector<double>& points, WorkProgress& progress)
+                                                     const std::vector<double>& points, const PointData& data,
+                                                     WorkProgress& progress)
 {
     const QString what =
         tr("Fitting the %1 to %2 points").arg(FigureName(shape), Count(points.size() / 2));
@@ -398,7 +286,7 @@ CHalvemorrinDoc::ResultPtr CHalvemorrinDoc::FitInWork(FitShape shape, std::int32
         progress.SetText(tr("%1, iteration %2...").arg(what).arg(++iteration).toStdString());
         return progress.Cancelled() ? FitObserver::Decision::Stop : FitObserver::Decision::Continue;
     });
-    return std::make_shared<const FitResult>(Fit(points, shape, verbosity, settings, &observer));
+    return std::make_shared<const FitResult>(Fit(points, data, shape, verbosity, settings, &observer));
 }
 
 void CHalvemorrinDoc::Publish(ResultPtr result)
@@ -461,7 +349,7 @@ bool CHalvemorrinDoc::FitDocumentPoints(ResultPtr& result)
     const std::int32_t verbosity = m_verbosity;
     const FitSettings settings = m_settings;
     return RunWork(tr("Fit"), [&](WorkProgress& progress) {
-        result = FitInWork(shape, verbosity, settings, m_points, progress);
+        result = FitInWork(shape, verbosity, settings, m_points, m_pointData, progress);
     });
 }
 
@@ -621,67 +509,6 @@ void CHalvemorrinDoc::ShowReport(const std::string& text)
     m_reportSink->AppendReportLines(lines);
 }
 
-bool CHalvemorrinDoc::AddObservation(double x, double y)
-{
-    if (m_busy)
-        return false;
-    return PushChange(new AddPointsCommand(*this, {x, y}, tr("Add Point")));
-}
-
-bool CHalvemorrinDoc::RemoveObservation(double x, double y)
-{
-    if (m_busy)
-        return false;
-    const auto nearest = FindNearestObservation(x, y);
-    if (!nearest)
-        return false;
-    return PushChange(new RemovePointCommand(*this, *nearest, tr("Remove Point")));
-}
-
-bool CHalvemorrinDoc::AddPoints(std::vector<double> points, const QString& name)
-{
-    points.resize(points.size() / 2 * 2);
-    if (points.empty() || m_busy)
-        return false;
-    return PushChange(new AddPointsCommand(*this, std::move(points), name));
-}
-
-bool CHalvemorrinDoc::ReplacePoints(std::vector<double> points, FitShape shape, const QString& name)
-{
-    if (m_busy)
-        return false;
-    points.resize(points.size() / 2 * 2);
-    return PushChange(new ReplacePointsCommand(*this, std::move(points), shape, name));
-}
-
-std::optional<std::size_t> CHalvemorrinDoc::FindNearestObservation(double x, double y) const
-{
-    if (m_points.empty() || m_points.size() % 2 != 0)
-        return std::nullopt;
-    double best = std::numeric_limits<double>::max();
-    std::optional<std::size_t> found;
-    // A later point wins only when nearer than `bound`, beyond the
-    // tolerance, so the first of equally near points is found; a NaN
-    // distance never wins. hypot is slow with a million points: a squared
-    // distance clearly beyond the bound cannot win and needs none (one that
-    // overflows or is NaN compares false and is settled by hypot).
-    double bound = best - (std::fabs(best) * 1e-9 + 1e-9);
-    double boundSquared = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < m_points.size() / 2; ++i) {
-        const double dx = m_points[2 * i] - x;
-        const double dy = m_points[2 * i + 1] - y;
-        if (dx * dx + dy * dy > boundSquared)
-            continue;
-        const double d = std::hypot(dx, dy);
-        if (bound > d) {
-            best = d;
-            found = i;
-            bound = best - (std::fabs(best) * 1e-9 + 1e-9);
-            boundSquared = bound > 0 ? bound * bound * (1 + 1e-12) : -1.0;
-        }
-    }
-    return found;
-}
 
 void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
 {
@@ -722,7 +549,7 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
                 },
                 0, &problem);
             if (made && !points.empty())
-                result = FitInWork(shape, verbosity, fitSettings, points, progress);
+                result = FitInWork(shape, verbosity, fitSettings, points, PointData(), progress);
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -753,9 +580,8 @@ void CHalvemorrinDoc::GenerateTestPoints(FitShape figure)
     // can no longer be cancelled.
     if (m_reportSink != nullptr)
         m_reportSink->ClearReport();
-    PushChange(new ReplacePointsCommand(*this, std::move(points), shape,
-                                        tr("Generate Test %1").arg(QString::fromLatin1(kFigures[shape].name))),
-               std::move(result));
+    PushReplacement(std::move(points), PointData(), shape,
+                    tr("Generate Test %1").arg(QString::fromLatin1(kFigures[shape].name)), std::move(result));
 }
 
 void CHalvemorrinDoc::OnOptions()

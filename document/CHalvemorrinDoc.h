@@ -20,6 +20,7 @@
 #include "engine/FitResult.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
+#include "engine/PointData.h"
 
 class PointListFile;
 class DocumentCommand;
@@ -56,6 +57,11 @@ public:
     FitShape m_shape = Line;
     // The points, x and y interleaved, in order of entry.
     std::vector<double> m_points;
+    // What the points carry beside x and y (names, precision, groups, which
+    // are used), one entry per point of m_points in each part that is not
+    // empty; every change of the points keeps it in step. Names that are
+    // the points' numbers are not held (document/DocumentPointData.h).
+    PointData m_pointData;
     // Results of the latest successful adjustment, filled from Result();
     // all three are empty when it failed or did not run, otherwise
     // m_adjustedPoints is as long as m_points and m_residuals has one value
@@ -177,11 +183,27 @@ public:
     // Appends the points (x and y interleaved) as one change, named
     // `name` for the Edit menu; nothing for no points.
     bool AddPoints(std::vector<double> points, const QString& name);
+    // The same with what the points carry (pasted names and precision);
+    // new points without names get the next free numbers.
+    bool AddPoints(std::vector<double> points, PointData data, const QString& name);
     // Puts `points` and `shape` in place of the document's as one change,
     // named `name`, as a generation or an import does: the document becomes
     // untitled, and undoing the change brings back the points, the figure
     // and the file name it had.
     bool ReplacePoints(std::vector<double> points, FitShape shape, const QString& name);
+    bool ReplacePoints(std::vector<double> points, PointData data, FitShape shape, const QString& name);
+    // Takes point `index` (from 0) out with what it carries, as one change
+    // (the points grid names its row's point so, whatever the sort).
+    bool RemovePoint(std::size_t index);
+    // Leaves the points `indices` (from 0) out of the fit, or takes them
+    // back in, as one change that fits again; false when none of them
+    // changes.
+    bool SetPointsUsed(const std::vector<std::size_t>& indices, bool used);
+    // Leaves out the points the current result's outlier test flags, as one
+    // change; false when it flags none.
+    bool ExcludeFlaggedPoints();
+    // The name of point `index`: its id, else its number from 1.
+    QString PointName(std::size_t index) const;
     // The index of the point nearest to (x, y); among points equally near
     // (within 1e-9 relative and absolute) the first one. None when there are
     // no points.
@@ -199,14 +221,17 @@ public:
     // one open file: the open (false, with the reason shown, when it is no
     // file or pipe), then the read of what the preview took and the rest.
     bool OpenPointListFile(const QString& path, PointListFile& file);
+    // `data`, when given, takes what the points carry (with the options'
+    // pointData).
     bool ReadPointListFile(const QString& path, PointListFile& file, const PointListOptions& options,
-                           std::vector<double>& points);
+                           std::vector<double>& points, PointData* data = nullptr);
     // Reads the clipboard's text (Edit > Paste) as long work, in pieces.
     // False when it was cancelled or refused (busy), or with the reason
     // shown when memory ran out; else `result` says what the text gave.
     bool ReadPointListText(const QString& text, const PointListOptions& options, PointListResult& result);
-    // Puts imported points in place of the document's, as one change.
-    void ImportPoints(std::vector<double> points);
+    // Puts imported points, with what they carry, in place of the
+    // document's, as one change.
+    void ImportPoints(std::vector<double> points, PointData data = PointData());
     // "Line 4: y is not a number: "1;x"": a rejected line as the message
     // boxes show it.
     static QString DescribeRejectedLine(const PointsFileError& error);
@@ -249,7 +274,7 @@ private:
     using ResultPtr = std::shared_ptr<const FitResult>;
     // The adjustment of `points`, as the work of an operation.
     static ResultPtr FitInWork(FitShape shape, std::int32_t verbosity, const FitSettings& settings,
-                               const std::vector<double>& points, WorkProgress& progress);
+                               const std::vector<double>& points, const PointData& data, WorkProgress& progress);
     // The adjustment of the document's points with its figure and
     // settings, as long work; false when the user cancelled it.
     bool FitDocumentPoints(ResultPtr& result);
@@ -269,6 +294,10 @@ private:
     // Pushes a new command through RunChange; a cancelled one leaves the
     // stack.
     bool PushChange(DocumentCommand* command, ResultPtr prepared = nullptr);
+    // Pushes the points and their data in place of the document's, as a
+    // generation or an import does.
+    bool PushReplacement(std::vector<double> points, PointData data, FitShape shape, const QString& name,
+                         ResultPtr prepared);
     void KeepUndoHistoryInBounds();
     // Before a save onto `path`: false when it is the file last opened or
     // saved, someone has changed it since and the user does not want it

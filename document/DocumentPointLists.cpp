@@ -47,7 +47,7 @@ bool CHalvemorrinDoc::ReadPointListFile(const QString& path, const PointListOpti
 }
 
 bool CHalvemorrinDoc::ReadPointListFile(const QString& path, PointListFile& file, const PointListOptions& options,
-                                        std::vector<double>& points)
+                                        std::vector<double>& points, PointData* data)
 {
     if (m_busy)
         return false;
@@ -94,6 +94,8 @@ bool CHalvemorrinDoc::ReadPointListFile(const QString& path, PointListFile& file
         ShowError(tr("The file \"%1\" holds no points.").arg(path));
         return false;
     }
+    if (data != nullptr)
+        *data = std::move(result.data);
     points = std::move(result.points);
     return true;
 }
@@ -136,7 +138,7 @@ bool CHalvemorrinDoc::ReadPointListText(const QString& text, const PointListOpti
     return true;
 }
 
-void CHalvemorrinDoc::ImportPoints(std::vector<double> points)
+void CHalvemorrinDoc::ImportPoints(std::vector<double> points, PointData data)
 {
-    ReplacePoints(std::move(points), m_shape, tr("Import Points"));
+    ReplacePoints(std::move(points), std::move(data), m_shape, tr("Import Points"));
 }

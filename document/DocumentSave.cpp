@@ -51,7 +51,7 @@ bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
         // Cancel stops between pieces of a megabyte, before the file is
         // put in place: the old one stays as it was.
         result = SaveFile(native, [&](const SaveSink& sink) {
-            return WritePointsText(m_points, [&](std::string_view piece) {
+            return WritePointsText(m_points, m_pointData, [&](std::string_view piece) {
                 if (progress.Cancelled()) {
                     stopped = true;
                     return false;

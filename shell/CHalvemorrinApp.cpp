@@ -191,6 +191,18 @@ void CHalvemorrinApp::ConnectCommands()
             [this](bool keep) { m_settings->SetKeepOlderFits(keep); });
     connect(report, &COutputList::saveAllRequested, this, [this] { OnSaveAllFits(); });
     on(C::ToolsOptions, [doc] { doc->OnOptions(); });
+    on(C::ToolsExcludeFlagged, [doc] { doc->ExcludeFlaggedPoints(); });
+    // Only a result that flags a point still in the fit has any to exclude.
+    const auto followFlagged = [this, doc] {
+        const auto& result = doc->Result();
+        bool any = false;
+        if (result != nullptr)
+            for (const std::int32_t i : result->Outliers())
+                any = any || (i >= 0 && doc->m_pointData.Used(std::size_t(i)));
+        m_frame->Action(C::ToolsExcludeFlagged)->setEnabled(any);
+    };
+    connect(doc, &CHalvemorrinDoc::updateAllViews, this, followFlagged);
+    followFlagged();
     on(C::GenerateTestLine, [doc] { doc->OnGenerateTestLine(); });
     on(C::GenerateTestCircle, [doc] { doc->OnGenerateTestCircle(); });
     on(C::GenerateTestEllipse, [doc] { doc->OnGenerateTestEllipse(); });
@@ -514,13 +526,17 @@ void CHalvemorrinApp::OnFileImportPoints()
     if (!m_prompts.runImportDialog(m_frame.get(), QFileInfo(path).fileName(), start, options))
         return;
     m_importOptions = options;
+    // Names, precision, groups and use from the columns a heading names.
+    PointListOptions reading = m_importOptions;
+    reading.pointData = true;
     std::vector<double> points;
-    if (!m_document->ReadPointListFile(path, file, m_importOptions, points))
+    PointData data;
+    if (!m_document->ReadPointListFile(path, file, reading, points, &data))
         return;
     // The imported points replace the document's, as generated ones do.
     if (!SaveModified())
         return;
-    m_document->ImportPoints(std::move(points));
+    m_document->ImportPoints(std::move(points), std::move(data));
 }
 
 void CHalvemorrinApp::OnEditCopy()
@@ -560,7 +576,9 @@ void CHalvemorrinApp::OnEditPaste()
     // its progress and can be cancelled, and its text is never copied whole.
     const QString text = QApplication::clipboard()->text();
     PointListResult list;
-    if (!m_document->ReadPointListText(text, PointListOptions{}, list))
+    PointListOptions options;
+    options.pointData = true;
+    if (!m_document->ReadPointListText(text, options, list))
         return;
     const QString rule = tr("Paste takes one point a line: x and y separated by a tab, a comma, a semicolon or blanks.");
     // The separator and the decimal mark are found by themselves; the
@@ -590,5 +608,5 @@ void CHalvemorrinApp::OnEditPaste()
     if (!m_prompts.confirm(m_frame.get(), question + QStringLiteral("\n\n") + found))
         return;
     const QString name = count == 1 ? tr("Paste Point") : tr("Paste %1 Points").arg(count);
-    m_document->AddPoints(std::move(list.points), name);
+    m_document->AddPoints(std::move(list.points), std::move(list.data), name);
 }

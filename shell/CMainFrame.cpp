@@ -199,6 +199,7 @@ void CMainFrame::CreateMenus()
 
     QMenu* tools = menuBar()->addMenu(tr("Tools"));
     tools->addAction(Action(C::ToolsOptions));
+    tools->addAction(Action(C::ToolsExcludeFlagged));
     tools->addSeparator();
     tools->addAction(Action(C::GenerateTestLine));
     tools->addAction(Action(C::GenerateTestCircle));

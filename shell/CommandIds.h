@@ -49,6 +49,8 @@ enum class CommandId : int {
     // The results as CSV and the drawing as DXF.
     FileExportResults = 32810,
     FileExportDxf = 32811,
+    // The points the outlier test flags left out, and the fit made again.
+    ToolsExcludeFlagged = 32812,
 
     FirstUserToolBar = 59432,  // the user's own toolbars, 59432 ... 59441
     LastUserToolBar = 59441,

@@ -147,6 +147,9 @@ ShellActions::ShellActions(QObject* parent)
     }
 
     Make(C::ToolsOptions, tr("Options"), tr("Optional settings"), "options");
+    Make(C::ToolsExcludeFlagged, tr("E&xclude flagged points and fit again"),
+         tr("Leave the points the outlier test flags out of the fit and fit again\nExclude flagged points"))
+        ->setEnabled(false);
     Make(C::GenerateTestLine, tr("Generate Test &Line"),
          tr("Generate test points that approximate a user-definable line."), "generate-line");
     Make(C::GenerateTestCircle, tr("Generate Test &Circle"),
@@ -168,7 +171,8 @@ ShellActions::ShellActions(QObject* parent)
           C::LookVS2005, C::LookOffice2007Blue, C::LookOffice2007Black, C::LookOffice2007Silver,
           C::LookOffice2007Aqua}},
         {tr("Tools"),
-         {C::ToolsOptions, C::GenerateTestLine, C::GenerateTestCircle, C::GenerateTestEllipse}},
+         {C::ToolsOptions, C::ToolsExcludeFlagged, C::GenerateTestLine, C::GenerateTestCircle,
+          C::GenerateTestEllipse}},
         {tr("Help"), {C::AppAbout}},
     };
 }

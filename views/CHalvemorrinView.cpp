@@ -244,8 +244,12 @@ CHalvemorrinView::CHalvemorrinView(CHalvemorrinDoc* document, QWidget* parent)
             &CHalvemorrinView::OnAddObservation);
     connect(m_plot, &PlotWnd::removeObservationRequested, this,
             &CHalvemorrinView::OnRemoveObservation);
-    connect(m_pointsGrid, &PointsGrid::removeObservationRequested, this,
-            &CHalvemorrinView::OnRemoveObservation);
+    // By index: the row names its point even among points at one place.
+    connect(m_pointsGrid, &PointsGrid::removePointRequested, this, &CHalvemorrinView::OnRemovePoint);
+    connect(m_pointsGrid, &PointsGrid::pointsUseRequested, this,
+            [this](const std::vector<std::size_t>& points, bool used) { m_document->SetPointsUsed(points, used); });
+    connect(m_pointsGrid, &PointsGrid::excludeFlaggedRequested, this,
+            [this] { m_document->ExcludeFlaggedPoints(); });
     // The rows chosen in the grid are ringed in the plot.
     connect(m_pointsGrid, &PointsGrid::selectedPointsChanged, this,
             [this] { m_plot->SetHighlighted(m_pointsGrid->SelectedPoints()); });
@@ -378,6 +382,16 @@ void CHalvemorrinView::OnUpdate()
     const std::vector<std::size_t> rejected(shown.Rejected().begin(), shown.Rejected().end());
     m_pointsGrid->SetRejected(rejected);
     m_plot->SetRejected(rejected);
+    // One copy of what the points carry for the grid and the plot's names.
+    const auto data = std::make_shared<const PointData>(doc.m_pointData);
+    m_pointsGrid->SetPointData(doc.m_decimals, data);
+    std::vector<std::size_t> excluded;
+    for (std::size_t i = 0; i < data->used.size(); ++i)
+        if (data->used[i] == 0)
+            excluded.push_back(i);
+    m_plot->SetExcluded(std::move(excluded));
+    m_plot->SetPointNames(data->ids.empty() ? nullptr
+                                            : std::shared_ptr<const std::vector<std::string>>(data, &data->ids));
     ShowHints(figure, method, shown.SharedResiduals());
 }
 
@@ -520,6 +534,13 @@ void CHalvemorrinView::OnRemoveObservation(double x, double y)
     if (Confirm(m_askRemove, m_removeAnswer, tr("Remove the nearest point from the adjustment?"),
                 tr("Remove Observation")))
         m_document->RemoveObservation(x, y);
+}
+
+void CHalvemorrinView::OnRemovePoint(std::size_t index)
+{
+    if (Confirm(m_askRemove, m_removeAnswer, tr("Remove point %1 from the adjustment?").arg(m_document->PointName(index)),
+                tr("Remove Observation")))
+        m_document->RemovePoint(index);
 }
 
 bool CHalvemorrinView::Confirm(bool& ask, std::int32_t& answer, const QString& text,

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -72,6 +73,9 @@ public:
     // A right click in the plot, or a row the points grid asks to remove:
     // the point nearest to (x, y) goes.
     void OnRemoveObservation(double x, double y);
+    // A row the points grid asks to remove: its point, by its index in the
+    // input, with what it carries.
+    void OnRemovePoint(std::size_t index);
 
     // What Edit > Copy takes from the form, as tab-separated text with a
     // heading row: the solution grid's names and values (its selected rows,

@@ -80,7 +80,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
         if (IsMarked(index.row()))
             return QVariant(m_markTip);
         if (IsGreyed(index.row()))
-            return QVariant(m_greyTip);
+            return QVariant(GreyTip(index.row()));
         return IsTinted(index.column(), index.row()) ? QVariant(m_tintTip) : QVariant();
     case Qt::ForegroundRole:
         return IsGreyed(index.row()) ? QVariant(kGreyedText) : QVariant();
@@ -105,7 +105,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return orientation == Qt::Vertical && IsMarked(section) ? QVariant(kMarkedBackground) : QVariant();
     case Qt::ToolTipRole:
         if (orientation == Qt::Vertical && !IsMarked(section) && IsGreyed(section))
-            return QVariant(m_greyTip);
+            return QVariant(GreyTip(section));
         return orientation == Qt::Vertical && IsMarked(section) ? QVariant(m_markTip) : QVariant();
     case Qt::ForegroundRole:
         return orientation == Qt::Vertical && IsGreyed(section) ? QVariant(kGreyedText) : QVariant();
@@ -301,6 +301,7 @@ void GridModel::ResetCells()
     m_tinted.shrink_to_fit();
     m_greyed.clear();
     m_greyed.shrink_to_fit();
+    m_greyTips.clear();
     MarkDirty();
 }
 
@@ -316,20 +317,42 @@ void GridModel::MarkRows(const std::vector<std::size_t>& writtenRows, const QStr
 
 void GridModel::GreyRows(const std::vector<std::size_t>& writtenRows, const QString& tip)
 {
-    m_greyed.assign(writtenRows.empty() ? 0 : std::size_t(m_rows), false);
+    m_greyed.clear();
+    m_greyTips.clear();
+    GreyMoreRows(writtenRows, tip);
+}
+
+void GridModel::GreyMoreRows(const std::vector<std::size_t>& writtenRows, const QString& tip)
+{
+    if (writtenRows.empty())
+        return;
+    // The tip's number, from 1; a row keeps the tip it was greyed with first.
+    if (m_greyTips.size() >= std::numeric_limits<std::uint8_t>::max())
+        return;
+    m_greyTips.push_back(tip);
+    const auto which = std::uint8_t(m_greyTips.size());
+    if (m_greyed.empty())
+        m_greyed.assign(std::size_t(m_rows), 0);
     for (const std::size_t row : writtenRows)
-        if (row < m_greyed.size())
-            m_greyed[row] = true;
-    m_greyTip = tip;
+        if (row < m_greyed.size() && m_greyed[row] == 0)
+            m_greyed[row] = which;
     MarkDirty();
 }
 
 bool GridModel::IsGreyed(int row) const
 {
+    return !GreyTip(row).isNull();
+}
+
+QString GridModel::GreyTip(int row) const
+{
     if (m_greyed.empty() || row < 0 || row >= m_rows)
-        return false;
+        return QString();
     const auto written = std::size_t(StorageRow(row));
-    return written < m_greyed.size() && m_greyed[written];
+    if (written >= m_greyed.size() || m_greyed[written] == 0)
+        return QString();
+    const QString& tip = m_greyTips[m_greyed[written] - 1u];
+    return tip.isNull() ? QStringLiteral("") : tip;
 }
 
 bool GridModel::IsMarked(int row) const

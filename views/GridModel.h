@@ -123,7 +123,12 @@ public:
     // them: grey text with `tip` as their tool tip where no mark has one
     // (the points the robust estimation rejected).
     void GreyRows(const std::vector<std::size_t>& writtenRows, const QString& tip);
+    // Greys further rows with a tip of their own (the points left out of
+    // the fit); a row already greyed keeps its tip.
+    void GreyMoreRows(const std::vector<std::size_t>& writtenRows, const QString& tip);
     bool IsGreyed(int row) const;
+    // The tip of a greyed row, null for one that is not greyed.
+    QString GreyTip(int row) const;
 
     // Orders the rows by the cells of `column`: by value when every cell of
     // the column that is not empty holds a number (empty ones first), else
@@ -223,9 +228,10 @@ private:
     std::vector<bool> m_tinted;
     int m_tintFrom = 0;
     QString m_tintTip;
-    // By written row; empty while no row is greyed.
-    std::vector<bool> m_greyed;
-    QString m_greyTip;
+    // By written row, the number of its tip in m_greyTips from 1 (0: not
+    // greyed); empty while no row is greyed.
+    std::vector<std::uint8_t> m_greyed;
+    std::vector<QString> m_greyTips;
     bool m_dirty = false;
     bool m_flushQueued = false;
 };

@@ -26,7 +26,7 @@ constexpr int kSwatchWidth = 20;
 constexpr std::size_t kCoverageSamples = 4096;
 constexpr int kFigureSamples = 256;
 
-enum class LegendMark { Observed, Adjusted, Figure, Residuals, Confidence, Flagged, Selected, Rejected };
+enum class LegendMark { Observed, Adjusted, Figure, Residuals, Confidence, Flagged, Selected, Rejected, Excluded };
 
 struct LegendEntry {
     LegendMark mark;
@@ -124,6 +124,11 @@ void DrawSwatch(QPainter& painter, LegendMark mark, const QPointF& centre)
         painter.setPen(QPen(kRejected, 2));
         painter.drawLine(QPointF(x - 3.5, y - 3.5), QPointF(x + 4.5, y + 4.5));
         painter.drawLine(QPointF(x - 3.5, y + 4.5), QPointF(x + 4.5, y - 3.5));
+        break;
+    case LegendMark::Excluded:
+        painter.setPen(QPen(kRejected, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(x - 4, y - 4, 9, 9);
         break;
     case LegendMark::Selected:
         painter.setRenderHint(QPainter::Antialiasing, true);
@@ -280,7 +285,7 @@ bool PlotRenderer::AnyPointIn(const std::vector<std::size_t>& indexes) const
 namespace {
 
 std::vector<LegendEntry> Entries(const PlotRenderer& plot, bool figure, bool residuals, bool flagged, bool selected,
-                                 bool rejected)
+                                 bool rejected, bool excluded)
 {
     std::vector<LegendEntry> entries;
     const std::vector<double>& provisional = plot.Provisional();
@@ -305,6 +310,8 @@ std::vector<LegendEntry> Entries(const PlotRenderer& plot, bool figure, bool res
                                                        : QStringLiteral("95 % confidence ellipse of the centre")});
     if (rejected)
         entries.push_back({LegendMark::Rejected, QStringLiteral("Rejected points")});
+    if (excluded)
+        entries.push_back({LegendMark::Excluded, QStringLiteral("Excluded points")});
     if (flagged)
         entries.push_back({LegendMark::Flagged, QStringLiteral("Flagged points")});
     if (selected)
@@ -318,7 +325,8 @@ std::vector<QString> PlotRenderer::LegendTexts() const
 {
     std::vector<QString> texts;
     for (const LegendEntry& entry : Entries(*this, HasFigure(), m_maxResidual > 0.0, AnyPointIn(m_flagged),
-                                            AnyPointIn(m_highlighted), AnyPointIn(m_rejected)))
+                                            AnyPointIn(m_highlighted), AnyPointIn(m_rejected),
+                                            AnyPointIn(m_excluded)))
         texts.push_back(entry.text);
     return texts;
 }
@@ -405,7 +413,7 @@ void PlotRenderer::DrawLegend(QPainter& painter, const QRect& client) const
         return;
     const std::vector<LegendEntry> entries =
         Entries(*this, HasFigure(), m_maxResidual > 0.0, AnyPointIn(m_flagged), AnyPointIn(m_highlighted),
-                AnyPointIn(m_rejected));
+                AnyPointIn(m_rejected), AnyPointIn(m_excluded));
     const QFont font = PlotFont();
     const QFontMetricsF metrics(font);
     const int row = int(std::ceil(metrics.height())) + 3;

@@ -187,6 +187,28 @@ void PlotRenderer::SetRejected(std::vector<std::size_t> points)
     m_rejected = std::move(points);
 }
 
+void PlotRenderer::SetExcluded(std::vector<std::size_t> points)
+{
+    m_excluded = std::move(points);
+}
+
+void PlotRenderer::DrawExcluded(QPainter& painter, const QRect& clip) const
+{
+    if (m_excluded.empty() || m_provisional->size() % 2 != 0)
+        return;
+    const QRect reach = clip.adjusted(-kRejectedRadius, -kRejectedRadius, kRejectedRadius, kRejectedRadius);
+    painter.save();
+    painter.setPen(QPen(kRejected, 2));
+    painter.setBrush(Qt::NoBrush);
+    for (const std::size_t i : m_excluded) {
+        QPoint at;
+        if (MarkedPointAt(i, reach, at))
+            painter.drawRect(at.x() - kRejectedRadius, at.y() - kRejectedRadius, 2 * kRejectedRadius,
+                             2 * kRejectedRadius);
+    }
+    painter.restore();
+}
+
 void PlotRenderer::DrawRejected(QPainter& painter, const QRect& clip) const
 {
     if (m_rejected.empty() || m_provisional->size() % 2 != 0)

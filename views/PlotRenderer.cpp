@@ -76,6 +76,7 @@ void PlotRenderer::SetSharedData(FitShape figure, SharedValues provisional,
     m_confidenceEllipse = ConfidenceEllipse();
     m_confidenceBand = ConfidenceBand();
     m_rejected.clear();
+    m_excluded.clear();
     m_line.reset();
 
     // Without an adjustment the unit square stays in view, so a few points
@@ -354,6 +355,7 @@ void PlotRenderer::Paint(QPainter& painter, const QRect& client) const
         painter.setBrush(kBlue);
         DrawMarks(painter, *m_adjusted, data);
         DrawRejected(painter, data);
+        DrawExcluded(painter, data);
         DrawFlagged(painter, data);
         DrawHighlights(painter, data);
     }

@@ -108,6 +108,10 @@ public:
     // next SetData.
     void SetRejected(std::vector<std::size_t> points);
     const std::vector<std::size_t>& Rejected() const { return m_rejected; }
+    // Marks the points left out of the fit by the user: an open grey
+    // square, until the next SetData.
+    void SetExcluded(std::vector<std::size_t> points);
+    const std::vector<std::size_t>& Excluded() const { return m_excluded; }
 
     // The integer client position of a world point, truncating toward zero,
     // in the current view.
@@ -232,6 +236,7 @@ private:
     void DrawFlagged(QPainter& painter, const QRect& clip) const;
     void DrawConfidence(QPainter& painter, const QRect& data) const;
     void DrawRejected(QPainter& painter, const QRect& clip) const;
+    void DrawExcluded(QPainter& painter, const QRect& clip) const;
     // The view as a world point that lands PanX, PanY pixels from the
     // client centre, and its scale: the extent's centre, no pan and the
     // rule's scale while fitted.
@@ -267,5 +272,6 @@ private:
     ConfidenceEllipse m_confidenceEllipse;
     ConfidenceBand m_confidenceBand;
     std::vector<std::size_t> m_rejected;
+    std::vector<std::size_t> m_excluded;
     std::optional<LineBearing> m_line;
 };

@@ -62,6 +62,11 @@ QSize PlotWnd::sizeHint() const
     return QSize(400, 380);
 }
 
+void PlotWnd::SetPointNames(std::shared_ptr<const std::vector<std::string>> names)
+{
+    m_names = std::move(names);
+}
+
 void PlotWnd::SetPointResiduals(int decimals, SharedValues residuals)
 {
     m_decimals = decimals;
@@ -94,8 +99,10 @@ QString PlotWnd::PointToolTip(const QPoint& position) const
     }
     if (nearest == points.size())
         return QString();
+    const QString name = m_names && nearest < m_names->size() ? QString::fromStdString((*m_names)[nearest])
+                                                              : QString::number(nearest + 1);
     QString tip = tr("Point %1\nx = %2\ny = %3")
-                      .arg(nearest + 1)
+                      .arg(name)
                       .arg(FormatNumber(points[2 * nearest], m_decimals),
                            FormatNumber(points[2 * nearest + 1], m_decimals));
     if (m_residuals && nearest < m_residuals->size())
@@ -171,6 +178,14 @@ void PlotWnd::SetRejected(std::vector<std::size_t> points)
     if (points.empty() && m_renderer.Rejected().empty())
         return;
     m_renderer.SetRejected(std::move(points));
+    update();
+}
+
+void PlotWnd::SetExcluded(std::vector<std::size_t> points)
+{
+    if (points.empty() && m_renderer.Excluded().empty())
+        return;
+    m_renderer.SetExcluded(std::move(points));
     update();
 }
 

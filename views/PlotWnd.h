@@ -3,6 +3,8 @@
 #include <QFrame>
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/FitShape.h"
@@ -48,6 +50,8 @@ public:
     void SetFlagged(std::vector<std::size_t> points);
     // Marks the points the robust estimation rejected, likewise.
     void SetRejected(std::vector<std::size_t> points);
+    // Marks the points left out of the fit, likewise.
+    void SetExcluded(std::vector<std::size_t> points);
     // Draws the line from its bearing (see PlotRenderer::SetLine), likewise.
     void SetLine(const std::optional<LineBearing>& line);
     // How much the residual vectors are exaggerated (see PlotRenderer),
@@ -62,7 +66,10 @@ public:
     // The residuals the point tip shows, with `decimals` decimals like the
     // grid, one per provisional point; kept until the next call.
     void SetPointResiduals(int decimals, SharedValues residuals);
-    // The tip for the pointer at a client position: the number, x, y and
+    // The names the point tip gives the points, one per provisional point;
+    // null or shorter: their numbers. Kept until the next call.
+    void SetPointNames(std::shared_ptr<const std::vector<std::string>> names);
+    // The tip for the pointer at a client position: the name, x, y and
     // residual of the observed point drawn nearest to it, within a few
     // pixels; empty where there is none.
     QString PointToolTip(const QPoint& position) const;
@@ -94,6 +101,7 @@ private:
 
     PlotRenderer m_renderer;
     SharedValues m_residuals;
+    std::shared_ptr<const std::vector<std::string>> m_names;
     int m_decimals = 6;
     bool m_panning = false;
     QPoint m_panFrom;

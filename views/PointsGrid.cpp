@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -68,6 +69,10 @@ void PointsGrid::SetSharedData(int decimals, SharedValues provisional, SharedVal
     }
     ResetCells();
     SetColumnCount(kColumnCount);
+    m_data.reset();
+    m_flagged = false;
+    m_precisionColumn = -1;
+    m_groupColumn = -1;
 
     const std::size_t points = provisional ? provisional->size() / 2 : 0;
     if (points == 0) {
@@ -127,6 +132,7 @@ void PointsGrid::SetStandardizedResiduals(int decimals, SharedValues values,
     const bool points = Number(ProvisionalX, 0).has_value();
     SetValueColumn(StandardizedResidual, points ? values : SharedValues(), 0, 1, values ? values->size() : 0,
                    places);
+    m_flagged = points && !flagged.empty();
     Model().MarkRows(points ? flagged : std::vector<std::size_t>(),
                    tr("Flagged by the outlier test: its standardized residual exceeds the critical value."));
     RedrawAll();
@@ -170,6 +176,7 @@ bool PointsGrid::OnMenuStart(int column, int row, int section)
         if (row < 0 || row >= RowCount())
             return false;
         AddMenuItem(RemoveRow, tr("Remove row from adjustment"));
+        AddUseItems(row);
         return true;
     case ColumnHeadings:
         if (column < 0 || column >= ColumnCount())
@@ -194,10 +201,21 @@ void PointsGrid::OnMenuCommand(int column, int row, int, int command)
         // finds exactly this row's point.
         const std::optional<double> x = Number(ProvisionalX, row);
         const std::optional<double> y = Number(ProvisionalY, row);
-        if (x && y)
+        if (x && y) {
+            const auto index = std::size_t(Model().WrittenRow(row));
             emit removeObservationRequested(*x, *y);
+            emit removePointRequested(index);
+        }
         break;
     }
+    case ExcludeRows:
+    case IncludeRows:
+        if (Number(ProvisionalX, row))
+            emit pointsUseRequested(ChosenPoints(row), command == IncludeRows);
+        break;
+    case ExcludeFlagged:
+        emit excludeFlaggedRequested();
+        break;
     default:
         break;
     }
@@ -271,4 +289,89 @@ void PointsGrid::ShowEmpty()
     SetText(-1, 0, u"1", CellAlignment::Centre);
     for (int column = 0; column < kColumnCount; ++column)
         SetText(column, 0, QStringView(), CellAlignment::Right);
+}
+
+std::vector<std::size_t> PointsGrid::ChosenPoints(int row) const
+{
+    const auto point = std::size_t(Model().WrittenRow(row));
+    std::vector<std::size_t> points = SelectedPoints();
+    if (std::find(points.begin(), points.end(), point) == points.end())
+        points.assign(1, point);
+    return points;
+}
+
+void PointsGrid::AddUseItems(int row)
+{
+    if (!Number(ProvisionalX, row))
+        return;
+    bool anyUsed = false;
+    bool anyLeftOut = false;
+    for (const std::size_t point : ChosenPoints(row)) {
+        const bool used = m_data == nullptr || m_data->used.size() <= point || m_data->used[point] != 0;
+        anyUsed = anyUsed || used;
+        anyLeftOut = anyLeftOut || !used;
+    }
+    ContextMenu().addSeparator();
+    AddMenuItem(ExcludeRows, tr("Exclude from the fit"));
+    ContextMenu().actions().constLast()->setEnabled(anyUsed);
+    AddMenuItem(IncludeRows, tr("Include in the fit"));
+    ContextMenu().actions().constLast()->setEnabled(anyLeftOut);
+    AddMenuItem(ExcludeFlagged, tr("Exclude flagged points and fit again"));
+    ContextMenu().actions().constLast()->setEnabled(m_flagged);
+}
+
+void PointsGrid::SetPointData(int decimals, std::shared_ptr<const PointData> data)
+{
+    m_data = std::move(data);
+    m_precisionColumn = -1;
+    m_groupColumn = -1;
+    const bool points = Number(ProvisionalX, 0).has_value();
+    if (m_data == nullptr || !points) {
+        RedrawAll();
+        return;
+    }
+    const PointData& d = *m_data;
+    const int rows = RowCount();
+    // Written right after SetSharedData, so that display rows are still
+    // written rows; a sort later moves the names with their rows.
+    if (!d.ids.empty())
+        for (int row = 0; row < rows && std::size_t(row) < d.ids.size(); ++row)
+            Model().SetText(-1, row, QString::fromStdString(d.ids[std::size_t(row)]), CellAlignment::Centre);
+
+    const int places = std::clamp(decimals, 0, kMaxDecimals);
+    const auto count = std::size_t(rows);
+    const PointPrecision& precision = d.precision;
+    if (precision.sx.size() >= count && precision.sy.size() >= count) {
+        m_precisionColumn = ColumnCount();
+        const int columns = m_precisionColumn + (precision.sxy.size() >= count ? 3 : 2);
+        SetColumnCount(columns);
+        SetText(m_precisionColumn, -1, tr("σx"));
+        SetText(m_precisionColumn + 1, -1, tr("σy"));
+        SetHeadingToolTip(m_precisionColumn, tr("The standard deviation of the point's x, in the points' units"));
+        SetHeadingToolTip(m_precisionColumn + 1, tr("The standard deviation of the point's y, in the points' units"));
+        SetValueColumn(m_precisionColumn, ShareValues(precision.sx), 0, 1, count, places);
+        SetValueColumn(m_precisionColumn + 1, ShareValues(precision.sy), 0, 1, count, places);
+        if (columns == m_precisionColumn + 3) {
+            SetText(m_precisionColumn + 2, -1, tr("σxy"));
+            SetHeadingToolTip(m_precisionColumn + 2,
+                              tr("The covariance of the point's x and y, in the points' units squared"));
+            SetValueColumn(m_precisionColumn + 2, ShareValues(precision.sxy), 0, 1, count, places);
+        }
+    }
+    if (d.groups.size() >= count) {
+        m_groupColumn = ColumnCount();
+        SetColumnCount(m_groupColumn + 1);
+        SetText(m_groupColumn, -1, tr("Group"));
+        SetHeadingToolTip(m_groupColumn, tr("The group the point belongs to"));
+        for (int row = 0; row < rows; ++row)
+            Model().SetText(m_groupColumn, row, QString::fromStdString(d.groups[std::size_t(row)]),
+                            CellAlignment::Left);
+    }
+
+    std::vector<std::size_t> excluded;
+    for (std::size_t i = 0; i < d.used.size() && i < count; ++i)
+        if (d.used[i] == 0)
+            excluded.push_back(i);
+    Model().GreyMoreRows(excluded, tr("Excluded from the fit: its residual is from the figure of the other points."));
+    RedrawAll();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "engine/FitOptions.h"
+#include "engine/PointData.h"
 #include "engine/FitShape.h"
 #include "views/GridCtrl.h"
 #include "views/SharedValues.h"
@@ -23,6 +25,10 @@ public:
         SortAscending = 3024,
         SortDescending = 3025,
         RemoveRow = 3026,
+        // Leave the chosen rows' points out of the fit, or take them back.
+        ExcludeRows = 3027,
+        IncludeRows = 3028,
+        ExcludeFlagged = 3029,
     };
 
     enum Column {
@@ -75,6 +81,16 @@ public:
     void SetResidualMeaning(FitShape figure, FitMethod method);
     static QString ResidualMeaning(FitShape figure, FitMethod method);
 
+    // Last, after SetRejected: what the points carry beside x and y. The
+    // row headings name each point (its id, else its number), columns
+    // "σx", "σy", "σxy" and "Group" follow the others when the points have
+    // them, and the rows of the points left out of the fit are greyed. The
+    // grid keeps `data` and reads it until the next SetSharedData.
+    void SetPointData(int decimals, std::shared_ptr<const PointData> data);
+    // The column of a part of the data, -1 when it is not shown.
+    int PrecisionColumn() const { return m_precisionColumn; }
+    int GroupColumn() const { return m_groupColumn; }
+
     // The points of the selected rows, by their index in the input, in
     // input order.
     std::vector<std::size_t> SelectedPoints() const;
@@ -86,6 +102,14 @@ signals:
     // precision. Emitted synchronously; the receiver may refill this grid
     // before it returns.
     void removeObservationRequested(double x, double y);
+    // The same row's point by its index in the input (from 0), which names
+    // it even among points at one place; emitted right after the above.
+    void removePointRequested(std::size_t index);
+    // "Exclude from the fit" (used false) or "Include in the fit" for the
+    // points of the chosen rows, by their index in the input.
+    void pointsUseRequested(const std::vector<std::size_t>& points, bool used);
+    // "Exclude flagged points and fit again".
+    void excludeFlaggedRequested();
 
 protected:
     void OnSetup() override;
@@ -97,9 +121,18 @@ private:
     // Sorts by `column` and shows it in the heading's sort indicator.
     void Sort(int column, Qt::SortOrder order);
     void ShowEmpty();
+    // The points a row's context menu acts on: the selected rows when the
+    // row is one of them, else the row alone.
+    std::vector<std::size_t> ChosenPoints(int row) const;
+    void AddUseItems(int row);
     // Binds `column` to count values of `values` from first on, every
     // stride-th, or to empty cells when there are none, and widens it where
     // a finite one of them would not fit.
     void SetValueColumn(int column, const SharedValues& values, std::size_t first, std::size_t stride,
                         std::size_t count, int places);
+
+    std::shared_ptr<const PointData> m_data;
+    bool m_flagged = false;
+    int m_precisionColumn = -1;
+    int m_groupColumn = -1;
 };

@@ -63,7 +63,8 @@ TEST_F(MainFrameTest, MenusHoldTheirItemsInOrderWithMnemonicsSeparatorsAndShortc
           "Office 200&7 >"}},
         {{"&View", "&Application Look", "Office 200&7"},
          {"&Blue Style", "B&lack Style", "&Silver Style", "&Aqua Style"}},
-        {{"Tools"}, {"Options", "-", "Generate Test &Line", "Generate Test &Circle", "Generate Test &Ellipse"}},
+        {{"Tools"},
+         {"Options", "E&xclude flagged points and fit again (grayed)", "-", "Generate Test &Line", "Generate Test &Circle", "Generate Test &Ellipse"}},
         {{"&Help"}, {"&About Halvemorrin..."}},
     };
     for (const auto& m : menus) {

@@ -665,7 +665,8 @@ TEST_F(FormTest, GridRemovalAsksWhileThePlotsRemovalsAsk)
     ClickPlot(Qt::RightButton, PixelOf(0, 0));
     EXPECT_EQ(doc.m_points, (std::vector<double>{0, 10, 10, 10}));
     ASSERT_EQ(box.asked.size(), 2u);
-    EXPECT_EQ(box.asked[0].text, kRemoveText);
+    // The grid's question names the row's point.
+    EXPECT_EQ(box.asked[0].text, QStringLiteral("Remove point 2 from the adjustment?"));
 }
 
 TEST_F(FormTest, RemovalFromAnEmptyDocumentChangesNothing)

@@ -229,14 +229,17 @@ TEST_P(PointsGridMenu, OffersTheItemsOfTheSection)
 }
 
 const QStringList kRemove{"Remove row from adjustment"};
+// A point's row: the removal, then (after a separator) its use in the fit.
+const QStringList kPointRow{"Remove row from adjustment", "", "Exclude from the fit", "Include in the fit",
+                            "Exclude flagged points and fit again"};
 const QStringList kSort{"Sort ascending", "Sort descending"};
 const QStringList kNone{"not asked"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PointsGridMenu,
-    ::testing::Values(MenuCase{"CellFirstColumn", MenuCase::Cell, 0, kRemove},
-                      MenuCase{"CellResidual", MenuCase::Cell, 4, kRemove},
-                      MenuCase{"RowNumber", MenuCase::RowHeading, 1, kRemove},
+    ::testing::Values(MenuCase{"CellFirstColumn", MenuCase::Cell, 0, kPointRow},
+                      MenuCase{"CellResidual", MenuCase::Cell, 4, kPointRow},
+                      MenuCase{"RowNumber", MenuCase::RowHeading, 1, kPointRow},
                       MenuCase{"HeadingProvX", MenuCase::ColumnHeading, 0, kSort},
                       MenuCase{"HeadingResidual", MenuCase::ColumnHeading, 4, kSort},
                       MenuCase{"BelowLastRow", MenuCase::BelowRows, 0, kNone},
