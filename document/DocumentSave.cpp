@@ -23,7 +23,7 @@ bool CHalvemorrinDoc::OnSaveDocument(const QString& path)
         ShowError(tr("Nothing was saved to \"%1\": the document holds no points.").arg(path));
         return false;
     }
-    if (const std::string problem = PointsSaveProblem(m_points); !problem.empty()) {
+    if (const std::string problem = PointsSaveProblem(m_points, m_pointData); !problem.empty()) {
         SaveFileResult refused;
         refused.reason = problem;
         ShowSaveFailure(path, refused, false);

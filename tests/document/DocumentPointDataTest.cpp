@@ -288,28 +288,14 @@ TEST_F(DocumentPointDataTest, ADocumentWithoutDataSavesThePlainFile)
     EXPECT_EQ(ReadAll(path), "4\n0,1\n1,3\n2,5\n4,9\n");
 }
 
-// Saved with its data and opened again, a document has the same names (and
-// flags, where the file has room for them). Needs a writer that writes the
-// names.
-TEST_F(DocumentPointDataTest, SavedDataOpensAgain)
+// Saved with its data and opened again, a document has the same names and
+// use flags; a name the file cannot hold is refused before anything is
+// written, and the old file stays.
+TEST_F(DocumentPointDataTest, SavedDataOpensAgainAndAnUnwritableNameKeepsTheOldFile)
 {
     PointData data;
-    data.ids = {"A", "B", "C"};
+    data.ids = {"A", "B 2", "C,3"};
     data.used = {1, 0, 1};
-    const auto text = [](const PointData& written) {
-        std::string out;
-        WritePointsText({0, 1, 1, 3, 2, 5}, written, [&](std::string_view piece) {
-            out += piece;
-            return true;
-        });
-        return out;
-    };
-    PointData namesOnly;
-    namesOnly.ids = data.ids;
-    if (text(namesOnly) == text(PointData()))
-        GTEST_SKIP() << "the points writer writes no names yet";
-    // The flags only where the file format has a place for them.
-    const bool flagsWritten = text(data) != text(namesOnly);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("named.txt");
@@ -318,9 +304,17 @@ TEST_F(DocumentPointDataTest, SavedDataOpensAgain)
     CHalvemorrinDoc other;
     ASSERT_TRUE(other.OnOpenDocument(path));
     EXPECT_EQ(other.m_pointData.ids, data.ids);
-    if (flagsWritten) {
-        EXPECT_EQ(other.m_pointData.used, data.used);
-    }
+    EXPECT_EQ(other.m_pointData.used, data.used);
+    EXPECT_EQ(other.m_points, doc.m_points);
+
+    const QByteArray before = ReadAll(path);
+    data.ids[1][1] = '\n';
+    ASSERT_TRUE(doc.ReplacePoints({0, 1, 1, 3, 2, 5}, data, Line, "Load"));
+    QString shown;
+    doc.SetErrorHook([&](const QString& text) { shown = text; });
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(shown.contains("line break")) << shown.toStdString();
+    EXPECT_EQ(ReadAll(path), before);
 }
 
 // A step keeps the data it would bring back: the undo history's memory
