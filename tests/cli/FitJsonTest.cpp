@@ -74,7 +74,10 @@ TEST(FitJson, CircleSolution)
                               "outlier_test", "outlier_statistics",
                               "held",         "design_tests",
                               "rejected",     "robust",
-                              "point_precision", "report"};
+                              "point_precision",
+                              "point_ids", "used",
+                              "variance_components",
+                              "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
     EXPECT_EQ(json.size(), keys.size());
