@@ -518,18 +518,21 @@ private:
     {
         const std::vector<bool>& used = m_result.Used();
         const std::vector<std::string>& ids = m_result.PointIds();
+        // A result made without a PointData has every point used; its
+        // points are as many as its residuals.
+        const std::size_t n = used.empty() ? m_result.Residuals().size() : used.size();
         Key("\"point_ids\"");
         m_out.Append("[");
-        WriteItems(m_out, used.size(), m_threads, [&](std::size_t i, std::string& text) {
+        WriteItems(m_out, n, m_threads, [&](std::size_t i, std::string& text) {
             text += i == 0 ? "" : ", ";
             text += JsonString(i < ids.size() ? ids[i] : std::to_string(i + 1));
         });
         m_out.Append("]");
         Key("\"used\"");
         m_out.Append("[");
-        WriteItems(m_out, used.size(), m_threads, [&](std::size_t i, std::string& text) {
+        WriteItems(m_out, n, m_threads, [&](std::size_t i, std::string& text) {
             text += i == 0 ? "" : ", ";
-            text += Boolean(used[i]);
+            text += Boolean(used.empty() || used[i]);
         });
         m_out.Append("]");
     }
