@@ -71,6 +71,8 @@ enum class Option {
     Sections,
     // Angle units.
     Angles,
+    // Variance components by group.
+    VarianceComponents,
 };
 
 struct OptionInfo {
@@ -116,6 +118,7 @@ const std::map<std::string, OptionInfo, std::less<>>& Options()
         {"report", {Option::Report, true, OptionInfo::FitOnly}},
         {"sections", {Option::Sections, true, OptionInfo::FitOnly}},
         {"angles", {Option::Angles, true, OptionInfo::FitOnly}},
+        {"variance-components", {Option::VarianceComponents, false, OptionInfo::FitOnly}},
     };
     return options;
 }
@@ -379,6 +382,9 @@ bool ApplyValue(Option option, const std::string& name, const std::string& value
         if (!fit.angles)
             return Fail(error, "--angles takes rad, deg or gon, not \"" + value + "\"");
         return true;
+    case Option::VarianceComponents:
+        fit.settings.varianceComponents = true;
+        return true;
     case Option::Json:
     case Option::Import:
     case Option::Help:
@@ -574,6 +580,11 @@ bool ParseFitArguments(const std::vector<std::string>& arguments, FitArguments& 
         return Fail(error, "--report writes one fit's report: give one points file with it");
     if (!CheckSectionsRequest(command.fit, error))
         return false;
+    if (command.fit.settings.varianceComponents && command.fit.settings.method != FitMethod::Orthogonal)
+        return Fail(error, "--variance-components needs --method orthogonal: the condition method's residuals "
+                           "are not the points' own, so their groups' variances cannot be estimated from them");
+    if (command.fit.settings.varianceComponents && command.fit.settings.RobustWanted())
+        return Fail(error, "--variance-components cannot be combined with --robust or --reweight");
     if (command.fit.angles && !command.fit.json)
         return Fail(error, "--angles sets the units of the JSON's angles: give --json with it");
     command.fit.files = std::move(files);

@@ -22,7 +22,8 @@
 //                   [--dxf OUT.dxf] [--hold K=V,...] [--test K=V,...]
 //                   [--robust msac|lmeds] [--reweight huber|danish]
 //                   [--seed S] [--inlier-threshold T] [--report html|pdf OUT]
-//                   [--sections z=TOL|group] [--angles rad|deg|gon] FILE...
+//                   [--sections z=TOL|group] [--angles rad|deg|gon]
+//                   [--variance-components] FILE...
 //   halvemorrin-fit --generate line|circle|ellipse [--count N]
 //                   [--params P1,...,P5] [--error E] [--seed S] [--out FILE]
 //   halvemorrin-fit --help | --version

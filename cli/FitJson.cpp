@@ -175,6 +175,8 @@ public:
         HeldAndDesignTests();
         Robust();
         PointPrecisionPart();
+        PointsNamedPart();
+        VarianceComponentsPart();
         Report();
         m_out.Append("}\n");
     }
@@ -508,6 +510,53 @@ private:
         m_out.Append(JsonString("the a posteriori variance of unit weight (variance, std_devs); "
                                 "std_devs_a_priori take the given standard deviations as absolute"));
         m_out.Append("}");
+    }
+
+    // point_ids, used: every point's name (its number from 1 when the
+    // points carry none) and whether it was adjusted
+    void PointsNamedPart()
+    {
+        const std::vector<bool>& used = m_result.Used();
+        const std::vector<std::string>& ids = m_result.PointIds();
+        // A result made without a PointData has every point used; its
+        // points are as many as its residuals.
+        const std::size_t n = used.empty() ? m_result.Residuals().size() : used.size();
+        Key("\"point_ids\"");
+        m_out.Append("[");
+        WriteItems(m_out, n, m_threads, [&](std::size_t i, std::string& text) {
+            text += i == 0 ? "" : ", ";
+            text += JsonString(i < ids.size() ? ids[i] : std::to_string(i + 1));
+        });
+        m_out.Append("]");
+        Key("\"used\"");
+        m_out.Append("[");
+        WriteItems(m_out, n, m_threads, [&](std::size_t i, std::string& text) {
+            text += i == 0 ? "" : ", ";
+            text += Boolean(used.empty() || used[i]);
+        });
+        m_out.Append("]");
+    }
+
+    void VarianceComponentsPart()
+    {
+        Key("\"variance_components\"");
+        if (!Solved() || !m_result.VarianceComponentsMade()) {
+            m_out.Append("null");
+            return;
+        }
+        m_out.Append("[");
+        bool first = true;
+        for (const VarianceComponent& group : m_result.VarianceComponents()) {
+            m_out.Append(first ? "{\"group\": " : ", {\"group\": ");
+            first = false;
+            m_out.Append(JsonString(group.group));
+            m_out.Append(", \"points\": " + std::to_string(group.points) + ", \"redundancy\": ");
+            Number(group.redundancy);
+            m_out.Append(", \"sigma\": ");
+            Number(group.sigma);
+            m_out.Append("}");
+        }
+        m_out.Append("]");
     }
 
     void Robust()

@@ -213,6 +213,7 @@ void COptionsDlg::ShowMethod()
     m_alphaOutlierEdit->setEnabled(orthogonal);
     m_outlierTestCombo->setEnabled(orthogonal);
     m_powerEdit->setEnabled(orthogonal);
+    m_varianceComponentsBox->setEnabled(orthogonal);
     for (std::size_t j = 0; j < m_holdBoxes.size(); ++j) {
         m_holdBoxes[j]->setEnabled(orthogonal);
         m_holdEdits[j]->setEnabled(orthogonal && m_holdBoxes[j]->isChecked());
@@ -265,6 +266,8 @@ void COptionsDlg::accept()
                 *value = std::numeric_limits<double>::quiet_NaN();
         QLineEdit* holdEdit = TakeHolds(fit);
         fit.method = FitMethod::Orthogonal;
+        // Checked with the robust estimation's rows (TakeRobust).
+        fit.varianceComponents = false;
         std::string why;
         FitSettings::Field at = FitSettings::Field::None;
         if (!fit.IsValid(&why, &at)) {

@@ -51,7 +51,9 @@ class QPushButton;
 // (COptionsDlgRobust.cpp): "robustCombo" and "reweightCombo" in the order of
 // RobustMethod and Reweighting, "seedEdit" (a whole number 0 ... 2^64 - 1)
 // and "thresholdEdit" (0 or a distance: FitSettings::IsValid), refused by OK
-// like the fields above.
+// like the fields above; then the check box "varianceComponentsBox",
+// "Variance components by group", enabled with the orthogonal method only
+// and refused together with robust estimation.
 //
 // Last, what the window shows (COptionsDlgView.cpp): "angleUnitCombo"
 // (radians, degrees, gon in the order of AngleUnit) and the check box
@@ -110,6 +112,8 @@ private:
     QComboBox* m_reweightCombo = nullptr;
     QLineEdit* m_seedEdit = nullptr;
     QLineEdit* m_thresholdEdit = nullptr;
+    // Variance components by group.
+    QCheckBox* m_varianceComponentsBox = nullptr;
 
     // Angle units and the click questions.
     QComboBox* m_angleUnitCombo = nullptr;

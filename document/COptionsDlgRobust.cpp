@@ -3,6 +3,7 @@
 // They count for both adjustment methods.
 #include "document/COptionsDlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -68,6 +69,17 @@ void COptionsDlg::CreateRobustRows(QGridLayout* grid, int row)
         grid->addWidget(pair[1], row++, 1, Qt::AlignLeft);
     }
 
+    // Variance components by group: the orthogonal method's, not the robust
+    // estimation's, but a choice of how the points are weighted like these.
+    m_varianceComponentsBox = new QCheckBox(QStringLiteral("Variance components by group"), this);
+    m_varianceComponentsBox->setObjectName(QStringLiteral("varianceComponentsBox"));
+    m_varianceComponentsBox->setToolTip(
+        QStringLiteral("Orthogonal method: estimate one variance factor per group of points and fit with\n"
+                       "the weights it gives; not with robust estimation."));
+    m_varianceComponentsBox->setChecked(m_settings->fit.varianceComponents);
+    grid->setRowMinimumHeight(row, Dlu(14));
+    grid->addWidget(m_varianceComponentsBox, row++, 0, 1, 2, Qt::AlignLeft);
+
     const FitSettings& fit = m_settings->fit;
     m_robustCombo->setCurrentIndex(int(fit.robust));
     m_reweightCombo->setCurrentIndex(int(fit.reweight));
@@ -78,6 +90,7 @@ void COptionsDlg::CreateRobustRows(QGridLayout* grid, int row)
 bool COptionsDlg::TakeRobust(FitSettings& fit)
 {
     fit.robust = RobustMethod(m_robustCombo->currentIndex());
+    fit.varianceComponents = m_varianceComponentsBox->isEnabled() && m_varianceComponentsBox->isChecked();
     fit.reweight = Reweighting(m_reweightCombo->currentIndex());
     const std::string seedText = m_seedEdit->text().trimmed().toStdString();
     std::uint64_t seed = 0;
@@ -99,6 +112,13 @@ bool COptionsDlg::TakeRobust(FitSettings& fit)
     checked.alphaOutlier = 0.001;
     if (!checked.IsValid(&why, &at) && at == FitSettings::Field::RobustThreshold) {
         ShowProblem(QString::fromStdString(why), m_thresholdEdit);
+        return false;
+    }
+    if (fit.varianceComponents && fit.RobustWanted()) {
+        m_problemLabel->setText(QStringLiteral("Variance components by group cannot be combined with robust "
+                                               "estimation."));
+        m_problemLabel->show();
+        m_varianceComponentsBox->setFocus();
         return false;
     }
     return true;

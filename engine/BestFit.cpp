@@ -571,6 +571,7 @@ void BestFit::Record()
     r.alpha = m_options.alpha;
     r.alphaOutlier = m_options.alphaOutlier;
     r.pointNumbers = m_options.pointNumbers;
+    r.pointIds = m_options.pointIds;
     r.redundancy = m_wantsPointStatistics ? &m_redundancy : nullptr;
     r.standardized = m_wantsPointStatistics ? &m_standardized : nullptr;
     r.warnings.clear();

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "engine/FigureTable.h"
+#include "engine/report/PointNames.h"
 #include "engine/solver/Precision.h"
 #include "engine/solver/Reliability.h"
 
@@ -34,14 +35,14 @@ bool Weaker(double r, std::int32_t i, double otherR, std::int32_t other)
 // `numbers`, when given, maps the fitted points to the caller's (a robust
 // fit's kept points), whose numbers the user knows.
 std::string PointList(const std::vector<std::int32_t>& points, std::size_t count,
-                      const std::vector<std::int32_t>* numbers)
+                      const std::vector<std::int32_t>* numbers, const std::vector<std::string>* ids)
 {
     std::string text = count == 1 ? "point " : "points ";
     for (std::size_t k = 0; k < points.size(); ++k) {
         if (k > 0)
             text += k + 1 == points.size() && count == points.size() ? " and " : ", ";
         const std::int32_t point = numbers != nullptr ? (*numbers)[std::size_t(points[k])] : points[k];
-        text += std::to_string(point + 1);
+        text += PointName(std::size_t(point), ids);
     }
     if (count > points.size())
         text += " and " + std::to_string(count - points.size()) + " more";
@@ -184,7 +185,7 @@ void BestFit::WarnWeakGeometry(double span, const std::vector<std::int32_t>& wea
     if (weakCount > 0) {
         if (!line.empty())
             line += "; ";
-        line += PointList(weak, weakCount, m_options.pointNumbers) + (weakCount == 1 ? " has a redundancy number" : " have redundancy numbers") +
+        line += PointList(weak, weakCount, m_options.pointNumbers, m_options.pointIds) + (weakCount == 1 ? " has a redundancy number" : " have redundancy numbers") +
                 " below 0.1 (weakly controlled: an error there moves the figure more than its residual)";
     }
     if (!line.empty())

@@ -9,9 +9,11 @@
 
 #include "engine/BestFit.h"
 #include "engine/DesignTests.h"
+#include "engine/ExcludedPoints.h"
 #include "engine/FigureTable.h"
 #include "engine/report/ReportWriter.h"
 #include "engine/robust/RobustFit.h"
+#include "engine/weighted/VarianceComponents.h"
 #include "engine/weighted/WeightedFit.h"
 
 namespace {
@@ -103,24 +105,23 @@ void AddDesignTests(const std::vector<double>& points, const PointPrecision* pre
 FitResult Fit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
               const FitSettings& settings, FitObserver* observer)
 {
-    if (settings.RobustWanted())
-        return RobustFit(points, shape, verbosity, settings, observer);
-    return PlainFit(points, shape, verbosity, settings, observer, nullptr);
+    return Fit(points, PointData(), shape, verbosity, settings, observer);
 }
 
 FitResult Fit(const std::vector<double>& points, const PointData& data, FitShape shape, std::int32_t verbosity,
               const FitSettings& settings, FitObserver* observer)
 {
-    // Names, groups and the points left out are not adjusted yet: only the
-    // precision reaches the fit.
-    if (data.precision.Empty())
-        return Fit(points, shape, verbosity, settings, observer);
-    return Fit(points, data.precision, shape, verbosity, settings, observer);
+    if (settings.varianceComponents)
+        return WithPointsNamed(FitVarianceComponents(points, data, shape, verbosity, settings, observer),
+                               points.size() / 2, data);
+    return WithPointsNamed(FitUsedPoints(points, data, shape, verbosity, settings, observer), points.size() / 2,
+                           data);
 }
 
 FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
                    const FitSettings& settings, FitObserver* observer,
-                   const std::vector<std::int32_t>* pointNumbers, const PointPrecision* precision)
+                   const std::vector<std::int32_t>* pointNumbers, const PointPrecision* precision,
+                   const std::vector<std::string>* ids)
 {
     FitResult::Fields fields;
     fields.shape = shape;
@@ -159,6 +160,7 @@ FitResult PlainFit(const std::vector<double>& points, FitShape shape, std::int32
                 options.held = settings.designValues[shape].held;
             options.pointNumbers = pointNumbers;
             options.precision = precision;
+            options.pointIds = ids;
             engine = CreateBestFit(shape, report, options);
             if (engine == nullptr)
                 fail(FitStatus::UnknownFigure, "No solution. Unknown figure.");

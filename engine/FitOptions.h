@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct SolveOptions {
     // this gives each one's 0-based index there for the report's point
     // numbers (null: the points are the caller's own, numbered from 1).
     const std::vector<std::int32_t>* pointNumbers = nullptr;
+    // Names of points: each point's name in the caller's numbering, for
+    // the report's lists that name points (null or empty: numbers only).
+    const std::vector<std::string>* pointIds = nullptr;
     // Precision per point: each point's covariance for the orthogonal
     // models' weighted rows (engine/weighted/GaussHelmert.h); null for
     // equal precision. It must outlive the Solve.

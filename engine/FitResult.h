@@ -18,6 +18,19 @@
 // views can show a million residuals without copying them.
 using SharedDoubles = std::shared_ptr<const std::vector<double>>;
 
+// One group's variance component: the group's name, how many of its
+// points were adjusted, the sum of their redundancy numbers, its estimated
+// standard deviation of unit weight (sqrt of its variance factor) times
+// the a priori standard deviation, and whether it could be estimated.
+struct VarianceComponent {
+    std::string group;
+    std::size_t points = 0;
+    double redundancy = 0;
+    double factor = 1;
+    double sigma = 0;
+    bool estimated = true;
+};
+
 struct FitWarning {
     std::string code;
     std::string message;
@@ -118,6 +131,20 @@ public:
         bool precisionMade = false;
         std::vector<double> stdDevsApriori;
         double weightedSumOfSquares = 0;
+        // Points left out and named (engine/PointData.h): one flag per point,
+        // false for a point left out of the adjustment (its residual and
+        // adjusted point come from the figure of the others), and each
+        // point's name (empty when the points carry none).
+        std::vector<bool> used;
+        std::vector<std::string> pointIds;
+        // Variance components by group (varianceComponentsMade): per group
+        // its name, its points, the sum of their redundancy numbers and its
+        // estimated standard deviation of unit weight times its a priori
+        // one; whether the estimation settled, and a note per group it could
+        // not estimate.
+        bool varianceComponentsMade = false;
+        std::vector<VarianceComponent> varianceComponents;
+        bool varianceComponentsSettled = false;
     };
 
     explicit FitResult(Fields fields) : m(std::move(fields)) {}
@@ -188,6 +215,13 @@ public:
     bool PrecisionMade() const { return m.precisionMade; }
     const std::vector<double>& StdDevsApriori() const { return m.stdDevsApriori; }
     double WeightedSumOfSquares() const { return m.weightedSumOfSquares; }
+    // Points left out and named.
+    const std::vector<bool>& Used() const { return m.used; }
+    const std::vector<std::string>& PointIds() const { return m.pointIds; }
+    // Variance components by group.
+    bool VarianceComponentsMade() const { return m.varianceComponentsMade; }
+    const std::vector<VarianceComponent>& VarianceComponents() const { return m.varianceComponents; }
+    bool VarianceComponentsSettled() const { return m.varianceComponentsSettled; }
 
 private:
     static const std::vector<double>& Values(const SharedDoubles& values);

@@ -42,6 +42,13 @@ bool FitSettings::IsValid(std::string* why, Field* at) const
     if (!(robustThreshold >= 0) || !std::isfinite(robustThreshold))
         return fail(Field::RobustThreshold,
                     "The inlier threshold must be 0 (automatic) or a distance greater than 0.");
+    if (varianceComponents && method != FitMethod::Orthogonal)
+        return fail(Field::VarianceComponents,
+                    "Variance components by group need the orthogonal method: the condition method's "
+                    "residuals are not the points' own.");
+    if (varianceComponents && RobustWanted())
+        return fail(Field::VarianceComponents,
+                    "Variance components by group cannot be combined with robust estimation.");
     if (at != nullptr)
         *at = Field::None;
     return true;

@@ -72,8 +72,13 @@ struct FitSettings {
     double robustThreshold = 0;
     bool RobustWanted() const { return robust != RobustMethod::None || reweight != Reweighting::None; }
 
+    // Variance components by group (engine/weighted/VarianceComponents.h):
+    // one variance factor per group of points, estimated before the final
+    // weighted fit; the orthogonal method only, without robust estimation.
+    bool varianceComponents = false;
+
     // The fields that IsValid may find at fault.
-    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, Power, DesignValues, RobustThreshold };
+    enum class Field { None, AprioriSigma, Alpha, AlphaOutlier, Threads, Power, DesignValues, RobustThreshold, VarianceComponents };
 
     // True when a fit can use these settings; otherwise `why` (when given)
     // says what is wrong in a sentence and `at` (when given) names the field.
@@ -91,7 +96,7 @@ struct FitSettings {
                outlierTest == other.outlierTest && power == other.power &&
                designValues == other.designValues &&
                robust == other.robust && reweight == other.reweight && seed == other.seed &&
-               robustThreshold == other.robustThreshold;
+               robustThreshold == other.robustThreshold && varianceComponents == other.varianceComponents;
     }
     bool operator!=(const FitSettings& other) const { return !(*this == other); }
 };

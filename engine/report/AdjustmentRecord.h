@@ -96,6 +96,8 @@ struct AdjustmentRecord {
     // Robust estimation: each point's 0-based index among all the caller's
     // points, for the numbers the report gives (null: its own order).
     const std::vector<std::int32_t>* pointNumbers = nullptr;
+    // Names of points, in the caller's numbering (null: numbers only).
+    const std::vector<std::string>* pointIds = nullptr;
     // A line in any direction: a line's bearing, point and their precision
     // (hasLine for a line only).
     bool hasLine = false;

@@ -9,6 +9,7 @@
 #include "engine/FigureTable.h"
 #include "engine/LineBearing.h"
 #include "engine/report/AdjustmentRecord.h"
+#include "engine/report/PointNames.h"
 #include "engine/report/ReportNumbers.h"
 
 namespace {
@@ -58,9 +59,9 @@ const char* OutlierTestName(OutlierTest kind)
 
 // The number the report gives point i: from 1 in the points' order, or
 // in the caller's when the points are a selection of its own.
-std::size_t PointNumber(const AdjustmentRecord& record, std::size_t i)
+std::string PointNumber(const AdjustmentRecord& record, std::size_t i)
 {
-    return (record.pointNumbers != nullptr ? std::size_t((*record.pointNumbers)[i]) : i) + 1;
+    return PointName(record.pointNumbers != nullptr ? std::size_t((*record.pointNumbers)[i]) : i, record.pointIds);
 }
 
 } // namespace
@@ -259,7 +260,7 @@ void ReportWriter::Tests(const AdjustmentRecord& record)
     // falls with the degrees of freedom those took along.
     const std::vector<std::size_t> listed = LargestFirst(record.foundStatistic, kListedOutliers);
     for (const std::size_t f : listed) {
-        m_stream << Padded("Outlier: point " + std::to_string(PointNumber(record, std::size_t(record.foundOrder[f])))) << record.foundStatistic[f];
+        m_stream << Padded("Outlier: point " + PointNumber(record, std::size_t(record.foundOrder[f]))) << record.foundStatistic[f];
         const double critical = f < record.roundCritical.size() ? record.roundCritical[f] : record.lastCritical;
         if (critical != record.outlierCritical)
             m_stream << " (critical " << critical << ")";

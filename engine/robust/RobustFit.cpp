@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/StatisticalTests.h"
+#include "engine/report/PointNames.h"
 #include "engine/parallel/ThreadPool.h"
 #include "engine/robust/Consensus.h"
 #include "engine/robust/MinimalFits.h"
@@ -189,10 +190,12 @@ std::vector<std::int32_t> Rejections(FitShape shape, const std::vector<double>& 
     return rejected;
 }
 
+} // namespace
+
 // A rejected point's residual and adjusted point, from the adjusted
 // figure, as the method gives them to the kept points: the orthogonal
 // distance and the foot point, or the condition's residual.
-double ResidualOf(FitShape shape, FitMethod method, const double* u, double x, double y, double& ax, double& ay)
+static double ResidualOf(FitShape shape, FitMethod method, const double* u, double x, double y, double& ax, double& ay)
 {
     const double d = FigureDistance(shape, u).Foot(x, y, ax, ay);
     if (method == FitMethod::Orthogonal)
@@ -213,8 +216,8 @@ double ResidualOf(FitShape shape, FitMethod method, const double* u, double x, d
 
 // Every point's values: the kept points' from the adjustment, the rejected
 // ones' from its figure (redundancy 0, no standardized residual).
-std::vector<double> MergeResults(FitShape shape, const std::vector<double>& points,
-                                 const std::vector<std::int32_t>& rejected, FitResult::Fields& f)
+std::vector<double> MergeSetAside(FitShape shape, const std::vector<double>& points,
+                                  const std::vector<std::int32_t>& rejected, FitResult::Fields& f)
 {
     const std::size_t n = points.size() / 2;
     std::vector<double> rejectedResiduals(rejected.size());
@@ -268,6 +271,8 @@ std::vector<double> MergeResults(FitShape shape, const std::vector<double>& poin
     return rejectedResiduals;
 }
 
+namespace {
+
 std::string Label(const std::string& text)
 {
     std::string label = text;
@@ -277,7 +282,8 @@ std::string Label(const std::string& text)
 }
 
 // The report's last lines: how the points were chosen and which went.
-std::string RobustLines(const FitResult::Fields& f, std::size_t n, const std::vector<double>& rejectedResiduals)
+std::string RobustLines(const FitResult::Fields& f, std::size_t n, const std::vector<double>& rejectedResiduals,
+                        const std::vector<std::string>* ids)
 {
     std::ostringstream s;
     s.precision(6);
@@ -295,7 +301,7 @@ std::string RobustLines(const FitResult::Fields& f, std::size_t n, const std::ve
     s << Label("Points rejected") << f.rejected.size() << std::endl;
     const std::size_t shown = std::min(f.rejected.size(), kReportedRejections);
     for (std::size_t r = 0; r < shown; ++r)
-        s << Label("Rejected: point " + std::to_string(f.rejected[r] + 1)) << rejectedResiduals[r] << std::endl;
+        s << Label("Rejected: point " + PointName(std::size_t(f.rejected[r]), ids)) << rejectedResiduals[r] << std::endl;
     if (f.rejected.size() > shown)
         s << "and " << f.rejected.size() - shown << " more" << std::endl;
     return s.str();
@@ -316,7 +322,7 @@ const char* ReweightingName(Reweighting reweighting)
 namespace {
 
 FitResult RobustFitOrThrow(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
-                           const FitSettings& settings, FitObserver* observer)
+                           const FitSettings& settings, FitObserver* observer, const std::vector<std::string>* ids)
 {
     const std::size_t n = points.size() / 2;
     Estimate estimate;
@@ -341,7 +347,7 @@ FitResult RobustFitOrThrow(const std::vector<double>& points, FitShape shape, st
     FitSettings plain = settings;
     plain.robust = RobustMethod::None;
     plain.reweight = Reweighting::None;
-    const FitResult adjusted = PlainFit(kept, shape, verbosity, plain, observer, &keptNumbers);
+    const FitResult adjusted = PlainFit(kept, shape, verbosity, plain, observer, &keptNumbers, nullptr, ids);
     kept = std::vector<double>();
 
     FitResult::Fields f = adjusted.AllFields();
@@ -352,19 +358,19 @@ FitResult RobustFitOrThrow(const std::vector<double>& points, FitShape shape, st
     f.rejected = std::move(rejected);
     f.robustThreshold = estimate.threshold;
     f.robustSamples = std::int32_t(estimate.samples);
-    const std::vector<double> rejectedResiduals = MergeResults(shape, points, f.rejected, f);
+    const std::vector<double> rejectedResiduals = MergeSetAside(shape, points, f.rejected, f);
     if (f.status == FitStatus::Converged && verbosity >= 1)
-        f.report += RobustLines(f, n, rejectedResiduals);
+        f.report += RobustLines(f, n, rejectedResiduals, ids);
     return FitResult(std::move(f));
 }
 
 } // namespace
 
 FitResult RobustFit(const std::vector<double>& points, FitShape shape, std::int32_t verbosity,
-                    const FitSettings& settings, FitObserver* observer)
+                    const FitSettings& settings, FitObserver* observer, const std::vector<std::string>* ids)
 {
     try {
-        return RobustFitOrThrow(points, shape, verbosity, settings, observer);
+        return RobustFitOrThrow(points, shape, verbosity, settings, observer, ids);
     } catch (const std::bad_alloc&) {
         // The search's and the selection's own arrays: the same answer as
         // the adjustment gives when its arrays do not fit.

@@ -199,6 +199,12 @@ TEST(FitArguments, ImportAndItsColumns)
     }
 }
 
+TEST(FitArguments, VarianceComponentsWithTheOrthogonalMethod)
+{
+    EXPECT_FALSE(Parsed({"--method", "orthogonal", "p"}).fit.settings.varianceComponents);
+    EXPECT_TRUE(Parsed({"--variance-components", "--method", "orthogonal", "p"}).fit.settings.varianceComponents);
+}
+
 TEST(FitArguments, UsageErrorsSayWhatIsWrong)
 {
     struct Case {
@@ -280,6 +286,13 @@ TEST(FitArguments, UsageErrorsSayWhatIsWrong)
          "\"x,,y\""},
         {{"--columns", "x,e,y", "p"}, "--columns names the x column twice: \"x,e,y\""},
         {{"--generate", "line", "--import"}, "--import cannot be used with --generate"},
+        {{"--variance-components", "p"},
+         "--variance-components needs --method orthogonal: the condition method's residuals are not the points' "
+         "own, so their groups' variances cannot be estimated from them"},
+        {{"--method", "orthogonal", "--variance-components", "--reweight", "huber", "p"},
+         "--variance-components cannot be combined with --robust or --reweight"},
+        {{"--variance-components=yes", "p"}, "--variance-components takes no value"},
+        {{"--generate", "line", "--variance-components"}, "--variance-components cannot be used with --generate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -74,7 +74,10 @@ TEST(FitJson, CircleSolution)
                               "outlier_test", "outlier_statistics",
                               "held",         "design_tests",
                               "rejected",     "robust",
-                              "point_precision", "report"};
+                              "point_precision",
+                              "point_ids", "used",
+                              "variance_components",
+                              "report"};
     for (const QString& key : keys)
         EXPECT_TRUE(json.contains(key)) << key.toStdString();
     EXPECT_EQ(json.size(), keys.size());
@@ -616,6 +619,58 @@ TEST(FitJson, ManyPointsGiveTheSameTextOnAnyNumberOfThreads)
     ASSERT_EQ(json["residuals"].toArray().size(), 70001);
     EXPECT_EQ(json["residuals"].toArray()[70000].toDouble(), residuals[70000]);
     EXPECT_EQ(json["adjusted"].toArray()[66666].toArray()[1].toDouble(), adjusted[2 * 66666 + 1]);
+}
+
+// point_ids, used and variance_components: the points' names (their
+// numbers from 1 without names), which were adjusted, and the groups'
+// estimates; one group of Gander, Golub and Strebel's circle has the
+// sigma sqrt(sum d^2 / 3) of the published circle's distances.
+TEST(FitJson, PointsNamedUsedAndVarianceComponents)
+{
+    const std::vector<double> points = {1, 7, 2, 6, 5, 8, 7, 7, 9, 5, 3, 7, 30, 30};
+    double sum = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const double d = std::hypot(points[2 * i] - 4.7398, points[2 * i + 1] - 2.9835) - 4.7142;
+        sum += d * d;
+    }
+    FitSettings settings;
+    settings.method = FitMethod::Orthogonal;
+    settings.varianceComponents = true;
+    PointData data;
+    data.used = {1, 1, 1, 1, 1, 1, 0};
+    data.groups.assign(7, "all");
+    struct Case {
+        std::vector<std::string> ids;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{}, {"1", "2", "3", "4", "5", "6", "7"}},
+        {{"A", "B", "C\"", "D", "E", "F", "G"}, {"A", "B", "C\"", "D", "E", "F", "G"}},
+    };
+    for (const Case& c : cases) {
+        data.ids = c.ids;
+        const FitResult result = Fit(points, data, Circle, 1, settings);
+        ASSERT_TRUE(result.Solved()) << result.Report();
+        std::ostringstream out;
+        WriteFitJson(out, result, "p", AngleUnit::Radians);
+        const QJsonObject json = ParseObject(out.str());
+        EXPECT_EQ(Strings(json["point_ids"]), c.expected);
+        const QJsonArray used = json["used"].toArray();
+        ASSERT_EQ(used.size(), 7);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(used[i].toBool(), i < 6) << i;
+        const QJsonArray groups = json["variance_components"].toArray();
+        ASSERT_EQ(groups.size(), 1);
+        const QJsonObject group = groups[0].toObject();
+        EXPECT_EQ(group["group"].toString(), QStringLiteral("all"));
+        EXPECT_EQ(group["points"].toInt(), 6);
+        EXPECT_NEAR(group["redundancy"].toDouble(), 3, 1e-9);
+        EXPECT_NEAR(group["sigma"].toDouble(), std::sqrt(sum / 3), 1e-4);
+    }
+    settings.varianceComponents = false;
+    std::ostringstream plain;
+    WriteFitJson(plain, Fit(points, data, Circle, 1, settings), "p", AngleUnit::Radians);
+    EXPECT_TRUE(ParseObject(plain.str())["variance_components"].isNull());
 }
 
 } // namespace

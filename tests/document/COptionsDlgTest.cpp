@@ -652,4 +652,45 @@ TEST_F(OptionsDialog, RobustEstimationRowsShowAndStoreTheirSettings)
     }
 }
 
+// The check box of variance components by group: stored with the
+// orthogonal method, off and disabled with the condition equations, and
+// refused together with robust estimation.
+TEST_F(OptionsDialog, VarianceComponentsBoxGoesWithTheOrthogonalMethodOnly)
+{
+    struct Case {
+        int method;
+        int robust;
+        bool accepted;
+        bool stored;
+    };
+    const Case cases[] = {{1, 0, true, true}, {0, 0, true, false}, {1, 1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.robust));
+        Open(OptionsSettings());
+        auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("varianceComponentsBox"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        MethodCombo()->setCurrentIndex(c.method);
+        EXPECT_EQ(box->isEnabled(), c.method == 1);
+        box->setChecked(true);
+        dialog->findChild<QComboBox*>(QStringLiteral("robustCombo"))->setCurrentIndex(c.robust);
+        Press("okButton");
+        EXPECT_EQ(finished->count(), c.accepted ? 1 : 0);
+        if (!c.accepted) {
+            EXPECT_EQ(dialog->focusWidget(), box);
+            EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("problemLabel"))->isHidden());
+            Press("cancelButton");
+        }
+        EXPECT_EQ(settings.fit.varianceComponents, c.stored);
+    }
+    // It opens as the settings have it.
+    OptionsSettings on;
+    on.fit.method = FitMethod::Orthogonal;
+    on.fit.varianceComponents = true;
+    Open(on);
+    EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("varianceComponentsBox"))->isChecked());
+    Press("okButton");
+    EXPECT_TRUE(settings == on);
+}
+
 } // namespace
