@@ -20,14 +20,15 @@ using Args = std::vector<std::string>;
 
 const std::string kList = "x,y,sx,sy\n1,7,.1,.3\n2,6,.1,.3\n5,8,.2,.2\n7,7,.2,.2\n9,5,.3,.1\n3,7,.3,.1\n";
 
-FitResult EngineFit()
+FitResult EngineFit(std::vector<std::string> ids = {})
 {
-    PointPrecision precision;
-    precision.sx = {.1, .1, .2, .2, .3, .3};
-    precision.sy = {.3, .3, .2, .2, .1, .1};
+    PointData data;
+    data.precision.sx = {.1, .1, .2, .2, .3, .3};
+    data.precision.sy = {.3, .3, .2, .2, .1, .1};
+    data.ids = std::move(ids);
     FitSettings settings;
     settings.method = FitMethod::Orthogonal;
-    return Fit({1, 7, 2, 6, 5, 8, 7, 7, 9, 5, 3, 7}, precision, Circle, 1, settings);
+    return Fit({1, 7, 2, 6, 5, 8, 7, 7, 9, 5, 3, 7}, data, Circle, 1, settings);
 }
 
 QJsonObject ParseObject(const std::string& text)
@@ -76,7 +77,8 @@ TEST(PrecisionCommand, ChosenColumnsReadTheSameFit)
     const CommandRun run =
         RunCommand({"--columns", "id,x,y,sx,sy", "--shape", "circle", "--method", "orthogonal", "-"}, bare);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, EngineFit().Report());
+    EXPECT_EQ(run.out, EngineFit({"P1", "P2", "P3", "P4", "P5", "P6"}).Report());
+    EXPECT_NE(run.out.find("Outlier: point 1 (P1)"), std::string::npos) << run.out;
 }
 
 TEST(PrecisionCommand, UnusableColumnsAreRefusedWithTheReason)
