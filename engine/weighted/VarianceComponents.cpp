@@ -16,6 +16,10 @@ constexpr int kMaxRounds = 100;
 constexpr double kSettled = 1e-10;
 // Below this redundancy a group's residuals say nothing of its variance.
 constexpr double kLeastRedundancy = 1e-6;
+// A group whose residuals are this small beside its a priori variance fits
+// the figure exactly: its factor would fall to 0, and a weight without end
+// would break the next round's fit rather than estimate anything.
+constexpr double kLeastRatio = 1e-20;
 
 FitResult Refused(FitShape shape, std::int32_t verbosity, const FitSettings& settings, const std::string& why)
 {
@@ -87,7 +91,9 @@ std::string Block(const FitResult::Fields& f, int rounds)
     for (const VarianceComponent& g : f.varianceComponents)
         if (!g.estimated)
             s << "Group " << (g.group.empty() ? std::string("(none)") : g.group)
-              << ": its redundancy is near 0, its variance cannot be estimated and keeps its factor." << std::endl;
+              << (g.redundancy > kLeastRedundancy ? ": its points fit the figure exactly"
+                                                   : ": its redundancy is near 0")
+              << ", its variance cannot be estimated and keeps its factor." << std::endl;
     if (f.varianceComponentsSettled)
         s << "Settled after " << rounds << (rounds == 1 ? " round." : " rounds.") << std::endl;
     else
@@ -147,10 +153,11 @@ FitResult FitVarianceComponents(const std::vector<double>& points, const PointDa
         sums = Sums(points, data, scaled.precision, groupOf, names.size(), fit);
         settled = true;
         for (std::size_t g = 0; g < names.size(); ++g) {
-            estimated[g] = sums[g].redundancy > kLeastRedundancy;
+            const double ratio = sums[g].omega / sums[g].redundancy;
+            estimated[g] = sums[g].redundancy > kLeastRedundancy && ratio > kLeastRatio;
             if (!estimated[g])
                 continue;
-            const double next = factors[g] * sums[g].omega / sums[g].redundancy;
+            const double next = factors[g] * ratio;
             if (!(std::fabs(next - factors[g]) < kSettled * factors[g]))
                 settled = false;
             factors[g] = next;

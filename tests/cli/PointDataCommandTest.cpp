@@ -3,6 +3,12 @@
 // input the fit is given, and the weighted fit they lead to.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +95,60 @@ TEST(PointDataCommand, APointsFilesPrecisionWeighsTheFit)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, engine.Report());
     EXPECT_NE(run.out.find("Weighted sum of squares (Omega)    25.1173"), std::string::npos) << run.out;
+}
+
+// A list's use and group columns reach the fit: the point marked 0 is left
+// out (five points on the circle about (2, 3) with radius 5 fit it exactly
+// whatever the sixth), keeps its name, and its residual is its distance from
+// that circle; the groups are the list's.
+TEST(PointDataCommand, AListsUseAndGroupColumnsLeaveOutAndGroupThePoints)
+{
+    const double pi = std::acos(-1.0);
+    std::string list = "Point;E;N;use;group\n";
+    std::vector<std::string> names;
+    for (int k = 0; k < 5; ++k) {
+        const double angle = 2 * pi * k / 5 + 0.3;
+        std::ostringstream line;
+        line.precision(17);
+        line << "S" << k << ";" << 2 + 5 * std::cos(angle) << ";" << 3 + 5 * std::sin(angle) << ";yes;"
+             << (k % 2 == 0 ? "east" : "west") << "\n";
+        list += line.str();
+        names.push_back("S" + std::to_string(k));
+    }
+    list.insert(list.find("S3;"), "far;10;9;no;east\n");
+    names.insert(names.begin() + 3, "far");
+    const CommandRun run = RunCommand({"--import", "--json", "--shape", "circle", "--method", "orthogonal", "-"}, list);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(run.out)).object();
+    const QJsonArray solution = json["solution"].toArray();
+    ASSERT_EQ(solution.size(), 3);
+    EXPECT_NEAR(solution[0].toDouble(), 2, 1e-9);
+    EXPECT_NEAR(solution[1].toDouble(), 3, 1e-9);
+    EXPECT_NEAR(solution[2].toDouble(), 5, 1e-9);
+    const QJsonArray ids = json["point_ids"].toArray();
+    const QJsonArray used = json["used"].toArray();
+    ASSERT_EQ(ids.size(), 6);
+    ASSERT_EQ(used.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(ids[i].toString().toStdString(), names[std::size_t(i)]);
+        EXPECT_EQ(used[i].toBool(), i != 3) << i;
+    }
+    const double farFromCentre = std::hypot(10 - 2, 9 - 3);
+    EXPECT_NEAR(std::abs(json["residuals"].toArray()[3].toDouble()), farFromCentre - 5, 1e-9);
+    EXPECT_EQ(json["degrees_of_freedom"].toInt(), 2);
+
+    const CommandRun groups = RunCommand(
+        {"--import", "--json", "--variance-components", "--shape", "circle", "--method", "orthogonal", "-"}, list);
+    ASSERT_EQ(groups.status, 0) << groups.err;
+    const QJsonArray components =
+        QJsonDocument::fromJson(QByteArray::fromStdString(groups.out)).object()["variance_components"].toArray();
+    ASSERT_EQ(components.size(), 2) << groups.out;
+    std::vector<std::pair<std::string, int>> seen;
+    for (const QJsonValue& c : components)
+        seen.emplace_back(c.toObject()["group"].toString().toStdString(), c.toObject()["points"].toInt());
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::pair<std::string, int>> expected{{"east", 3}, {"west", 2}};
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace
