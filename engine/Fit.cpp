@@ -28,6 +28,7 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     const std::size_t u = std::size_t(data.unknownCount);
     fields.solution.assign(data.solution, data.solution + u);
     fields.stdDevs.assign(data.stdDevs, data.stdDevs + u);
+    fields.stdDevsApriori.assign(data.stdDevsApriori, data.stdDevsApriori + u);
     fields.correlations.assign(data.correlations, data.correlations + u * u);
     fields.iterations = data.iterations;
     fields.degreesOfFreedom = data.degreesOfFreedom;
