@@ -80,6 +80,7 @@ void AddDesignTests(const std::vector<double>& points, const PointPrecision* pre
     free.correlations = &fields.correlations;
     free.omega = fields.variance * double(fields.degreesOfFreedom);
     free.degreesOfFreedom = fields.degreesOfFreedom;
+    free.line = fields.line ? &*fields.line : nullptr;
     bool cancelled = false;
     fields.designTests =
         MakeDesignTests(points, fields.shape, fields.settings, free, observer, cancelled, precision);
