@@ -405,8 +405,9 @@ bool ApplyDesignValues(bool hold, const std::string& text, FitRequest& fit, std:
     const std::string option = hold ? "--hold" : "--test";
     const FigureInfo* figure = FindFigure(fit.shape);
     std::string names;
-    for (int j = 0; figure != nullptr && j < figure->unknownCount; ++j)
-        names += std::string(j == 0 ? "" : ", ") + DesignKey(fit.shape, j);
+    for (int j = 0; figure != nullptr && j < DesignValues::kSize; ++j)
+        if (DesignKey(fit.shape, j) != nullptr)
+            names += std::string(j == 0 ? "" : ", ") + DesignKey(fit.shape, j);
     DesignValues& values = fit.settings.designValues[fit.shape];
     std::size_t start = 0;
     for (;;) {
@@ -431,9 +432,6 @@ bool ApplyDesignValues(bool hold, const std::string& text, FitRequest& fit, std:
                                         "xc=5,yc=3), not \"" + text + "\"");
         const std::string name = Lowercase(item.substr(0, equals));
         const std::optional<int> index = DesignIndex(fit.shape, name);
-        if (!index && fit.shape == Line && name == "bearing")
-            return Fail(error, option + " bearing: the line's bearing is not yet an unknown of the "
-                                        "adjustment; hold or test its gradient m or Y-intercept c");
         if (!index)
             return Fail(error, option + ": the " + std::string(figure->key) + " has no unknown \"" +
                                    item.substr(0, equals) + "\" (its unknowns are " + names +

@@ -588,6 +588,8 @@ void BestFit::FillPrecision(FitData& result)
         result.stdDevs[j] = r.stdDevs[j];
     for (std::size_t j = 0; j < u * u; ++j)
         result.correlations[j] = r.correlations[j];
+    for (std::size_t j = 0; j < u && j < m_cofactors.size1(); ++j)
+        result.stdDevsApriori[j] = m_options.aprioriSigma * std::sqrt(m_cofactors(j, j));
     if (result.wantResiduals && m_wantsPointStatistics) {
         result.redundancy = std::move(m_redundancy);
         result.standardizedResiduals = std::move(m_standardized);

@@ -25,6 +25,19 @@ double RotationDifference(double difference)
     return reduced;
 }
 
+// The difference of two bearings, which repeat every half turn: in
+// [-quarter turn, quarter turn).
+double BearingDifference(double difference)
+{
+    const double half = 3.14159265358979323846;
+    double reduced = std::fmod(difference, half);
+    if (reduced >= 0.5 * half)
+        reduced -= half;
+    else if (reduced < -0.5 * half)
+        reduced += half;
+    return reduced;
+}
+
 } // namespace
 
 double FisherOneUpperQuantile(double degreesOfFreedom, double alpha)
@@ -45,15 +58,21 @@ std::vector<DesignTest> MakeDesignTests(const std::vector<double>& points, FitSh
     const DesignValues& values = settings.designValues[shape];
     const double f = double(free.degreesOfFreedom);
     for (int j = 0; j < DesignValues::kSize; ++j) {
-        if (!values.tested[j] || std::size_t(j) >= free.solution->size())
+        const bool bearing = shape == Line && j == DesignValues::kLineBearing;
+        if (!values.tested[j] || (bearing ? free.line == nullptr : std::size_t(j) >= free.solution->size()))
             continue;
         DesignTest test;
         test.unknown = j;
         test.value = *values.tested[j];
-        test.difference = (*free.solution)[std::size_t(j)] - test.value;
+        if (bearing) {
+            test.difference = BearingDifference(free.line->bearing - test.value);
+            test.stdDev = free.line->bearingStdDev;
+        } else {
+            test.difference = (*free.solution)[std::size_t(j)] - test.value;
+            test.stdDev = (*free.stdDevs)[std::size_t(j)];
+        }
         if (shape == Ellipse && j == 4)
             test.difference = RotationDifference(test.difference);
-        test.stdDev = (*free.stdDevs)[std::size_t(j)];
         test.t = test.difference / test.stdDev;
         test.tCritical = StudentTwoSidedCritical(f, settings.alpha);
         test.fCritical = FisherOneUpperQuantile(f, settings.alpha);

@@ -8,6 +8,7 @@
 #include "engine/DesignValues.h"
 #include "engine/FitSettings.h"
 #include "engine/FitShape.h"
+#include "engine/LineBearing.h"
 
 class FitObserver;
 struct PointPrecision;
@@ -28,6 +29,9 @@ struct FreeFit {
     const std::vector<double>* correlations = nullptr;  // u x u, row by row
     double omega = 0;  // the sum of squared (weighted) residuals
     std::int32_t degreesOfFreedom = 0;
+    // A line's bearing and its standard deviation, for a tested bearing;
+    // null for the other figures.
+    const LineBearing* line = nullptr;
 };
 
 // StudentTwoSidedCritical, the t test's critical value, is in

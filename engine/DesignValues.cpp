@@ -10,7 +10,7 @@ namespace {
 
 // Indexed by FitShape, in the order of kFigures' unknowns.
 constexpr const char* kKeys[3][DesignValues::kSize] = {
-    {"m", "c", nullptr, nullptr, nullptr},
+    {"m", "c", "bearing", nullptr, nullptr},
     {"xc", "yc", "r", nullptr, nullptr},
     {"xc", "yc", "a", "b", "t"},
 };
@@ -22,15 +22,19 @@ bool MustBePositive(FitShape shape, int j)
     return (shape == Circle && j == 2) || (shape == Ellipse && (j == 2 || j == 3));
 }
 
+bool IsLineBearing(FitShape shape, int j)
+{
+    return shape == Line && j == DesignValues::kLineBearing;
+}
+
 // "circle radius (r)": the report's label of the unknown and its key.
 std::string Named(const FigureInfo& figure, int j)
 {
-    std::string label = figure.reportLabels[j];
-    if (label.compare(0, 5, "Adj. ") == 0)
-        label.erase(0, 5);
-    label.erase(label.find_last_not_of(' ') + 1);
-    return "the " + label + " (" + kKeys[figure.shape][j] + ")";
+    return "the " + DesignValueName(figure.shape, j) + " (" + kKeys[figure.shape][j] + ")";
 }
+
+// Half a turn: a bearing's range.
+constexpr double kHalfTurn = 3.14159265358979323846;
 
 std::string Capitalised(std::string text)
 {
@@ -56,9 +60,16 @@ int DesignValues::HeldCount() const
 const char* DesignKey(FitShape shape, int j)
 {
     const FigureInfo* figure = FindFigure(shape);
-    if (figure == nullptr || j < 0 || j >= figure->unknownCount)
+    if (figure == nullptr || j < 0 || j >= DesignValues::kSize || (j >= figure->unknownCount && !IsLineBearing(shape, j)))
         return nullptr;
     return kKeys[shape][j];
+}
+
+std::string DesignValueName(FitShape shape, int j)
+{
+    if (IsLineBearing(shape, j))
+        return "line bearing";
+    return UnknownName(FindFigure(shape), std::size_t(j));
 }
 
 std::optional<int> DesignIndex(FitShape shape, std::string_view key)
@@ -85,7 +96,7 @@ std::string DesignValuesProblem(FitShape shape, const DesignValues& values)
         const bool any = values.held[j].has_value() || values.tested[j].has_value();
         if (!any)
             continue;
-        if (j >= figure->unknownCount)
+        if (j >= figure->unknownCount && !IsLineBearing(shape, j))
             return "The " + std::string(figure->key) + " has no unknown " + std::to_string(j + 1) + " to hold or test.";
         if (values.held[j] && values.tested[j])
             return Capitalised(Named(*figure, j)) + " cannot be both held and tested.";
@@ -95,7 +106,13 @@ std::string DesignValuesProblem(FitShape shape, const DesignValues& values)
             return "The " + std::string(kind) + " value of " + Named(*figure, j) + " must be a number.";
         if (MustBePositive(shape, j) && !(value > 0))
             return "The " + std::string(kind) + " value of " + Named(*figure, j) + " must be greater than 0.";
+        if (IsLineBearing(shape, j) && !(value >= 0 && value < kHalfTurn))
+            return "The " + std::string(kind) + " value of " + Named(*figure, j) +
+                   " must lie in [0, pi): radians clockwise from north.";
     }
+    const auto any = [&](int j) { return values.held[j].has_value() || values.tested[j].has_value(); };
+    if (shape == Line && any(0) && any(DesignValues::kLineBearing))
+        return "The gradient (m) and the bearing are one direction: hold or test only one of them.";
     if (values.testRound && shape != Ellipse)
         return "Only an ellipse has two semi-axes to test for a = b.";
     if (values.HeldCount() >= figure->unknownCount)

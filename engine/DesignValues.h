@@ -16,6 +16,10 @@
 // the F test of holding it (engine/DesignTests.h).
 struct DesignValues {
     static constexpr int kSize = 5;  // the most unknowns of any figure
+    // The line's bearing (radians clockwise from north, in [0, pi)), by this
+    // index beside its two unknowns m and c: the orthogonal method adjusts
+    // the line as bearing and offset, and a line running north has no m.
+    static constexpr int kLineBearing = 2;
     std::array<std::optional<double>, kSize> held{};
     std::array<std::optional<double>, kSize> tested{};
     // The ellipse's test of a = b: whether a circle would do as well.
@@ -50,11 +54,16 @@ struct DesignTest {
 };
 
 // The command line's and the JSON's short name of unknown j of `shape`:
-// m, c; xc, yc, r; xc, yc, a, b, t. Null beyond the figure's unknowns.
+// m, c (and "bearing" at kLineBearing); xc, yc, r; xc, yc, a, b, t. Null
+// beyond the figure's unknowns.
 const char* DesignKey(FitShape shape, int j);
 
 // The index of the unknown `key` names (in any case) for `shape`.
 std::optional<int> DesignIndex(FitShape shape, std::string_view key);
+
+// The report's name of design value j of `shape`: the unknown's label
+// ("circle radius"), or "line bearing".
+std::string DesignValueName(FitShape shape, int j);
 
 // What keeps `values` from being used for `shape`, in a sentence naming the
 // unknown ("The held value of the circle radius (r) must be greater than

@@ -30,6 +30,7 @@ void TakeSolution(FitData& data, std::vector<double>&& adjusted, std::size_t n, 
     const std::size_t u = std::size_t(data.unknownCount);
     fields.solution.assign(data.solution, data.solution + u);
     fields.stdDevs.assign(data.stdDevs, data.stdDevs + u);
+    fields.stdDevsApriori.assign(data.stdDevsApriori, data.stdDevsApriori + u);
     fields.correlations.assign(data.correlations, data.correlations + u * u);
     fields.iterations = data.iterations;
     fields.degreesOfFreedom = data.degreesOfFreedom;
@@ -81,6 +82,7 @@ void AddDesignTests(const std::vector<double>& points, const PointPrecision* pre
     free.correlations = &fields.correlations;
     free.omega = fields.variance * double(fields.degreesOfFreedom);
     free.degreesOfFreedom = fields.degreesOfFreedom;
+    free.line = fields.line ? &*fields.line : nullptr;
     bool cancelled = false;
     fields.designTests =
         MakeDesignTests(points, fields.shape, fields.settings, free, observer, cancelled, precision);

@@ -59,6 +59,9 @@ struct FitData {
     // Q(j, k) / sqrt(Q(j, j) Q(k, k)), u x u row by row.
     double stdDevs[5] = {0, 0, 0, 0, 0};
     double correlations[25] = {};
+    // The a priori standard deviations, aprioriSigma * sqrt(Q(j, j)): known
+    // from the design alone, so an exact fit has them too.
+    double stdDevsApriori[5] = {0, 0, 0, 0, 0};
 
     // Result flag set by the caller: with `wantResiduals`, also fill
     // `redundancy` and `standardizedResiduals` (16 bytes a point more).

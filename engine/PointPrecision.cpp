@@ -18,9 +18,6 @@ bool PointPrecision::IsValid(std::size_t pointCount, FitShape, const FitSettings
 {
     if (Empty())
         return true;
-    if (settings.method != FitMethod::Orthogonal)
-        return Refuse(why, "A precision per point needs the orthogonal method: the condition equations "
-                           "weigh every point alike.");
     if (settings.RobustWanted())
         return Refuse(why, "A precision per point cannot be combined with the robust estimation yet.");
     if (sx.size() != pointCount || sy.size() != pointCount || (!sxy.empty() && sxy.size() != pointCount))

@@ -15,12 +15,12 @@ struct PointCovariance {
     double xy = 0;
 };
 
-// The precision of every point, held beside the points for the orthogonal
-// method's weighted adjustment (Fit in engine/Fit.h): per point the standard
+// The precision of every point, held beside the points for the weighted
+// adjustment of either method (Fit in engine/Fit.h): per point the standard
 // deviations of x and y and (when sxy is not empty) the covariance of the
 // two, in the points' units. The standard deviations are absolute: the a
 // priori variance of unit weight is 1. All empty: every point has the same
-// precision, and the fit is the plain orthogonal one.
+// precision, and the fit is the plain one.
 struct PointPrecision {
     // The largest size of a correlation a point may have.
     static constexpr double kMaxCorrelation = 1 - 1e-12;
@@ -43,8 +43,8 @@ struct PointPrecision {
     // True when a fit of `pointCount` points of `shape` with `settings` can
     // use this precision: one value per point in sx and sy (and sxy, unless
     // it is empty), each standard deviation finite and greater than 0, each
-    // covariance matrix positive definite (|sxy| < sx sy), the orthogonal
-    // method and no robust estimation. Otherwise `why` (when given) says
+    // covariance matrix positive definite (|sxy| < sx sy) and no robust
+    // estimation. Otherwise `why` (when given) says
     // what is wrong, naming the first point at fault from 1.
     bool IsValid(std::size_t pointCount, FitShape shape, const FitSettings& settings, std::string* why) const;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
+#include "engine/PointPrecision.h"
+#include "engine/models/ConditionWeight.h"
 #include "engine/models/RowModel.h"
 
 // What the ellipse's equations need of its unknowns: sin t and cos t once
@@ -16,12 +18,15 @@ struct EllipseFrame {
     double b2 = 0;
     double s = 0;
     double c = 0;
+    // A precision per point, or null for equal precision.
+    const PointPrecision* precision = nullptr;
 };
 
 // The general ellipse with centre (xc, yc), semi-axes a and b and rotation t
 // (radians, from the x axis towards the y axis). With dx = x - xc,
 // dy = y - yc, u = dx cos t + dy sin t and w = dy cos t - dx sin t, each
-// point gives b^2 u^2 + a^2 w^2 - a^2 b^2 = 0, weighted like the circle's.
+// point gives b^2 u^2 + a^2 w^2 - a^2 b^2 = 0, weighted like the circle's
+// (with a precision per point too: 1 / (g^T S g), ConditionWeight.h).
 // Unknowns: xc, yc, a, b, t; after convergence a is the larger semi-axis and
 // t lies in [0, kFullTurn] (FigureTable.h).
 class BestFitEllipse : public RowModel<BestFitEllipse, kFigures[Ellipse].unknownCount, EllipseFrame> {
@@ -52,10 +57,11 @@ public:
         const double t = unknowns(4, 0);
         const double a = unknowns(2, 0);
         const double b = unknowns(3, 0);
-        return {unknowns(0, 0), unknowns(1, 0), a, b, a * a, b * b, std::sin(t), std::cos(t)};
+        return {unknowns(0, 0), unknowns(1, 0), a, b, a * a, b * b, std::sin(t), std::cos(t),
+                Options().precision};
     }
 
-    void Row(const EllipseFrame& f, std::size_t, double x, double y, Equation& row) const
+    void Row(const EllipseFrame& f, std::size_t i, double x, double y, Equation& row) const
     {
         const double a2 = f.a2;
         const double b2 = f.b2;
@@ -72,7 +78,8 @@ public:
         row.a[2] = 2 * f.a * (w * w - b2);
         row.a[3] = 2 * f.b * (u * u - a2);
         row.a[4] = 2 * u * w * (b2 - a2);
-        row.p = 1 / (a0 * a0 + a1 * a1);
+        row.p = f.precision == nullptr ? 1 / (a0 * a0 + a1 * a1)
+                                       : ConditionWeight(a0, a1, f.precision->Covariance(i));
         row.l = a2 * b2 - b2 * u * u - a2 * w * w;
         row.lScale = a2 * b2 + b2 * u * u + a2 * w * w;
     }
@@ -84,6 +91,13 @@ public:
         const double u = dx * f.c + dy * f.s;
         const double w = dy * f.c - dx * f.s;
         return w * w / (f.b * f.b) + u * u / (f.a * f.a) - 1;
+    }
+
+    // The point moves by S g p v, along its gradient in the metric of S.
+    void Correction(const EllipseFrame& formed, const EllipseFrame&, std::size_t i, double, double,
+                    const Equation& row, double v, double& cx, double& cy) const
+    {
+        ConditionCorrection(formed.precision, i, row.a[0], row.a[1], row.p, v, cx, cy);
     }
 
 protected:

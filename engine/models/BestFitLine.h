@@ -3,17 +3,22 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
+#include "engine/PointPrecision.h"
 #include "engine/models/RowModel.h"
 
 // What the line's equations need of its unknowns.
 struct LineFrame {
     double m = 0;
     double c = 0;
+    // A precision per point, or null for equal precision.
+    const PointPrecision* precision = nullptr;
 };
 
 // The straight line y = m * x + c. Only y is observed: x values are exact,
 // residuals are vertical distances and adjustment moves points vertically.
-// Unknowns: gradient m, Y-intercept c.
+// With a precision per point the condition's gradient with respect to the
+// observations is that of y alone, 1, so a point weighs 1 / sy^2 and its sx
+// plays no part. Unknowns: gradient m, Y-intercept c.
 class BestFitLine : public RowModel<BestFitLine, kFigures[Line].unknownCount, LineFrame> {
 public:
     explicit BestFitLine(std::ostream& report);
@@ -26,13 +31,16 @@ public:
     static constexpr double kRoundingSpread = 1e4;
 
     // The row kernel (see RowModel.h).
-    LineFrame MakeFrame(const Matrix& unknowns) const { return {unknowns(0, 0), unknowns(1, 0)}; }
+    LineFrame MakeFrame(const Matrix& unknowns) const
+    {
+        return {unknowns(0, 0), unknowns(1, 0), Options().precision};
+    }
 
-    void Row(const LineFrame& f, std::size_t, double x, double y, Equation& row) const
+    void Row(const LineFrame& f, std::size_t i, double x, double y, Equation& row) const
     {
         row.a[0] = x;
         row.a[1] = 1;
-        row.p = 1;
+        row.p = f.precision == nullptr ? 1.0 : 1 / (f.precision->sy[i] * f.precision->sy[i]);
         // The product and sum first, then the difference from y.
         row.l = y - (f.m * x + f.c);
         row.lScale = std::fabs(y) + std::fabs(f.m * x) + std::fabs(f.c);

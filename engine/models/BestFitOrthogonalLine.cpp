@@ -4,6 +4,7 @@
 #include <limits>
 #include <ostream>
 
+#include "engine/DesignValues.h"
 #include "engine/FigureTable.h"
 
 BestFitOrthogonalLine::BestFitOrthogonalLine(std::ostream& report)
@@ -39,11 +40,16 @@ void BestFitOrthogonalLine::TranslateHolds(std::array<std::optional<double>, 5>&
 {
     m_heldGradient = held[0];
     m_heldIntercept = held[1];
+    const std::optional<double> bearing = held[DesignValues::kLineBearing];
     held[0].reset();
     held[1].reset();
+    held[DesignValues::kLineBearing].reset();
     // Bearing b with m = cot b, in (0, pi).
     if (m_heldGradient)
         held[0] = std::atan2(1.0, *m_heldGradient);
+    // A held bearing is the unknown itself, in radians.
+    if (bearing)
+        held[0] = *bearing;
     if (m_heldIntercept)
         held[1] = 0.0;
 }

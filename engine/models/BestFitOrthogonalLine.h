@@ -99,8 +99,9 @@ protected:
     // Jacobian of the bearing and the offset.
     void PublishUnknowns(Matrix& unknowns, Matrix& cofactors) const override;
     bool DescribeLine(double stdDev, double aprioriSigma, LineBearing& line) const override;
-    // A held gradient is a held bearing; a held Y-intercept a line through
-    // (0, c): the offset's reference moves there and the offset is held at 0.
+    // A held gradient is a held bearing, and so is a held bearing; a held
+    // Y-intercept a line through (0, c): the offset's reference moves there
+    // and the offset is held at 0.
     void TranslateHolds(std::array<std::optional<double>, 5>& held) override;
 
 private:

@@ -154,9 +154,12 @@ protected:
         const bool keepL = KeepsMatrices();
         const bool inBasis = SolvesInBasis();
         const double* points = GivenPoints();
+        // A copy the loop's stores cannot alias: the compiler may then take
+        // the frame's tests (a precision or none) out of the loop.
+        const Frame formed = m_formed;
         Equation row;
         for (std::size_t i = begin; i < end; ++i) {
-            model().Row(m_formed, i, points[2 * i], points[2 * i + 1], row);
+            model().Row(formed, i, points[2 * i], points[2 * i + 1], row);
             if (keepL)
                 lMatrix(i, 0) = row.l;
             if (inBasis)

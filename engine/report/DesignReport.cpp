@@ -32,9 +32,9 @@ void ReportWriter::HeldAndDesignTests(std::ostream& stream, std::int32_t verbosi
     if (values.HeldCount() > 0) {
         stream << "***********************************" << std::endl;
         stream << "Held unknowns (standard deviation 0)" << std::endl;
-        for (int j = 0; j < figure->unknownCount; ++j)
-            if (values.held[j])
-                stream << Label("Held " + UnknownName(figure, std::size_t(j))) << *values.held[j] << std::endl;
+        for (int j = 0; j < DesignValues::kSize; ++j)
+            if (values.held[j] && DesignKey(shape, j) != nullptr)
+                stream << Label("Held " + DesignValueName(shape, j)) << *values.held[j] << std::endl;
     }
     if (tests.empty())
         return;
@@ -53,7 +53,7 @@ void ReportWriter::HeldAndDesignTests(std::ostream& stream, std::int32_t verbosi
                    << std::endl;
             continue;
         }
-        stream << Label("Design value " + UnknownName(figure, std::size_t(test.unknown))) << test.value << std::endl;
+        stream << Label("Design value " + DesignValueName(shape, test.unknown)) << test.value << std::endl;
         stream << Label("Difference") << test.difference << std::endl;
         stream << Label("Std. dev. of the difference") << test.stdDev << std::endl;
         stream << Label("t statistic") << test.t << std::endl;

@@ -33,7 +33,8 @@ std::string Column(double value)
 void PrecisionBlock(std::ostream& report, const FitResult::Fields& fields)
 {
     report << "***********************************" << std::endl;
-    report << "Orthogonal distances: precision per point" << std::endl;
+    report << (fields.settings.method == FitMethod::Orthogonal ? "Orthogonal distances" : "Condition equations")
+           << ": precision per point" << std::endl;
     report << Padded("Weighted sum of squares (Omega)") << Significant(fields.weightedSumOfSquares) << std::endl;
     report << Padded("A priori std. dev. unit weight") << Significant(1.0) << std::endl;
     report << Padded("A posteriori std. dev. unit weight") << Significant(fields.stdDev) << std::endl;
@@ -66,13 +67,10 @@ void AddPrecisionResults(std::ostream& report, FitResult::Fields& fields)
 {
     fields.precisionMade = true;
     fields.weightedSumOfSquares = fields.variance * double(fields.degreesOfFreedom);
-    // The a posteriori standard deviations are stdDev sqrt(Q(j, j)), the a
-    // priori ones sigma0 sqrt(Q(j, j)) with sigma0 = 1; a fit without
-    // residuals has no scale to take off and leaves them undefined.
-    fields.stdDevsApriori.assign(fields.stdDevs.size(), std::numeric_limits<double>::quiet_NaN());
-    if (fields.stdDev > 0)
-        for (std::size_t j = 0; j < fields.stdDevs.size(); ++j)
-            fields.stdDevsApriori[j] = fields.stdDevs[j] / fields.stdDev;
+    // The a priori standard deviations, sigma0 sqrt(Q(j, j)) with sigma0 = 1,
+    // come with the solution (TakeSolution): from the cofactor matrix, not
+    // from the a posteriori ones, so that an exact fit has them too.
+    fields.stdDevsApriori.resize(fields.stdDevs.size(), std::numeric_limits<double>::quiet_NaN());
     if (fields.verbosity >= 1)
         PrecisionBlock(report, fields);
 }

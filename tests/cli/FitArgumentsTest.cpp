@@ -400,11 +400,8 @@ TEST(FitArguments, HeldAndTestedValuesThatCannotBeUsed)
         {{"--shape", "circle", "--hold", "r=4", "p"},
          "--hold and --test need --method orthogonal: the condition equations neither hold unknowns nor test "
          "design values"},
-        {{"--method", "orthogonal", "--hold", "bearing=0.25", "p"},
-         "--hold bearing: the line's bearing is not yet an unknown of the adjustment; hold or test its gradient m "
-         "or Y-intercept c"},
         {{"--method", "orthogonal", "--hold", "r=4", "p"},
-         "--hold: the line has no unknown \"r\" (its unknowns are m, c; --shape chooses the figure)"},
+         "--hold: the line has no unknown \"r\" (its unknowns are m, c, bearing; --shape chooses the figure)"},
         {{"--method", "orthogonal", "--shape", "circle", "--test", "xc=1,t=0", "p"},
          "--test: the circle has no unknown \"t\" (its unknowns are xc, yc, r; --shape chooses the figure)"},
         {{"--method", "orthogonal", "--shape", "circle", "--hold", "r", "p"},

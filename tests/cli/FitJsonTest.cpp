@@ -333,6 +333,29 @@ TEST(FitJson, HeldValuesAndTestsOfDesignValues)
     EXPECT_EQ(got["rejected"].toBool(true), test.rejected);
 }
 
+// A line's held bearing is named "bearing" with its value in radians; a
+// tested one is a design test of "bearing".
+TEST(FitJson, HeldAndTestedBearingOfALine)
+{
+    const std::string text = "7\n0,0.1\n1,0.9\n2,2.3\n3,2.8\n4,4.2\n5,4.9\n6,6.3\n";
+    const CommandRun run =
+        RunCommand({"--method", "orthogonal", "--hold", "bearing=0.25", "--json", "-"}, text);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonObject json = ParseObject(run.out);
+    const QJsonObject held = json["held"].toObject();
+    EXPECT_EQ(held.keys(), QStringList{"bearing"});
+    EXPECT_EQ(held["bearing"].toDouble(), 0.25);
+    EXPECT_EQ(json["degrees_of_freedom"].toInt(), 6);
+    EXPECT_EQ(json["line"].toObject()["bearing"].toDouble(), 0.25);
+
+    const CommandRun tested = RunCommand({"--method", "orthogonal", "--test", "bearing=0.7", "--json", "-"}, text);
+    ASSERT_EQ(tested.status, 0) << tested.err;
+    const QJsonArray tests = ParseObject(tested.out)["design_tests"].toArray();
+    ASSERT_EQ(tests.size(), 1);
+    EXPECT_EQ(tests[0].toObject()["unknown"].toString(), "bearing");
+    EXPECT_EQ(tests[0].toObject()["value"].toDouble(), 0.7);
+}
+
 // --alpha0 sets the significance of each point's outlier test: the critical
 // value is the published two-sided normal quantile z(1 - alpha0 / 2), and a
 // point is flagged exactly when its standardized residual exceeds it. Twelve

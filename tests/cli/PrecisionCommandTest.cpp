@@ -90,7 +90,7 @@ TEST(PrecisionCommand, UnusableColumnsAreRefusedWithTheReason)
         const char* message;
     };
     const Case cases[] = {
-        {"condition method", {"--import", "--shape", "circle", "-"}, kList, "needs the orthogonal method"},
+        {"condition method, robust", {"--import", "--shape", "circle", "--robust", "msac", "-"}, kList, "robust"},
         {"robust", {"--import", "--shape", "circle", "--method", "orthogonal", "--robust", "msac", "-"}, kList,
          "robust"},
         {"bad line", {"--import", "--shape", "circle", "--method", "orthogonal", "-"}, "x,y,s\n1,7,0\n",

@@ -447,7 +447,14 @@ TEST(DesignValueSettings, WhatIsValidSaysWhatIsWrongByName)
         {Ellipse, true, 3, 0, -1, 0, "The held value of the ellipse semi-minor axis (b) must be greater than 0."},
         {Ellipse, true, -1, 0, 2, 0, "The tested value of the ellipse semi-major axis (a) must be greater than 0."},
         {Line, true, 0, nan, -1, 0, "The held value of the line gradient (m) must be a number."},
-        {Line, true, 2, 1, -1, 0, "The line has no unknown 3 to hold or test."},
+        {Line, true, 3, 1, -1, 0, "The line has no unknown 4 to hold or test."},
+        {Line, true, 2, 0.25, -1, 0, nullptr},
+        {Line, true, -1, 0, 2, 0, nullptr},
+        {Line, true, 2, 3.1416, -1, 0,
+         "The held value of the line bearing (bearing) must lie in [0, pi): radians clockwise from north."},
+        {Line, true, -1, 0, 2, -0.01,
+         "The tested value of the line bearing (bearing) must lie in [0, pi): radians clockwise from north."},
+        {Line, true, 0, 1, 2, 0.25, "The gradient (m) and the bearing are one direction: hold or test only one of them."},
         {Circle, true, 1, 2, 1, 2, "The circle centre Y (yc) cannot be both held and tested."},
     };
     for (const Case& c : cases) {
@@ -480,7 +487,7 @@ TEST(DesignValueSettings, WhatIsValidSaysWhatIsWrongByName)
 TEST(DesignValueSettings, KeysNameTheUnknownsOfEachFigure)
 {
     const char* const keys[3][5] = {
-        {"m", "c", nullptr, nullptr, nullptr},
+        {"m", "c", "bearing", nullptr, nullptr},
         {"xc", "yc", "r", nullptr, nullptr},
         {"xc", "yc", "a", "b", "t"},
     };
@@ -496,6 +503,8 @@ TEST(DesignValueSettings, KeysNameTheUnknownsOfEachFigure)
     }
     EXPECT_EQ(DesignIndex(Circle, "R"), 2);
     EXPECT_FALSE(DesignIndex(Line, "r"));
+    EXPECT_EQ(DesignIndex(Line, "Bearing"), DesignValues::kLineBearing);
+    EXPECT_FALSE(DesignIndex(Circle, "bearing"));
     EXPECT_FALSE(DesignIndex(Circle, "bearing"));
 }
 

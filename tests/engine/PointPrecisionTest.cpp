@@ -415,7 +415,8 @@ TEST(PointPrecisionTest, HeldAndTestedValuesAreWeighted)
 
 TEST(PointPrecisionTest, UnusablePrecisionIsRefusedWithItsReason)
 {
-    FitSettings condition;
+    FitSettings conditionRobust;
+    conditionRobust.robust = RobustMethod::Msac;
     FitSettings robust = Orthogonal();
     robust.robust = RobustMethod::Msac;
     const std::vector<double> six(6, 0.1);
@@ -436,7 +437,7 @@ TEST(PointPrecisionTest, UnusablePrecisionIsRefusedWithItsReason)
         {"infinite", Precision({INFINITY, .1, .1, .1, .1, .1}, six), Orthogonal(), "point 1"},
         {"correlation 1", Precision(halves, halves, {0, 0, 0, 0.25, 0, 0}), Orthogonal(), "point 4"},
         {"correlation beyond -1", Precision(six, six, {0, 0, 0, 0, 0, -0.02}), Orthogonal(), "point 6"},
-        {"condition method", Precision(six, six), condition, "orthogonal method"},
+        {"condition method, robust", Precision(six, six), conditionRobust, "robust"},
         {"robust", Precision(six, six), robust, "robust"},
     };
     for (const Case& c : cases) {
