@@ -178,6 +178,13 @@ protected:
     virtual void EquationsBlock(std::size_t begin, std::size_t end, double* sums) = 0;
     virtual void ResidualBlock(std::size_t begin, std::size_t end, double* sums) = 0;
 
+    // The second-order pass of the damped iteration (u sums a block):
+    // with the rows formed at formedUnknowns, A^T P (l(probe) - l + A s)
+    // for s = probe - formedUnknowns, which is half the second derivative
+    // of l along s, projected as the normal equations project l.
+    virtual void BeginCurvaturePass(const Matrix& probe) = 0;
+    virtual void CurvatureBlock(std::size_t begin, std::size_t end, double* sums) = 0;
+
     // Row i of the last iteration: its design row (u elements) and weight,
     // as the residual pass formed them. The outlier search calls it on any
     // thread, after the residual pass.
@@ -269,6 +276,10 @@ protected:
     // the hooks below may hold, restart and bound.
     bool dampsSteps = false;
     static constexpr int kMaxDampedIterations = 200;
+    // The damped steps of a run that has gone on past its first few are
+    // bent with the valley by geodesic acceleration (BestFitDamped.cpp):
+    // the orthogonal ellipse sets it on construction.
+    bool acceleratesSteps = false;
     // The most iterations of one damped run: kMaxDampedIterations unless
     // the model gives its long valleys more.
     virtual std::int32_t DampedIterationLimit() const;
@@ -345,6 +356,16 @@ private:
     FitStatus DampedRun(std::int32_t& iterations);
     // Doubles an accepted step from `base` while the sum keeps falling.
     void Expand(const Matrix& base, const Matrix& step);
+    // Bends the damped step `step` of the equations formed at
+    // formedUnknowns with the valley (see BestFitDamped.cpp); false, and
+    // `step` as it was, when the bend is too large to trust.
+    bool Accelerate(const NormalEquations& equations, double lambda, Matrix& step);
+    // A run is accelerated from this many of its iterations on: a fit
+    // that converges in fewer keeps its plain damped steps.
+    static constexpr int kAccelerateAfter = 50;
+    static constexpr double kProbeFraction = 0.1;
+    static constexpr double kMaxBend = 0.75;
+    std::vector<double> m_curvatureSums;
     static constexpr int kExpandAfter = 8;
     static constexpr int kExpandEvery = 4;
     // True when a damped iteration that has run kExpandAfter steps has

@@ -149,7 +149,9 @@ FitStatus BestFit::DampedRun(std::int32_t& iterations)
         for (;;) {
             Matrix step;
             bool lowers = false;
-            if (DampedIncrement(baseEquations.normal, baseEquations.rhs, damping.Lambda(), heldUnknowns, step)) {
+            const bool inValley = acceleratesSteps && iterations - first >= kAccelerateAfter;
+            if (DampedIncrement(baseEquations.normal, baseEquations.rhs, damping.Lambda(), heldUnknowns, step) &&
+                (!inValley || Accelerate(baseEquations, damping.Lambda(), step))) {
                 unknownVector = base + step;
                 if (!Observe(iterations, rejections))
                     return FitStatus::Cancelled;
@@ -258,4 +260,45 @@ void BestFit::Expand(const Matrix& base, const Matrix& step)
     formedUnknowns = bestFormed;
     m_equations = bestEquations;
     normalMatrix = m_equations.normal;
+}
+
+bool BestFit::Accelerate(const NormalEquations& equations, double lambda, Matrix& step)
+{
+    // Transtrum and Sethna's geodesic acceleration. Along a narrow curved
+    // valley (a short arc whose best figure is large) the damped step runs
+    // straight where the valley bends, and only a short one lowers the sum:
+    // thousands of them follow the bend. The conditions' second derivative
+    // along the step, from one more pass at a probe a small part of the way
+    // (the rows stay those of the base), gives the correction that bends
+    // the step with the valley to second order. A correction that is large
+    // against the step says the expansion does not hold that far: the step
+    // is taken back and damped more, as one that raised the sum.
+    if (SolvesInBasis())
+        return true;
+    const std::size_t u = std::size_t(unknownCount);
+    const double h = kProbeFraction;
+    const Matrix probe = formedUnknowns + h * step;
+    BeginCurvaturePass(probe);
+    RunPass(u, m_curvatureSums,
+            [this](std::size_t begin, std::size_t end, double* sums) { CurvatureBlock(begin, end, sums); });
+    Matrix second(u, 1, 0.0);
+    for (std::size_t b = 0; b + u <= m_curvatureSums.size(); b += u)
+        for (std::size_t j = 0; j < u; ++j)
+            second(j, 0) += m_curvatureSums[b + j];
+    second *= 2 / (h * h);
+    Matrix bend;
+    if (!AllFinite(second) || !DampedIncrement(equations.normal, second, lambda, heldUnknowns, bend))
+        return true;
+    // Both measured in the scaling of the damping.
+    double stepLength2 = 0;
+    double bendLength2 = 0;
+    for (std::size_t j = 0; j < u; ++j) {
+        const double d = std::fabs(equations.normal(j, j));
+        stepLength2 += d * step(j, 0) * step(j, 0);
+        bendLength2 += d * bend(j, 0) * bend(j, 0);
+    }
+    if (!(2 * std::sqrt(bendLength2) <= kMaxBend * std::sqrt(stepLength2)))
+        return false;
+    step += 0.5 * bend;
+    return true;
 }

@@ -11,13 +11,21 @@ routine with the program), and prints a table per figure:
   converged  the program's sum of squared distances within 1e-6 of the best
              reference (or below it)
   worse      converged to a larger sum: a worse local minimum
+  held round an ellipse whose semi-axes agree within their precision, fitted
+             on as a circle (the warning `rotation_undefined`): its sum is
+             that of the best circle (within 1e-6, from the reference's own
+             circle fit) and the reference's free ellipse has semi-axes
+             within twice the standard deviation of a - b, so its sum is
+             above the free ellipse's by what the points cannot tell from
+             noise and it is no worse minimum; any other held ellipse whose
+             sum is above the free ellipse's counts as worse
   failed     no solution although the best figure is bounded
   unbounded  the best figure is unbounded (the reference cannot beat the
              straight line's sum, or the parabola's or two parallel lines')
              and the program says `unbounded`; `other` counts any other
              answer there
 
-With --keep DIR the arcs counted as worse or failed are copied into DIR,
+With --keep DIR the arcs counted as worse, failed or held round are copied into DIR,
 named by figure, category and number, to be fitted again by hand.
 
 Needs python3-numpy and python3-scipy. Usage:
@@ -146,10 +154,8 @@ def ellipse_fit_from(q, v0):
     return float((r.fun ** 2).sum()), r.x[:5]
 
 
-def parabola_omega(q):
-    """The best orthogonal parabola, the limit of ellipses that grow without bound."""
-    n = len(q)
-    best = None
+def parabola_starts(q, ellipses):
+    """Polynomial fits in six directions, and the parabolas at both vertices of each ellipse given."""
     for t0 in np.linspace(0, math.pi, 6, endpoint=False):
         c, s = math.cos(t0), math.sin(t0)
         u = q[:, 0] * c + q[:, 1] * s
@@ -159,7 +165,25 @@ def parabola_omega(q):
             k = 1e-9
         u0 = -l / (2 * k)
         w0 = m - l * l / (4 * k)
-        v0 = np.concatenate([[u0 * c - w0 * s, u0 * s + w0 * c, t0, k], u - u0])
+        yield np.concatenate([[u0 * c - w0 * s, u0 * s + w0 * c, t0, k], u - u0])
+    # A large ellipse near its vertex is the parabola of the same vertex
+    # radius b^2 / a: on an arc far from the parabola's own vertex the
+    # polynomial starts may lie in a worse basin.
+    for xc, yc, a, b, t in ellipses:
+        if not (abs(a) > 0 and abs(b) > 0):
+            continue
+        for side in (1, -1):
+            ux, uy = math.cos(t), math.sin(t)
+            x0, y0 = xc + side * a * ux, yc + side * a * uy
+            angle = math.atan2(-side * uy, -side * ux) - math.pi / 2
+            c, s = math.cos(angle), math.sin(angle)
+            yield np.concatenate([[x0, y0, angle, abs(a) / (2 * b * b)], (q[:, 0] - x0) * c + (q[:, 1] - y0) * s])
+
+
+def parabola_omega(q, ellipses=()):
+    """The best orthogonal parabola, the limit of ellipses that grow without bound."""
+    best = None
+    for v0 in parabola_starts(q, ellipses):
 
         def res(z):
             x0, y0, t, k = z[:4]
@@ -168,7 +192,25 @@ def parabola_omega(q):
             px, py = si, k * si * si
             return np.concatenate([x0 + px * c - py * s - q[:, 0], y0 + px * s + py * c - q[:, 1]])
 
-        r = least_squares(res, v0, method="lm", xtol=1e-15, ftol=1e-15, gtol=1e-15, max_nfev=3000)
+        def jac(z):
+            t, k = z[2], z[3]
+            si = z[4:]
+            n = len(si)
+            c, s = math.cos(t), math.sin(t)
+            py = k * si * si
+            j = np.zeros((2 * n, 4 + n))
+            j[:n, 0] = 1
+            j[n:, 1] = 1
+            j[:n, 2] = -si * s - py * c
+            j[n:, 2] = si * c - py * s
+            j[:n, 3] = -si * si * s
+            j[n:, 3] = si * si * c
+            idx = np.arange(n)
+            j[idx, 4 + idx] = c - 2 * k * si * s
+            j[n + idx, 4 + idx] = s + 2 * k * si * c
+            return j
+
+        r = least_squares(res, v0, jac=jac, method="lm", xtol=1e-15, ftol=1e-15, gtol=1e-15, max_nfev=3000)
         om = float((r.fun ** 2).sum())
         if best is None or om < best:
             best = om
@@ -202,7 +244,8 @@ def band_omega(p):
     return best
 
 
-def ellipse_reference(p, truth):
+def best_ellipse(p, truth):
+    """The reference's multi-start ellipse on the reduced points q = (p - c0) / s: q, s, its sum, its unknowns."""
     c0 = p.mean(axis=0)
     s = np.abs(p - c0).max()
     q = (p - c0) / s
@@ -217,8 +260,39 @@ def ellipse_reference(p, truth):
         om, v = ellipse_fit_from(q, np.array(v0, dtype=float))
         if best is None or om < best[0]:
             best = (om, v)
-    om, v = best
-    return om * s * s, max(abs(v[2]), abs(v[3])) * s, min(parabola_omega(q) * s * s, band_omega(p))
+    return q, s, best[0], best[1]
+
+
+def ellipse_reference(p, truth):
+    q, s, om, v = best_ellipse(p, truth)
+    return om * s * s, max(abs(v[2]), abs(v[3])) * s, min(parabola_omega(q, [v]) * s * s, band_omega(p))
+
+
+def axes_agree(p, truth):
+    """True when the reference's ellipse has semi-axes within twice the standard deviation of a - b."""
+    q, s, om, v = best_ellipse(p, truth)
+    n = len(q)
+    xc, yc, a, b, t = v
+    du = (q[:, 0] - xc) * math.cos(t) + (q[:, 1] - yc) * math.sin(t)
+    dw = -(q[:, 0] - xc) * math.sin(t) + (q[:, 1] - yc) * math.cos(t)
+    z = np.concatenate([v, np.arctan2(dw / b, du / a)])
+    x, y = ellipse_points(v, z[5:])
+    e = np.concatenate([x - q[:, 0], y - q[:, 1]])
+    # The cofactors of the figure's unknowns from the whole parametric Jacobian,
+    # by central differences.
+    j = np.zeros((2 * n, 5 + n))
+    for k in range(5 + n):
+        h = 1e-7 * max(1.0, abs(z[k]))
+        up, down = z.copy(), z.copy()
+        up[k] += h
+        down[k] -= h
+        xu, yu = ellipse_points(up[:5], up[5:])
+        xd, yd = ellipse_points(down[:5], down[5:])
+        j[:, k] = (np.concatenate([xu, yu]) - np.concatenate([xd, yd])) / (2 * h)
+    q_ = np.linalg.pinv(j.T @ j)
+    sign = 1 if a * b > 0 else -1
+    variance = float(e @ e) / (n - 5) * (q_[2, 2] + q_[3, 3] - 2 * sign * q_[2, 3])
+    return abs(abs(a) - abs(b)) < 2 * math.sqrt(max(variance, 0.0))
 
 
 def ellipse_from(p, v):
@@ -228,6 +302,14 @@ def ellipse_from(p, v):
     q = (p - c0) / s
     v0 = np.array([(v[0] - c0[0]) / s, (v[1] - c0[1]) / s, v[2] / s, v[3] / s, v[4]], dtype=float)
     return ellipse_fit_from(q, v0)[0] * s * s
+
+
+def held_round(result, p, truth, mine):
+    """True when the fit held the ellipse round, the reference's ellipse is round within its precision, and the
+    fit's sum is the best circle's."""
+    if not any(w["code"] == "rotation_undefined" for w in result.get("warnings", [])):
+        return False
+    return mine <= circle_reference(p)[0] * (1 + 1e-6) and axes_agree(p, truth)
 
 
 def reference(job):
@@ -273,7 +355,7 @@ def main():
             for fit in args.fit:
                 out = subprocess.run([fit, "--shape", figure, "--method", "orthogonal", "--json", "--jobs",
                                       str(args.jobs)] + files, capture_output=True, text=True).stdout.splitlines()
-                counts = dict(converged=0, worse=0, failed=0, unbounded=0, other=0, bounded=0)
+                counts = dict(converged=0, worse=0, held=0, failed=0, unbounded=0, other=0, bounded=0)
                 for (om, limit), line, job, name in zip(refs, out, jobs, files):
                     r = json.loads(line)
                     ok = r["status"] == "converged"
@@ -289,6 +371,9 @@ def main():
                         elif mine <= om * (1 + 1e-6):
                             counts["converged"] += 1
                             kept = None
+                        elif held_round(r, job[1], job[2], mine):
+                            counts["held"] += 1
+                            kept = "held"
                         else:
                             counts["worse"] += 1
                             kept = "worse"
@@ -301,11 +386,17 @@ def main():
                     else:
                         counts["unbounded" if r["status"] == "unbounded" else "other"] += 1
                 rows.append((fit, figure, counts))
-    print("| program | figure | arcs | bounded | converged | worse minimum | failed | unbounded: said so | unbounded: other |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| program | figure | arcs | bounded | converged | worse minimum | held round | failed | unbounded: said so | "
+          "unbounded: other |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for fit, figure, c in rows:
-        print("| %s | %s | %d | %d | %d | %d | %d | %d | %d |" % (fit, figure, args.count, c["bounded"], c["converged"],
-                                                                  c["worse"], c["failed"], c["unbounded"], c["other"]))
+        print("| %s | %s | %d | %d | %d | %d | %d | %d | %d | %d |" % (
+            fit, figure, args.count, c["bounded"], c["converged"], c["worse"], c["held"], c["failed"], c["unbounded"],
+            c["other"]))
+    print()
+    print("Held round: the semi-axes agree within their precision, so the fit holds the rotation at 0 and fits the "
+          "best circle; its sum is checked against the reference's best circle (and the reference's free ellipse "
+          "against a = b within twice its precision), not the free ellipse's.")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ BestFitOrthogonalEllipse::BestFitOrthogonalEllipse(std::ostream& report)
     // The rotation is an angle; the centre and the semi-axes are lengths.
     unknownIsLength[4] = false;
     dampsSteps = true;
+    acceleratesSteps = true;
 }
 
 void BestFitOrthogonalEllipse::SetProvisionals()

@@ -185,6 +185,35 @@ protected:
         sums[U * U + U + 1] = objective;
     }
 
+    void BeginCurvaturePass(const Matrix& probe) final
+    {
+        m_formed = model().MakeFrame(formedUnknowns);
+        m_final = model().MakeFrame(probe);
+        for (int k = 0; k < U; ++k)
+            m_probeStep[k] = probe(k, 0) - formedUnknowns(k, 0);
+    }
+
+    void CurvatureBlock(std::size_t begin, std::size_t end, double* sums) final
+    {
+        double w[U] = {};
+        const double* points = GivenPoints();
+        Equation row;
+        Equation moved;
+        for (std::size_t i = begin; i < end; ++i) {
+            model().Row(m_formed, i, points[2 * i], points[2 * i + 1], row);
+            model().Row(m_final, i, points[2 * i], points[2 * i + 1], moved);
+            // What the linearisation leaves of the condition at the probe.
+            double left = moved.l - row.l;
+            for (int k = 0; k < U; ++k)
+                left += row.a[k] * m_probeStep[k];
+            const double pl = row.p * left;
+            for (int j = 0; j < U; ++j)
+                w[j] += row.a[j] * pl;
+        }
+        for (int j = 0; j < U; ++j)
+            sums[j] = w[j];
+    }
+
     void LastRow(std::size_t i, double* a, double& p) final
     {
         // The residual pass may have adjusted GivenPoints in place.
@@ -270,4 +299,6 @@ private:
     // formed at, and of the final unknowns for the residual pass.
     Frame m_formed{};
     Frame m_final{};
+    // The probe's step of the curvature pass.
+    double m_probeStep[U] = {};
 };
