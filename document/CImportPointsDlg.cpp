@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "document/DialogLayout.h"
 
@@ -124,7 +126,7 @@ CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& s
     grid->addWidget(yColumnLabel, 1, 3);
     grid->addWidget(m_yColumnCombo, 1, 4);
     grid->setColumnMinimumWidth(2, Dlu(8));
-    grid->setColumnStretch(5, 1);
+    CreateDataColumns(grid, 2, 3);
 
     QHBoxLayout* buttons = OkCancelRow(m_okButton, m_cancelButton, 4);
 
@@ -147,7 +149,10 @@ CImportPointsDlg::CImportPointsDlg(const QString& fileName, const std::string& s
     UpdateColumns(ReadPointList(m_sample, Chosen()).separator);
     select(m_xColumnCombo, options->xColumn);
     select(m_yColumnCombo, options->yColumn);
+    SelectDataColumns(*options);
     for (QComboBox* combo : {m_separatorCombo, m_decimalCombo, m_xColumnCombo, m_yColumnCombo})
+        connect(combo, &QComboBox::currentIndexChanged, this, &CImportPointsDlg::UpdateVerdict);
+    for (QComboBox* combo : m_dataCombos)
         connect(combo, &QComboBox::currentIndexChanged, this, &CImportPointsDlg::UpdateVerdict);
     UpdateVerdict();
 }
@@ -159,16 +164,22 @@ PointListOptions CImportPointsDlg::Chosen() const
     chosen.decimal = PointListDecimal(m_decimalCombo->currentData().toInt());
     chosen.xColumn = m_xColumnCombo->currentData().toInt();
     chosen.yColumn = m_yColumnCombo->currentData().toInt();
+    // What the points carry is read as the import reads it: from the
+    // columns a heading names, or from those chosen here.
+    chosen.pointData = true;
+    ChosenDataColumns(chosen);
     return chosen;
 }
 
 void CImportPointsDlg::UpdateColumns(PointListSeparator separator)
 {
     // At least the two a plain list has, and never fewer than are chosen.
-    const int columns =
-        std::max({2, int(std::min<std::size_t>(MostFields(m_sample, separator), 999)),
-                  m_xColumnCombo->currentData().toInt() + 1, m_yColumnCombo->currentData().toInt() + 1});
-    for (QComboBox* combo : {m_xColumnCombo, m_yColumnCombo}) {
+    std::vector<QComboBox*> combos = {m_xColumnCombo, m_yColumnCombo};
+    combos.insert(combos.end(), std::begin(m_dataCombos), std::end(m_dataCombos));
+    int columns = std::max(2, int(std::min<std::size_t>(MostFields(m_sample, separator), 999)));
+    for (const QComboBox* combo : combos)
+        columns = std::max(columns, combo->currentData().toInt() + 1);
+    for (QComboBox* combo : combos) {
         const QSignalBlocker quiet(combo);
         while (combo->count() > columns + 1)
             combo->removeItem(combo->count() - 1);
@@ -182,20 +193,35 @@ void CImportPointsDlg::UpdateVerdict()
     // What is found by itself is settled on all the lines the import will
     // settle it on, not on the few shown: the shown lines are then read
     // with that.
-    PointListOptions chosen = Chosen();
-    PointListResult settled = ReadPointList(m_sample, chosen);
+    // The separator and the decimal mark are settled on x and y alone, so
+    // that a choice of columns refused below does not hide them.
+    const PointListOptions chosen = Chosen();
+    PointListOptions plain = chosen;
+    plain.pointData = false;
+    PointListResult settled = ReadPointList(m_sample, plain);
     UpdateColumns(settled.separator);
     const bool oneColumn = (chosen.xColumn < 0) != (chosen.yColumn < 0);
     const bool sameColumn = chosen.xColumn >= 0 && chosen.xColumn == chosen.yColumn;
-    m_okButton->setEnabled(!oneColumn && !sameColumn);
-    if (oneColumn || sameColumn) {
-        m_verdict->setText(sameColumn ? tr("x and y must come from two different columns.")
-                                      : tr("Choose the column of %1 too, or let both be found in the file.")
-                                            .arg(chosen.xColumn < 0 ? QStringLiteral("x") : QStringLiteral("y")));
+    // The other columns are chosen beside x and y; a heading names them
+    // otherwise.
+    const bool columnsChosen = chosen.xColumn >= 0 && chosen.yColumn >= 0;
+    for (QComboBox* combo : m_dataCombos)
+        combo->setEnabled(columnsChosen);
+    const QString problem = oneColumn || sameColumn
+                                ? (sameColumn ? tr("x and y must come from two different columns.")
+                                              : tr("Choose the column of %1 too, or let both be found in the file.")
+                                                    .arg(chosen.xColumn < 0 ? QStringLiteral("x")
+                                                                            : QStringLiteral("y")))
+                                : DataColumnsProblem(chosen);
+    m_okButton->setEnabled(problem.isEmpty());
+    if (!problem.isEmpty()) {
+        m_verdict->setText(problem);
         return;
     }
-    const PointListResult result = ReadPointList(
-        m_start, PointListOptions{settled.separator, settled.decimal, chosen.xColumn, chosen.yColumn});
+    PointListOptions shown = chosen;
+    shown.separator = settled.separator;
+    shown.decimal = settled.decimal;
+    const PointListResult result = ReadPointList(m_start, shown);
     QString text;
     if (result.failed) {
         text = tr("Line %1 is not a point: %2.")
@@ -208,7 +234,7 @@ void CImportPointsDlg::UpdateVerdict()
             text += tr("; line %1 is a header").arg(result.headerLine);
         if (result.xColumn != 0 || result.yColumn != 1)
             text += tr("; x from column %1, y from column %2").arg(result.xColumn + 1).arg(result.yColumn + 1);
-        text += QLatin1Char('.');
+        text += DataColumnsRead(result) + QLatin1Char('.');
     }
     QStringList found;
     if (chosen.separator == PointListSeparator::Automatic && settled.separator != PointListSeparator::Automatic)
@@ -217,11 +243,16 @@ void CImportPointsDlg::UpdateVerdict()
         found << m_decimalCombo->itemText(m_decimalCombo->findData(int(settled.decimal)));
     if (!found.isEmpty())
         text += QLatin1Char(' ') + tr("Found in the file: %1.").arg(found.join(QStringLiteral(", ")));
+    if (!result.failed)
+        text += FirstPointData(result);
     m_verdict->setText(text);
 }
 
 void CImportPointsDlg::accept()
 {
+    // Enter with a choice the verdict refuses takes nothing.
+    if (!m_okButton->isEnabled())
+        return;
     *m_options = Chosen();
     QDialog::accept();
 }

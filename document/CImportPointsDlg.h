@@ -8,6 +8,7 @@
 #include "document/PointList.h"
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,9 +21,19 @@ class QPushButton;
 // caller's options in place: exec() returns Accepted after OK, with them
 // written, and Rejected otherwise, with them as they were.
 //
+// Beside x and y, for a list without a heading that names its columns, the
+// columns of what a point carries: its name, its precision (one σ for both
+// coordinates, or σx and σy, with σxy or ρxy) and its group and use flag,
+// each "(none)" unless chosen, and chosen only with the columns of x and y.
+// The choice follows the command line's --columns: no column for two
+// things, σ or σx and σy, σxy or ρxy; a choice against them is said in
+// the verdict, with OK disabled.
+//
 // Controls by objectName: "preview" (QPlainTextEdit), "separatorCombo",
-// "decimalCombo", "xColumnCombo", "yColumnCombo" (QComboBox), "verdict"
-// (QLabel), "okButton", "cancelButton".
+// "decimalCombo", "xColumnCombo", "yColumnCombo", "nameColumnCombo",
+// "sigmaColumnCombo", "sxColumnCombo", "syColumnCombo", "sxyColumnCombo",
+// "rxyColumnCombo", "groupColumnCombo", "useColumnCombo" (QComboBox),
+// "verdict" (QLabel), "okButton", "cancelButton".
 class CImportPointsDlg : public QDialog {
     Q_OBJECT
 
@@ -39,10 +50,24 @@ public:
     // What the combo boxes say.
     PointListOptions Chosen() const;
 
+    // The columns beside x and y, in the order of the combo boxes.
+    enum DataColumn { Name, Sigma, Sx, Sy, Sxy, Rxy, Group, Use, kDataColumns };
+
 private:
     void UpdateVerdict();
     // Offers as many columns as the lines have with the separator in use.
     void UpdateColumns(PointListSeparator separator);
+    // The data columns' rows of the dialog (CImportPointsColumns.cpp), from
+    // `row` on in the grid's columns from `column` on.
+    void CreateDataColumns(QGridLayout* grid, int row, int column);
+    void SelectDataColumns(const PointListOptions& options);
+    void ChosenDataColumns(PointListOptions& chosen) const;
+    // Why the columns chosen cannot be read together, empty when they can.
+    QString DataColumnsProblem(const PointListOptions& chosen) const;
+    // For the verdict, what `result` read beside x and y: "; the name from
+    // column 1, σ from column 4", and a sentence of the first point's.
+    static QString DataColumnsRead(const PointListResult& result);
+    static QString FirstPointData(const PointListResult& result);
 
     PointListOptions* m_options;
     // The lines shown.
@@ -56,6 +81,7 @@ private:
     QComboBox* m_decimalCombo;
     QComboBox* m_xColumnCombo;
     QComboBox* m_yColumnCombo;
+    QComboBox* m_dataCombos[kDataColumns] = {};
     QLabel* m_verdict;
     QPushButton* m_okButton;
     QPushButton* m_cancelButton;

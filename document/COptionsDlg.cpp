@@ -154,12 +154,21 @@ void COptionsDlg::AddHoldRows(QGridLayout* grid, int firstRow)
     const FigureInfo* figure = FindFigure(m_settings->figure);
     if (figure == nullptr)
         return;
-    for (int j = 0; j < figure->unknownCount; ++j) {
-        const QString name = QString::fromLatin1(figure->unknownNames[j]);
+    // A line's bearing is held by its own index after m and c: the
+    // orthogonal method adjusts a line by its direction, and a line running
+    // north has no gradient to hold.
+    const int rows = figure->shape == Line ? DesignValues::kLineBearing + 1 : figure->unknownCount;
+    for (int j = 0; j < rows; ++j) {
+        const bool bearing = j >= figure->unknownCount;
+        const QString name = bearing ? QStringLiteral("Bearing") : QString::fromLatin1(figure->unknownNames[j]);
         auto* box = new QCheckBox(QStringLiteral("Hold %1%2 at").arg(name.left(1).toLower(), name.mid(1)), this);
         box->setObjectName(QStringLiteral("holdBox%1").arg(j));
-        box->setToolTip(QStringLiteral("Keep this unknown at the value beside it while the others are adjusted:\n"
-                                       "its standard deviation is then 0 and the degrees of freedom grow by one."));
+        box->setToolTip(bearing ? QStringLiteral("Keep the line's direction at the bearing beside it, in radians "
+                                                 "clockwise from north,\nfrom 0 to less than pi (3.14159...): "
+                                                 "the degrees of freedom grow by one.")
+                                : QStringLiteral("Keep this unknown at the value beside it while the others are "
+                                                 "adjusted:\nits standard deviation is then 0 and the degrees of "
+                                                 "freedom grow by one."));
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("holdEdit%1").arg(j));
         edit->setFixedWidth(Dlu(40));

@@ -36,8 +36,11 @@ class QPushButton;
 // unknown of the settings' figure: a checked box holds the unknown at its
 // value (FitSettings::designValues), which must be what IsValid accepts (a
 // radius greater than 0), else OK says why and focuses the value. A value
-// held is no longer tested. OK with the condition equations clears every
-// figure's held and tested values, which that method cannot use.
+// held is no longer tested. A line has a third row, "Hold bearing at"
+// (radians clockwise from north, in [0, pi); holdBox2 and holdEdit2, by
+// DesignValues::kLineBearing), refused beside a held gradient. OK with the
+// condition equations clears every figure's held and tested values, which
+// that method cannot use.
 //
 // Controls by objectName: "verbosityEdit", "decimalsEdit" (both
 // IntegerUpDownEdit), "methodCombo", "sigmaEdit", "alphaEdit",

@@ -82,6 +82,12 @@ bool WriteResultsCsv(const std::vector<double>& points, const FitResult* result,
 {
     const std::size_t count = points.size() / 2;
     std::string text = CommentLines(result);
+    // Named points lead with their names, so that Import, which takes the
+    // first column headed as a name, reads them back as names, not numbers.
+    const std::vector<std::string>* names =
+        result != nullptr && count > 0 && result->PointIds().size() == count ? &result->PointIds() : nullptr;
+    if (names != nullptr)
+        text += "name,";
     text += "id,x,y,adjusted_x,adjusted_y,residual,standardized_residual,redundancy,flagged\n";
 
     // Each per-point part only when it belongs to these points.
@@ -111,6 +117,10 @@ bool WriteResultsCsv(const std::vector<double>& points, const FitResult* result,
             AppendNumber(text, (*values)[i]);
     };
     for (std::size_t i = 0; i < count; ++i) {
+        if (names != nullptr) {
+            AppendCell(text, (*names)[i]);
+            text += ',';
+        }
         text += std::to_string(i + 1);
         cell(&points, 2 * i);
         cell(&points, 2 * i + 1);

@@ -22,7 +22,9 @@ class FitResult;
 // unit weight (after a failure the "No solution." line instead); Import
 // skips them, and so does any reader told that "#" begins a comment. The
 // heading row follows, then one row per point: its 1-based number, the
-// observed x and y, and what the fit gave it. Cells the fit did not give are
+// observed x and y, and what the fit gave it. When the fit's points have
+// names (FitResult::PointIds), a first column "name" gives them, quoted as
+// a CSV cell where need be; without names the table is as above. Cells the fit did not give are
 // empty: all of them after a failure, the standardized residual where the
 // redundancy is 0, and "flagged" (1 for a point the outlier test flagged,
 // else 0) when no test was made (the condition method). Numbers have the

@@ -17,7 +17,8 @@ const QColor ResultsPanel::kFailed(192, 0, 0);
 
 namespace {
 
-// The flagged points named at most, by their numbers in the points grid.
+// The flagged points named at most, by their names or, when the points
+// have none, their numbers in the points grid.
 constexpr std::size_t kNamedPoints = 5;
 
 QString Number(double value, int decimals)
@@ -25,11 +26,23 @@ QString Number(double value, int decimals)
     return std::isfinite(value) ? FormatNumber(value, decimals) : ResultsPanel::tr("not a number");
 }
 
-QString PointNumbers(const std::vector<std::int32_t>& indexes)
+// A name as the list shows it: quoted when it would read as two names, or
+// as none.
+QString ListedName(const std::string& name)
+{
+    const QString text = QString::fromStdString(name);
+    if (!text.isEmpty() && !text.contains(QLatin1Char(',')) && text.trimmed() == text)
+        return text;
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString PointNumbers(const std::vector<std::int32_t>& indexes, const std::vector<std::string>& names)
 {
     QStringList numbers;
-    for (std::size_t i = 0; i < indexes.size() && i < kNamedPoints; ++i)
-        numbers << QString::number(indexes[i] + 1);
+    for (std::size_t i = 0; i < indexes.size() && i < kNamedPoints; ++i) {
+        const std::size_t index = std::size_t(indexes[i]);
+        numbers << (index < names.size() ? ListedName(names[index]) : QString::number(indexes[i] + 1));
+    }
     if (indexes.size() > kNamedPoints)
         numbers << QStringLiteral("…");
     return numbers.join(QStringLiteral(", "));
@@ -110,7 +123,7 @@ ResultsPanel::Summary ResultsPanel::Summarize(const FitResult* result, int decim
         const std::vector<std::int32_t>& flagged = result->Outliers();
         const QString named = flagged.size() == 1 ? tr("%1 (point %2)") : tr("%1 (points %2)");
         add(tr("Flagged points"),
-            flagged.empty() ? tr("none") : named.arg(flagged.size()).arg(PointNumbers(flagged)),
+            flagged.empty() ? tr("none") : named.arg(flagged.size()).arg(PointNumbers(flagged, result->PointIds())),
             flagged.empty() ? Verdict::Passed : Verdict::Failed);
     } else {
         add(tr("Global test"), tr("not made by the condition method"));

@@ -485,7 +485,7 @@ TEST_F(OptionsDialogHolds, ARowForEachUnknownOfTheFigure)
         FitShape figure;
         int rows;
         const char* first;
-    } figures[] = {{FitShape::Line, 2, "Hold line gradient at"}, {Circle, 3, "Hold centre X at"}, {Ellipse, 5, "Hold centre X at"}};
+    } figures[] = {{FitShape::Line, 3, "Hold line gradient at"}, {Circle, 3, "Hold centre X at"}, {Ellipse, 5, "Hold centre X at"}};
     for (const auto& f : figures) {
         OpenFor(f.figure);
         for (int j = 0; j < 5; ++j)
