@@ -80,6 +80,43 @@ TEST_F(ExcludeCommandsTest, TheWindowShowsNamesAndALeftOutPoint)
     }
 }
 
+// A point the fit did not adjust (left out, or rejected by the robust
+// estimation) has no redundancy of its own: its row is greyed, not tinted
+// as weakly controlled, while a point of the fit with a redundancy below
+// 0.1 still is.
+TEST_F(ExcludeCommandsTest, OnlyAdjustedPointsAreTintedAsWeak)
+{
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    CHalvemorrinDoc& doc = *app->Document();
+    LoadFlaggedCircle(doc);
+    ASSERT_TRUE(doc.SetPointsUsed({6}, false));
+    const GridModel& grid = app->MainFrame()->View()->PointsGridCtrl()->Model();
+    const std::vector<double>& redundancy = doc.Result()->Redundancy();
+    ASSERT_EQ(redundancy.size(), 7u);
+    EXPECT_EQ(redundancy[6], 0.0);
+    EXPECT_TRUE(grid.IsGreyed(6));
+    for (int column = PointsGrid::StandardizedResidual; column <= PointsGrid::BiasToNoise; ++column) {
+        EXPECT_FALSE(grid.IsTinted(column, 6)) << "column " << column;
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(grid.IsTinted(column, row), redundancy[std::size_t(row)] < 0.1 && !grid.IsMarked(row))
+                << "row " << row << ", redundancy " << redundancy[std::size_t(row)];
+    }
+
+    // The robust estimation's rejected point, of a fit without left-out ones.
+    ASSERT_TRUE(doc.SetPointsUsed({6}, true));
+    doc.m_settings.robust = RobustMethod::Msac;
+    ASSERT_TRUE(doc.RunAdjustment());
+    ASSERT_NE(doc.Result(), nullptr);
+    ASSERT_TRUE(doc.Result()->Solved()) << doc.Result()->Report();
+    const std::vector<std::int32_t> rejected = doc.Result()->Rejected();
+    ASSERT_FALSE(rejected.empty()) << "nothing rejected: the case tests nothing";
+    for (const std::int32_t i : rejected) {
+        EXPECT_EQ(doc.Result()->Redundancy()[std::size_t(i)], 0.0);
+        EXPECT_FALSE(grid.IsTinted(PointsGrid::StandardizedResidual, i)) << "rejected point " << i;
+    }
+}
+
 // Points with a precision and a group each show those columns beside the
 // others, the names with them when sorted by group.
 TEST_F(ExcludeCommandsTest, TheWindowShowsPrecisionAndGroupColumns)
