@@ -142,6 +142,21 @@ TEST_F(ExcludeCommandsTest, TheWindowShowsPrecisionAndGroupColumns)
         QApplication::processEvents();
     EXPECT_EQ(grid.DisplayText(-1, 0), QStringLiteral("K3"));
     EXPECT_EQ(grid.DisplayText(grid.PrecisionColumn(), 0), QStringLiteral("0.200000"));
+    // A weakly controlled point is tinted in the columns of the tests and
+    // the reliability only, not in those of what it carries.
+    const std::vector<double>& redundancy = doc.Result()->Redundancy();
+    int weakRows = 0;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const auto point = std::size_t(grid.Model().WrittenRow(row));
+        if (!(redundancy[point] < 0.1) || grid.Model().IsMarked(row))
+            continue;
+        ++weakRows;
+        for (int column = PointsGrid::StandardizedResidual; column <= PointsGrid::BiasToNoise; ++column)
+            EXPECT_TRUE(grid.Model().IsTinted(column, row)) << "row " << row << ", column " << column;
+        for (const int column : {grid.PrecisionColumn(), grid.PrecisionColumn() + 1, grid.GroupColumn()})
+            EXPECT_FALSE(grid.Model().IsTinted(column, row)) << "row " << row << ", column " << column;
+    }
+    EXPECT_GT(weakRows, 0) << "no weak point: the case tests nothing";
     const QString dir = qEnvironmentVariable("HALVEMORRIN_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         const QString path = QDir(dir).filePath(QStringLiteral("window-precision-groups.png"));
