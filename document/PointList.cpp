@@ -33,6 +33,24 @@ std::string_view Unquoted(std::string_view field)
     return field;
 }
 
+// Whether a field's text was written in double quotes: the first character
+// before it that is no blank is one (a field is a view into its line).
+bool WasQuoted(std::string_view field, std::string_view content)
+{
+    const char* p = field.data();
+    while (p > content.data() && IsBlank(p[-1]))
+        --p;
+    return p > content.data() && p[-1] == '"';
+}
+
+// A name or a group in double quotes writes a quote inside as two, as
+// spreadsheets do ("12"" pipe"): the text has one.
+void CollapseQuotes(std::string& text)
+{
+    for (std::size_t at = text.find("\"\""); at != std::string::npos; at = text.find("\"\"", at + 1))
+        text.erase(at, 1);
+}
+
 char SeparatorChar(PointListSeparator separator)
 {
     switch (separator) {
@@ -480,6 +498,10 @@ void PointListReader::Read(std::int64_t lineNumber, std::string_view content, st
             Fail(lineNumber, line, reason);
             return;
         }
+        if (m_data.id >= 0 && WasQuoted(fields[std::size_t(m_data.id)], content))
+            CollapseQuotes(m_result.data.ids.back());
+        if (m_data.group >= 0 && WasQuoted(fields[std::size_t(m_data.group)], content))
+            CollapseQuotes(m_result.data.groups.back());
     } else if (m_precision.Any()) {
         std::string reason;
         if (!ReadPrecisionFields(fields, mark, m_precision, m_result.precision, reason)) {

@@ -132,13 +132,20 @@ QFrame* MakePlaceholder(QWidget* parent, const QString& name)
     return frame;
 }
 
-// The points whose redundancy is below the weak-geometry warning's limit,
-// by index.
-std::vector<std::size_t> WeakPoints(const std::vector<double>& redundancy)
+// The points of the adjustment whose redundancy is below the weak-geometry
+// warning's limit, by index. A point the fit set aside (left out, or
+// rejected by the robust estimation) has redundancy 0 without being weakly
+// controlled: it took no part, and its row is greyed instead.
+std::vector<std::size_t> WeakPoints(const FitResult& result, const PointData& data)
 {
+    const std::vector<double>& redundancy = result.Redundancy();
+    std::vector<bool> setAside(redundancy.size());
+    for (const std::int32_t i : result.Rejected())
+        if (i >= 0 && std::size_t(i) < setAside.size())
+            setAside[std::size_t(i)] = true;
     std::vector<std::size_t> weak;
     for (std::size_t i = 0; i < redundancy.size(); ++i)
-        if (redundancy[i] < kWeakRedundancy)
+        if (redundancy[i] < kWeakRedundancy && !setAside[i] && (i >= data.used.size() || data.used[i] != 0))
             weak.push_back(i);
     return weak;
 }
@@ -368,7 +375,7 @@ void CHalvemorrinView::OnUpdate()
         m_pointsGrid->SetStandardizedResiduals(doc.m_decimals, shown.SharedStandardizedResiduals(), flagged);
         // Empty after a failed fit, as the standardized residuals are.
         m_pointsGrid->SetReliability(doc.m_decimals, shown.SharedMdb(), shown.SharedBiasToNoise(),
-                                     WeakPoints(shown.Redundancy()));
+                                     WeakPoints(shown, doc.m_pointData));
         m_solutionGrid->SetData(figure, doc.m_decimals, solution, shown.StdDevs());
     } else {
         m_solutionGrid->SetData(figure, doc.m_decimals, solution);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <limits>
 #include <vector>
 
 #include "views/SharedValues.h"
@@ -112,11 +113,12 @@ public:
     // flags). Rows that do not exist are ignored.
     void MarkRows(const std::vector<std::size_t>& writtenRows, const QString& tip);
     bool IsMarked(int row) const;
-    // Tints the cells of columns `firstColumn` on of rows given by the
-    // order they were written in (the weakly controlled points), light
-    // amber with `tip`, where the row is not marked; travels with a sort
-    // as the marks do.
-    void TintCells(int firstColumn, const std::vector<std::size_t>& writtenRows, const QString& tip);
+    // Tints the cells of columns `firstColumn` to `lastColumn` of rows given
+    // by the order they were written in (the weakly controlled points),
+    // light amber with `tip`, where the row is not marked; travels with a
+    // sort as the marks do.
+    void TintCells(int firstColumn, const std::vector<std::size_t>& writtenRows, const QString& tip,
+                   int lastColumn = std::numeric_limits<int>::max());
     bool IsTinted(int column, int row) const;
 
     // Greys rows, by the order they were written in, as MarkRows marks
@@ -227,6 +229,7 @@ private:
     QString m_markTip;
     std::vector<bool> m_tinted;
     int m_tintFrom = 0;
+    int m_tintTo = std::numeric_limits<int>::max();
     QString m_tintTip;
     // By written row, the number of its tip in m_greyTips from 1 (0: not
     // greyed); empty while no row is greyed.

@@ -156,7 +156,8 @@ void PointsGrid::SetReliability(int decimals, SharedValues mdb, SharedValues bia
                    biasToNoise ? biasToNoise->size() : 0, places);
     Model().TintCells(StandardizedResidual, points ? weak : std::vector<std::size_t>(),
                       tr("Weakly controlled: its redundancy number is below 0.1, so that an error there moves "
-                         "the figure\nmore than its own residual shows."));
+                         "the figure\nmore than its own residual shows."),
+                      BiasToNoise);
 }
 
 void PointsGrid::SetRejected(const std::vector<std::size_t>& rejected)

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/FigureTable.h"
+#include "engine/report/PointNames.h"
 #include "views/PlotExport.h"
 #include "views/PlotRenderer.h"
 
@@ -164,6 +165,23 @@ QString PointsTable(const ReportInput& input, std::size_t rowLimit, bool asText)
     const auto at = [](const std::vector<double>& values, std::size_t i) {
         return i < values.size() ? Fixed(values[i]) : QString();
     };
+    // The point as the text report names it: its number, and its name
+    // after it where the points carry names.
+    const std::vector<std::string>& ids = result.PointIds();
+    const auto label = [&ids](std::size_t i) { return Escaped(PointName(i, ids.empty() ? nullptr : &ids)); };
+    // What the fit made of the point: flagged by the outlier test, or set
+    // aside (rejected by the robust estimation, or left out by the user).
+    const std::vector<bool>& used = result.Used();
+    const std::vector<std::int32_t>& rejected = result.Rejected();
+    const auto flag = [&](std::size_t i) {
+        if (std::binary_search(outliers.begin(), outliers.end(), std::int32_t(i)))
+            return QStringLiteral("outlier");
+        if (std::find(rejected.begin(), rejected.end(), std::int32_t(i)) != rejected.end())
+            return QStringLiteral("rejected");
+        if (i < used.size() && !used[i])
+            return QStringLiteral("left out");
+        return QString();
+    };
 
     if (asText) {
         // A text document lays out a table of a thousand rows in seconds,
@@ -174,12 +192,11 @@ QString PointsTable(const ReportInput& input, std::size_t rowLimit, bool asText)
                         column(QStringLiteral("Residual")) + column(QStringLiteral("Std. residual")) +
                         column(QStringLiteral("Redundancy")) + QStringLiteral("  Flag\n");
         for (const std::size_t i : rows) {
-            const bool flagged = std::binary_search(outliers.begin(), outliers.end(), std::int32_t(i));
-            lines += QString::number(i + 1).rightJustified(8) + column(Fixed(points[2 * i])) +
-                     column(Fixed(points[2 * i + 1])) + column(at(adjusted, 2 * i)) +
-                     column(at(adjusted, 2 * i + 1)) + column(at(residuals, i)) + column(at(standardized, i)) +
-                     column(at(redundancy, i)) + (flagged ? QStringLiteral("  outlier") : QString()) +
-                     QLatin1Char('\n');
+            const QString mark = flag(i);
+            lines += label(i).rightJustified(8) + column(Fixed(points[2 * i])) + column(Fixed(points[2 * i + 1])) +
+                     column(at(adjusted, 2 * i)) + column(at(adjusted, 2 * i + 1)) + column(at(residuals, i)) +
+                     column(at(standardized, i)) + column(at(redundancy, i)) +
+                     (mark.isEmpty() ? QString() : QStringLiteral("  ") + mark) + QLatin1Char('\n');
         }
         return html + QStringLiteral("<pre style=\"font-size:5.5pt\">") + lines + QStringLiteral("</pre>\n");
     }
@@ -191,10 +208,10 @@ QString PointsTable(const ReportInput& input, std::size_t rowLimit, bool asText)
     for (const std::size_t i : rows) {
         const bool flagged = std::binary_search(outliers.begin(), outliers.end(), std::int32_t(i));
         html += flagged ? QStringLiteral("<tr class=\"flagged\">") : QStringLiteral("<tr>");
-        html += Cell(QString::number(i + 1)) + Cell(Fixed(points[2 * i])) + Cell(Fixed(points[2 * i + 1])) +
+        html += Cell(label(i)) + Cell(Fixed(points[2 * i])) + Cell(Fixed(points[2 * i + 1])) +
                 Cell(at(adjusted, 2 * i)) + Cell(at(adjusted, 2 * i + 1)) + Cell(at(residuals, i)) +
-                Cell(at(standardized, i)) + Cell(at(redundancy, i)) +
-                Cell(flagged ? QStringLiteral("outlier") : QString(), true) + QStringLiteral("</tr>\n");
+                Cell(at(standardized, i)) + Cell(at(redundancy, i)) + Cell(flag(i), true) +
+                QStringLiteral("</tr>\n");
     }
     return html + QStringLiteral("</table>\n");
 }

@@ -17,11 +17,15 @@ namespace {
 const char* Verdict(bool passes) { return passes ? "PASSES***" : "FAILS***"; }
 
 // A label of the precision block, padded so that values line up with the
-// statistics above them.
+// statistics above them. A label as long as the column or longer (one that
+// holds a point's name) keeps one blank before its value, so that the value
+// never runs into the name.
 std::string Padded(std::string label)
 {
     if (label.size() < 35)
         label.resize(35, ' ');
+    else
+        label += ' ';
     return label;
 }
 

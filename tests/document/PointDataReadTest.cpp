@@ -88,6 +88,12 @@ TEST(PointListData, HeadingsNameTheColumnsInAnyCase)
          "\"Name\",\"X\",\"Y\"\n\"corner, wall\",1,2\n\" \",3,4\n",
          {{1, 2, 3, 4}, {"corner, wall", ""}, {}, {}, {}, {}, {}}},
         {"a list of x and y only carries nothing", "x,y\n1,2\n", {{1, 2}, {}, {}, {}, {}, {}, {}}},
+        {"a spreadsheet's quoted names and groups write a quote inside as two",
+         "id;x;y;group\n\"12\"\" pipe\";1;2;\"say \"\"north\"\"\"\n\"\"\"\";3;4;\"a;b\"\n",
+         {{1, 2, 3, 4}, {"12\" pipe", "\""}, {}, {}, {}, {"say \"north\"", "a;b"}, {}}},
+        {"so do blank-separated ones",
+         "id x y\n\"K \"\"1\"\"\" 1 2\n",
+         {{1, 2}, {"K \"1\""}, {}, {}, {}, {}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -89,6 +89,32 @@ TEST_F(EditCommandsTest, PasteAddsTheClipboardsPointsAfterOneConfirmation)
     EXPECT_TRUE(prompts.confirmations.empty());
 }
 
+// A pasted list's headings name its points' names, precision and use
+// flags, which go in with the points: the document's points without a
+// precision take the largest pasted one, and the pasted point with use 0
+// is left out of the fit that follows. Undo takes it all back.
+TEST_F(EditCommandsTest, PasteTakesTheNamesPrecisionAndUseItsHeadingsName)
+{
+    const auto before = Doc().m_points;
+    QApplication::clipboard()->setText(QStringLiteral("Name\tE\tN\tSX\tSY\tUse\n"
+                                                      "K 5\t7.5\t6.5\t0.01\t0.02\tyes\n"
+                                                      "K,6\t100\t100\t0.03\t0.01\tno\n"));
+    prompts.confirmations = {true};
+    Trigger(CommandId::EditPaste);
+    ASSERT_EQ(Doc().m_points.size(), before.size() + 4);
+    const PointData& data = Doc().m_pointData;
+    EXPECT_EQ(data.ids, (std::vector<std::string>{"1", "2", "3", "4", "K 5", "K,6"}));
+    EXPECT_EQ(data.precision.sx, (std::vector<double>{0.03, 0.03, 0.03, 0.03, 0.01, 0.03}));
+    EXPECT_EQ(data.precision.sy, (std::vector<double>{0.02, 0.02, 0.02, 0.02, 0.02, 0.01}));
+    EXPECT_EQ(data.used, (std::vector<std::uint8_t>{1, 1, 1, 1, 1, 0}));
+    ASSERT_NE(Doc().Result(), nullptr);
+    ASSERT_TRUE(Doc().Result()->Solved());
+    EXPECT_EQ(Doc().Result()->Used(), (std::vector<bool>{true, true, true, true, true, false}));
+    Doc().UndoStack()->undo();
+    EXPECT_EQ(Doc().m_points, before);
+    EXPECT_TRUE(Doc().m_pointData.Empty());
+}
+
 TEST_F(EditCommandsTest, PasteSaysWhenTheClipboardHoldsNoPointsOrABadLine)
 {
     const auto before = Doc().m_points;

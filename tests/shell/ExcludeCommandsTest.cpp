@@ -80,6 +80,43 @@ TEST_F(ExcludeCommandsTest, TheWindowShowsNamesAndALeftOutPoint)
     }
 }
 
+// A point the fit did not adjust (left out, or rejected by the robust
+// estimation) has no redundancy of its own: its row is greyed, not tinted
+// as weakly controlled, while a point of the fit with a redundancy below
+// 0.1 still is.
+TEST_F(ExcludeCommandsTest, OnlyAdjustedPointsAreTintedAsWeak)
+{
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    CHalvemorrinDoc& doc = *app->Document();
+    LoadFlaggedCircle(doc);
+    ASSERT_TRUE(doc.SetPointsUsed({6}, false));
+    const GridModel& grid = app->MainFrame()->View()->PointsGridCtrl()->Model();
+    const std::vector<double>& redundancy = doc.Result()->Redundancy();
+    ASSERT_EQ(redundancy.size(), 7u);
+    EXPECT_EQ(redundancy[6], 0.0);
+    EXPECT_TRUE(grid.IsGreyed(6));
+    for (int column = PointsGrid::StandardizedResidual; column <= PointsGrid::BiasToNoise; ++column) {
+        EXPECT_FALSE(grid.IsTinted(column, 6)) << "column " << column;
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(grid.IsTinted(column, row), redundancy[std::size_t(row)] < 0.1 && !grid.IsMarked(row))
+                << "row " << row << ", redundancy " << redundancy[std::size_t(row)];
+    }
+
+    // The robust estimation's rejected point, of a fit without left-out ones.
+    ASSERT_TRUE(doc.SetPointsUsed({6}, true));
+    doc.m_settings.robust = RobustMethod::Msac;
+    ASSERT_TRUE(doc.RunAdjustment());
+    ASSERT_NE(doc.Result(), nullptr);
+    ASSERT_TRUE(doc.Result()->Solved()) << doc.Result()->Report();
+    const std::vector<std::int32_t> rejected = doc.Result()->Rejected();
+    ASSERT_FALSE(rejected.empty()) << "nothing rejected: the case tests nothing";
+    for (const std::int32_t i : rejected) {
+        EXPECT_EQ(doc.Result()->Redundancy()[std::size_t(i)], 0.0);
+        EXPECT_FALSE(grid.IsTinted(PointsGrid::StandardizedResidual, i)) << "rejected point " << i;
+    }
+}
+
 // Points with a precision and a group each show those columns beside the
 // others, the names with them when sorted by group.
 TEST_F(ExcludeCommandsTest, TheWindowShowsPrecisionAndGroupColumns)
@@ -105,6 +142,21 @@ TEST_F(ExcludeCommandsTest, TheWindowShowsPrecisionAndGroupColumns)
         QApplication::processEvents();
     EXPECT_EQ(grid.DisplayText(-1, 0), QStringLiteral("K3"));
     EXPECT_EQ(grid.DisplayText(grid.PrecisionColumn(), 0), QStringLiteral("0.200000"));
+    // A weakly controlled point is tinted in the columns of the tests and
+    // the reliability only, not in those of what it carries.
+    const std::vector<double>& redundancy = doc.Result()->Redundancy();
+    int weakRows = 0;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        const auto point = std::size_t(grid.Model().WrittenRow(row));
+        if (!(redundancy[point] < 0.1) || grid.Model().IsMarked(row))
+            continue;
+        ++weakRows;
+        for (int column = PointsGrid::StandardizedResidual; column <= PointsGrid::BiasToNoise; ++column)
+            EXPECT_TRUE(grid.Model().IsTinted(column, row)) << "row " << row << ", column " << column;
+        for (const int column : {grid.PrecisionColumn(), grid.PrecisionColumn() + 1, grid.GroupColumn()})
+            EXPECT_FALSE(grid.Model().IsTinted(column, row)) << "row " << row << ", column " << column;
+    }
+    EXPECT_GT(weakRows, 0) << "no weak point: the case tests nothing";
     const QString dir = qEnvironmentVariable("HALVEMORRIN_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         const QString path = QDir(dir).filePath(QStringLiteral("window-precision-groups.png"));

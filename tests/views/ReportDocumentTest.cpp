@@ -202,3 +202,63 @@ TEST(ReportDocument, ALargeFitListsTheFlaggedPointsAndTheLargestResidualsInPoint
 }
 
 } // namespace
+
+namespace {
+
+// The rows of the report's points table: the HTML table's, or the
+// preformatted columns' lines.
+QString PointsTableOf(const QString& html, bool asText)
+{
+    const QString start = asText ? QStringLiteral("<pre style=\"font-size:5.5pt\">") : QStringLiteral("<table width=\"100%\">");
+    const QString end = asText ? QStringLiteral("</pre>") : QStringLiteral("</table>");
+    const qsizetype from = html.indexOf(start);
+    if (from < 0)
+        return {};
+    const qsizetype to = html.indexOf(end, from);
+    return html.mid(from + start.size(), to - from - start.size());
+}
+
+// The points table names each point as the text report does, its name
+// escaped, and says which points the fit left out; without names the
+// table keeps the bare numbers. Both the table and the preformatted
+// columns of the PDF.
+TEST(ReportDocument, ThePointsTableNamesThePointsAndMarksTheLeftOut)
+{
+    std::vector<double> points = kGgsPoints;
+    points.insert(points.end(), {6, 3});
+    PointData data;
+    data.ids = {"K1", "K2", "K3", "K4", "K5", "K6", "X<9>"};
+    data.used = {1, 1, 1, 1, 1, 1, 0};
+    const FitResult named = Fit(points, data, Circle, 1, Orthogonal());
+    ASSERT_TRUE(named.Solved()) << named.Report();
+    const ReportInput input = InputFor(named, points, "named.txt");
+    for (const bool asText : {false, true}) {
+        SCOPED_TRACE(asText);
+        const QString html = ReportHtmlText(input, QStringLiteral("plot.svg"), 800, 600, kHtmlPointRows, asText);
+        EXPECT_FALSE(html.contains(QStringLiteral("X<9>")));
+        const QString table = PointsTableOf(html, asText);
+        ASSERT_FALSE(table.isEmpty()) << html.toStdString();
+        // Each row begins with the point's label; the last one alone is
+        // left out.
+        const QStringList rows = table.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList labels;
+        for (const QString& row : rows) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("^(?:<tr[^>]*><td>)? *([^<]*?\\))")).match(row);
+            if (match.hasMatch())
+                labels << match.captured(1);
+        }
+        EXPECT_EQ(labels, (QStringList{"1 (K1)", "2 (K2)", "3 (K3)", "4 (K4)", "5 (K5)", "6 (K6)", "7 (X&lt;9&gt;)"}))
+            << table.toStdString();
+        EXPECT_EQ(table.count(QStringLiteral("left out")), 1) << table.toStdString();
+        EXPECT_TRUE(rows.filter(QStringLiteral("X&lt;9&gt;")).value(0).contains(QStringLiteral("left out")));
+    }
+    const std::vector<double> plain = kGgsPoints;
+    const FitResult unnamed = Fit(plain, PointData(), Circle, 1, Orthogonal());
+    const QString html = ReportHtmlText(InputFor(unnamed, plain, "plain.txt"), QStringLiteral("plot.svg"), 800, 600,
+                                        kHtmlPointRows, false);
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><td>1</td><td>1.000000</td>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("left out")));
+}
+
+} // namespace
