@@ -51,6 +51,17 @@ bool ReadPointDataFields(const std::vector<std::string_view>& fields, char mark,
     if ((columns.id >= 0 && missing(columns.id, "id")) || (columns.group >= 0 && missing(columns.group, "group")) ||
         (columns.use >= 0 && missing(columns.use, "use")))
         return false;
+    // A name or a group is printed in reports, on a terminal and in the
+    // grid: a control character there could steer the terminal or hide
+    // what the line says.
+    const auto controlled = [&](int column, const char* what) {
+        if (column < 0 || !HasControlCharacter(fields[std::size_t(column)]))
+            return false;
+        reason = std::string("the ") + what + " of point " + std::to_string(point) + " holds a control character";
+        return true;
+    };
+    if (controlled(columns.id, "name") || controlled(columns.group, "group"))
+        return false;
     std::uint8_t used = 1;
     if (columns.use >= 0 && !ParseUseFlag(fields[std::size_t(columns.use)], used)) {
         const std::string name =
@@ -70,4 +81,12 @@ bool ReadPointDataFields(const std::vector<std::string_view>& fields, char mark,
     if (columns.use >= 0)
         data.used.push_back(used);
     return true;
+}
+
+bool HasControlCharacter(std::string_view text)
+{
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+            return true;
+    return false;
 }

@@ -39,3 +39,8 @@ bool ParseUseFlag(std::string_view text, std::uint8_t& used);
 bool ReadPointDataFields(const std::vector<std::string_view>& fields, char mark, const PointDataColumns& columns,
                          const PrecisionColumns& precision, std::size_t point, PointData& data,
                          std::string& reason);
+
+// True when `text` holds a control character other than a tab (C0 or DEL):
+// a name or a group with one is refused when read and when saved, since it
+// could steer the terminal a report is shown on.
+bool HasControlCharacter(std::string_view text);

@@ -1,4 +1,5 @@
 #include "document/PointsFile.h"
+#include "document/PointDataColumns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -210,6 +211,9 @@ std::string TextProblem(const std::vector<std::string>& texts, const char* what)
         if (texts[i].find_first_of("\r\n") != std::string::npos)
             return "The " + std::string(what) + " of point " + std::to_string(i + 1) +
                    " holds a line break, which a points file cannot keep";
+        if (HasControlCharacter(texts[i]))
+            return "The " + std::string(what) + " of point " + std::to_string(i + 1) +
+                   " holds a control character, which a points file does not keep";
         if (texts[i].size() > kMaxSavedText)
             return "The " + std::string(what) + " of point " + std::to_string(i + 1) + " is longer than " +
                    std::to_string(kMaxSavedText) + " bytes";

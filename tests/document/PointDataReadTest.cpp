@@ -129,6 +129,9 @@ TEST(PointListData, BadLinesAreNamedWithTheirReason)
         {"id,x,y,group\nA,1,2,g1\nB,3,4\n", 3, "the group column is missing"},
         {"id,x,y,sx,sy\nA,1,2,0.1,0.1\nB,3,4,0.1\n", 3, "the sy column is missing"},
         {"x,y,s,rxy\n1,2,0.1,1.5\n", 2, "the correlation rxy must lie between -1 and 1"},
+        // A name or group that could steer a terminal showing the report.
+        {"id,x,y\nA,1,2\n\"B\x1b[2J\",3,4\n", 3, "the name of point 2 holds a control character"},
+        {"id,x,y,group\nA,1,2,g\x7f\n", 2, "the group of point 1 holds a control character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -246,6 +249,7 @@ TEST(PointsFileData, BadDeclaredFieldsRejectTheFile)
         {"2\n# columns: x y id\n1,2,A\n3,4\n", 4, "the id column is missing"},
         {"2\n# columns: x y id\n1,2,\"A\n", 3, "a quoted field has no closing quote"},
         {"2\n# columns: x y id\n1,2,\"A\"B\n", 3, "a quoted field is followed by more text"},
+        {"2\n# columns: x y id\n1,2,\"A\x01\"\n", 3, "the name of point 1 holds a control character"},
         {"2\n# columns: x y sigam\n1,2,0.1\n", 2,
          "the columns line names a column \"sigam\" that is not one of id, name, point, s, sigma, sx, sy, sxy, rxy, "
          "group, use"},

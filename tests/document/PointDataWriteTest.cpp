@@ -88,8 +88,8 @@ void ExpectSame(const PointData& back, const PointData& data)
 TEST(PointDataWrite, AwkwardNamesAndFullPrecisionReadBackTheSame)
 {
     const std::vector<std::string> awkward = {
-        "", " ", "  lead", "trail ", "a,b", "a;b", "say \"hi\"", "\"", "\"\"", "\"quoted\"", "#7", "tab\there",
-        "P-1", "-", "0.5", "1e5", "ünïcödé", "x,y;z \"w\"", ",", "a\vb", "\f",
+        "", " ", "  lead", "trail ", "a,b", "a;b", "say \"hi\"", "\"", "\"\"", "\"quoted\"", "#7", "tab\there", "a\u200eb",
+        "P-1", "-", "0.5", "1e5", "ünïcödé", "x,y;z \"w\"", ",",
     };
     const std::size_t n = awkward.size();
     std::vector<double> points;
@@ -149,6 +149,10 @@ TEST(PointDataWrite, WhatAFileCannotKeepIsRefusedBeforeAByteIsWritten)
          "The name of point 2 holds a line break, which a points file cannot keep"},
         {"a carriage return in a group", {{}, {}, {"a", "b", "c\r"}, {}},
          "The group of point 3 holds a line break, which a points file cannot keep"},
+        {"a form feed in a name", {{}, {"a", "b", "\f"}, {}, {}},
+         "The name of point 3 holds a control character, which a points file does not keep"},
+        {"an escape in a group", {{}, {}, {"a\x1b[2J", "b", "c"}, {}},
+         "The group of point 1 holds a control character, which a points file does not keep"},
         {"too few names", {{}, {"a", "b"}, {}, {}},
          "What the points carry beside x and y does not have one entry per point"},
         {"sx without sy", {{{0.1, 0.1, 0.1}, {}, {}}, {}, {}, {}},
