@@ -16,18 +16,6 @@ namespace {
 // The points the report names one by one in its list of points left out.
 constexpr std::size_t kListedLeftOut = 50;
 
-FitResult Refused(FitShape shape, std::int32_t verbosity, const FitSettings& settings, const std::string& why)
-{
-    FitResult::Fields fields;
-    fields.shape = shape;
-    fields.verbosity = verbosity;
-    fields.settings = settings;
-    fields.status = FitStatus::Rejected;
-    fields.message = "No solution. " + why;
-    fields.report = fields.message + "\n";
-    return FitResult(std::move(fields));
-}
-
 PointPrecision Selected(const PointPrecision& precision, const std::vector<std::int32_t>& kept)
 {
     PointPrecision selected;
@@ -79,7 +67,7 @@ FitResult FitUsedPoints(const std::vector<double>& points, const PointData& data
         (data.Used(i) ? kept : leftOut).push_back(std::int32_t(i));
 
     if ((!data.used.empty() && data.used.size() != n) || (!data.ids.empty() && data.ids.size() != n))
-        return Refused(shape, verbosity, settings, "The points' flags or names do not match the points.");
+        return RefusedFit(shape, verbosity, settings, "The points' flags or names do not match the points.");
     const bool weighted = !data.precision.Empty();
     FitSettings adjusted = settings;
     if (weighted) {
@@ -87,7 +75,7 @@ FitResult FitUsedPoints(const std::vector<double>& points, const PointData& data
         adjusted.aprioriSigma = 1;
         std::string why;
         if (!data.precision.IsValid(n, shape, adjusted, &why))
-            return Refused(shape, verbosity, adjusted, why);
+            return RefusedFit(shape, verbosity, adjusted, why);
     }
     if (leftOut.empty() && lastBlocks.empty()) {
         if (settings.RobustWanted())
@@ -96,7 +84,7 @@ FitResult FitUsedPoints(const std::vector<double>& points, const PointData& data
                         weighted ? &data.precision : nullptr, ids);
     }
     if (settings.RobustWanted())
-        return Refused(shape, verbosity, settings,
+        return RefusedFit(shape, verbosity, settings,
                        "Robust estimation cannot be combined with points left out of the adjustment.");
 
     std::vector<double> usedPoints;

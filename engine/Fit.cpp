@@ -224,6 +224,18 @@ SharedDoubles FitResult::Shared(const SharedDoubles& values)
     return values != nullptr ? values : kNone;
 }
 
+FitResult RefusedFit(FitShape shape, std::int32_t verbosity, const FitSettings& settings, const std::string& why)
+{
+    FitResult::Fields fields;
+    fields.shape = shape;
+    fields.verbosity = verbosity;
+    fields.settings = settings;
+    fields.status = FitStatus::Rejected;
+    fields.message = "No solution. " + why;
+    fields.report = fields.message + "\n";
+    return FitResult(std::move(fields));
+}
+
 std::vector<std::string> ReportLines(const std::string& report)
 {
     std::vector<std::string> lines;

@@ -233,4 +233,8 @@ private:
 // The report's lines without their line ends, as the output pane lists them:
 // empty lines inside the text stay, a text ending in a line feed gives no
 // trailing empty line, an empty text no line at all.
+// The result of a fit refused before it began: "No solution. " and why, as
+// its message and its whole report.
+FitResult RefusedFit(FitShape shape, std::int32_t verbosity, const FitSettings& settings, const std::string& why);
+
 std::vector<std::string> ReportLines(const std::string& report);

@@ -21,18 +21,6 @@ constexpr double kLeastRedundancy = 1e-6;
 // would break the next round's fit rather than estimate anything.
 constexpr double kLeastRatio = 1e-20;
 
-FitResult Refused(FitShape shape, std::int32_t verbosity, const FitSettings& settings, const std::string& why)
-{
-    FitResult::Fields fields;
-    fields.shape = shape;
-    fields.verbosity = verbosity;
-    fields.settings = settings;
-    fields.status = FitStatus::Rejected;
-    fields.message = "No solution. " + why;
-    fields.report = fields.message + "\n";
-    return FitResult(std::move(fields));
-}
-
 // The groups in the order of their first point, and each point's group.
 std::vector<std::string> Groups(std::size_t n, const PointData& data, std::vector<std::size_t>& groupOf)
 {
@@ -128,9 +116,9 @@ FitResult FitVarianceComponents(const std::vector<double>& points, const PointDa
     const std::size_t n = points.size() / 2;
     std::string why;
     if (!settings.IsValid(&why))
-        return Refused(shape, verbosity, settings, why);
+        return RefusedFit(shape, verbosity, settings, why);
     if (!data.groups.empty() && data.groups.size() != n)
-        return Refused(shape, verbosity, settings, "The points' groups do not match the points.");
+        return RefusedFit(shape, verbosity, settings, "The points' groups do not match the points.");
     std::vector<std::size_t> groupOf;
     const std::vector<std::string> names = Groups(n, data, groupOf);
     std::vector<double> factors(names.size(), 1.0);

@@ -49,18 +49,6 @@ void PrecisionBlock(std::ostream& report, const FitResult::Fields& fields)
     report << "absolute (sigma0 = 1), as the global test and the MDB do." << std::endl;
 }
 
-FitResult Refused(FitShape shape, std::int32_t verbosity, const FitSettings& settings, const std::string& why)
-{
-    FitResult::Fields fields;
-    fields.shape = shape;
-    fields.verbosity = verbosity;
-    fields.settings = settings;
-    fields.status = FitStatus::Rejected;
-    fields.message = "No solution. " + why;
-    fields.report = fields.message + "\n";
-    return FitResult(std::move(fields));
-}
-
 } // namespace
 
 void AddPrecisionResults(std::ostream& report, FitResult::Fields& fields)
@@ -84,6 +72,6 @@ FitResult Fit(const std::vector<double>& points, const PointPrecision& precision
     weighted.aprioriSigma = 1;
     std::string why;
     if (!precision.IsValid(points.size() / 2, shape, weighted, &why))
-        return Refused(shape, verbosity, weighted, why);
+        return RefusedFit(shape, verbosity, weighted, why);
     return PlainFit(points, shape, verbosity, weighted, observer, nullptr, &precision);
 }
