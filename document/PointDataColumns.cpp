@@ -23,10 +23,7 @@ int* DataColumnFor(const std::string& name, PointDataColumns& columns, Precision
 
 bool ParseUseFlag(std::string_view text, std::uint8_t& used)
 {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+    const std::string lower = Lowered(text);
     if (lower == "1" || lower == "yes" || lower == "true" || lower == "y") {
         used = 1;
         return true;
@@ -89,4 +86,13 @@ bool HasControlCharacter(std::string_view text)
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
             return true;
     return false;
+}
+
+std::string Lowered(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return lower;
 }

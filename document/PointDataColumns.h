@@ -44,3 +44,7 @@ bool ReadPointDataFields(const std::vector<std::string_view>& fields, char mark,
 // a name or a group with one is refused when read and when saved, since it
 // could steer the terminal a report is shown on.
 bool HasControlCharacter(std::string_view text);
+
+// `text` with its ASCII capitals in lower case, as headings and column
+// names are matched.
+std::string Lowered(std::string_view text);

@@ -147,16 +147,6 @@ bool LooksNumeric(std::string_view field)
            ParseNumber(field, ',', value) != NumberFault::NotANumber;
 }
 
-// The header's name for a coordinate column, in lower case.
-std::string Lowered(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
-
 // The name of a column: a field that is no number and holds a letter. A
 // line of mangled numbers is a bad line instead of a header.
 bool IsName(std::string_view field)

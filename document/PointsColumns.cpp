@@ -10,15 +10,6 @@ namespace points_file {
 
 namespace {
 
-std::string Lowered(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return lower;
-}
-
 // After "#" and blanks, "columns" and blanks: where the ":" stands, or null.
 const char* ColumnsColon(std::string_view line)
 {

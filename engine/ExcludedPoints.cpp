@@ -97,8 +97,6 @@ FitResult FitUsedPoints(const std::vector<double>& points, const PointData& data
     usedPoints = std::vector<double>();
 
     FitResult::Fields f = fit.AllFields();
-    for (std::int32_t& outlier : f.outliers)
-        outlier = kept[std::size_t(outlier)];
     MergeSetAside(shape, points, leftOut, f);
     Spread(f.mdb, kept, n);
     Spread(f.biasToNoise, kept, n);

@@ -220,6 +220,18 @@ std::vector<double> MergeSetAside(FitShape shape, const std::vector<double>& poi
                                   const std::vector<std::int32_t>& rejected, FitResult::Fields& f)
 {
     const std::size_t n = points.size() / 2;
+    // The adjustment numbered the others from 0: its flagged points become
+    // the caller's.
+    std::vector<std::int32_t> others;
+    others.reserve(n - rejected.size());
+    for (std::size_t i = 0, r = 0; i < n; ++i) {
+        if (r < rejected.size() && std::size_t(rejected[r]) == i)
+            ++r;
+        else
+            others.push_back(std::int32_t(i));
+    }
+    for (std::int32_t& outlier : f.outliers)
+        outlier = others[std::size_t(outlier)];
     std::vector<double> rejectedResiduals(rejected.size());
     if (f.status != FitStatus::Converged)
         return rejectedResiduals;
@@ -352,8 +364,6 @@ FitResult RobustFitOrThrow(const std::vector<double>& points, FitShape shape, st
 
     FitResult::Fields f = adjusted.AllFields();
     f.settings = settings;
-    for (std::int32_t& outlier : f.outliers)
-        outlier = keptNumbers[std::size_t(outlier)];
     f.robustMade = true;
     f.rejected = std::move(rejected);
     f.robustThreshold = estimate.threshold;

@@ -40,7 +40,8 @@ FitResult RobustFit(const std::vector<double>& points, FitShape shape, std::int3
 // the points of `setAside` (0-based, in point order) get their residual and
 // adjusted point from the adjusted figure as the method gives them to the
 // adjusted points (the orthogonal distance and the foot point, or the
-// condition's residual), redundancy 0 and no standardized residual. Returns
+// condition's residual), redundancy 0 and no standardized residual; the
+// flagged points are renumbered from the others' to the caller's. Returns
 // their residuals, in the order of `setAside` (0 when not solved).
 std::vector<double> MergeSetAside(FitShape shape, const std::vector<double>& points,
                                   const std::vector<std::int32_t>& setAside, FitResult::Fields& fields);
